@@ -1,0 +1,119 @@
+#include "Startup.h"
+
+#include "PidSwitch.h"
+#include "ProcessWait.h"
+#include "UserNotifier.h"
+#include "WorkFolder.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+using namespace uSettings;
+
+namespace {
+
+const QString ErrorCaption = QStringLiteral("Error");
+const QString WillClose = QStringLiteral("This program will close.");
+
+bool fileExists(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() && !info.isDir();
+}
+
+} // namespace
+
+// Shown before any language is chosen, so always in English; lines end with a carriage return.
+const QString Startup::SettingsMissingText = QStringLiteral(
+    "File 'DaZoveri.ini' was not founded on computer.\r"
+    "The default settings will be used.\r"
+    "The file will be created when you close the program.\r"
+    "Please, do not change nor delete the file!");
+const QString Startup::ForgenMissingText = QStringLiteral("The file 'forgen.dll' was not founded.\r") + WillClose;
+const QString Startup::SeriesMissingText = QStringLiteral("The file 'series.dll' was not founded.\r") + WillClose;
+
+Startup::Startup(const QString &programFolder, UserNotifier &notifier)
+    : m_paths(ProgramPaths::forFolder(programFolder))
+    , m_notifier(notifier)
+{
+}
+
+int Startup::fail(const QString &text)
+{
+    m_notifier.notify(UserNotifier::Icon::Error, ErrorCaption, text);
+    return 1;
+}
+
+std::optional<int> Startup::prepare(const QStringList &arguments)
+{
+    const PidSwitch pid = PidSwitch::parse(arguments);
+    if (pid.present) {
+        const std::optional<qint64> processId = pid.processId();
+        if (!processId) {
+            m_notifier.notify(UserNotifier::Icon::Error, ErrorCaption,
+                              QStringLiteral("'%1' is not a valid process number for the switch -pid.").arg(pid.value));
+            return 2;
+        }
+        platform::waitForProcessExit(*processId);
+    }
+
+    if (!workfolder::prepare(m_paths.WorkFolder))
+        return fail(QStringLiteral("The work folder '%1' cannot be created.\r").arg(m_paths.WorkFolder) + WillClose);
+
+    try {
+        unsealSettings();
+    } catch (const UserError &error) {
+        return fail(error.message() + QLatin1Char('\r') + WillClose);
+    }
+
+    if (!fileExists(m_paths.ForgenDllPath))
+        return fail(ForgenMissingText);
+    if (!fileExists(m_paths.SeriesDllPath))
+        return fail(SeriesMissingText);
+
+    for (const PairId id : {PairId::Forgen, PairId::Series}) {
+        if (const std::optional<int> exitCode = unsealDatabase(id))
+            return exitCode;
+    }
+    return std::nullopt;
+}
+
+void Startup::unsealSettings()
+{
+    if (!fileExists(m_paths.SettingsIniPath)) {
+        m_notifier.notify(UserNotifier::Icon::Warning, ErrorCaption, SettingsMissingText);
+        return;
+    }
+    try {
+        unsealRecognised(m_paths.SettingsIniPath, m_paths.SettingsDatPath, SettingsPassPhrase, false);
+    } catch (const SealError &error) {
+        // Settings can be rebuilt from defaults; the damaged file is kept aside because the end of
+        // the run writes a new one over it.
+        const QString keptAside = m_paths.SettingsIniPath + QStringLiteral(".damaged");
+        QFile::remove(keptAside);
+        QFile::copy(m_paths.SettingsIniPath, keptAside);
+        QFile::remove(m_paths.SettingsDatPath);
+        m_notifier.notify(UserNotifier::Icon::Warning, ErrorCaption,
+                          error.message() + QStringLiteral("\rThe default settings will be used; the damaged file "
+                                                           "was kept as '%1'.")
+                                                .arg(QFileInfo(keptAside).fileName()));
+    }
+}
+
+std::optional<int> Startup::unsealDatabase(PairId id)
+{
+    const SealedPair files = pair(m_paths, id);
+    try {
+        const UnsealOutcome outcome = unsealRecognised(files.sealed, files.plain, files.passPhrase, true);
+        if (outcome.kind == PlainKind::AccessJet) {
+            QFile::remove(files.plain);
+            return fail(QStringLiteral("The file '%1' holds a Microsoft Access catalogue from an earlier installation.\r"
+                                       "This version cannot open it yet; the file has been left as it is.\r")
+                            .arg(QFileInfo(files.sealed).fileName())
+                        + WillClose);
+        }
+    } catch (const UserError &error) {
+        return fail(error.message() + QLatin1Char('\r') + WillClose);
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,192 @@
+#include "uSettings.h"
+
+#include "FileAccess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <unistd.h>
+
+namespace uSettings {
+
+namespace {
+
+// Large enough for full disk throughput, small enough that memory stays constant.
+constexpr qsizetype CipherBufferSize = 1 << 20;
+constexpr qsizetype RecognitionHeadSize = 4096;
+
+QString quoted(const QString &path)
+{
+    return QStringLiteral("'%1'").arg(QDir::toNativeSeparators(path));
+}
+
+void openForReading(QFile &file)
+{
+    if (!file.open(QIODevice::ReadOnly))
+        throw SealError(QStringLiteral("The file %1 cannot be read: %2.").arg(quoted(file.fileName()), file.errorString()));
+}
+
+QByteArray readHead(const QString &path, qsizetype size)
+{
+    QFile file(path);
+    openForReading(file);
+    return file.read(size);
+}
+
+bool isIniText(QByteArrayView head)
+{
+    qsizetype start = 0;
+    if (head.startsWith("\xEF\xBB\xBF"))
+        start = 3;
+    for (qsizetype i = start; i < head.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(head[i]);
+        if (byte < 0x20 && byte != '\t' && byte != '\r' && byte != '\n')
+            return false;
+    }
+    // The first line with content opens a section, holds a comment or a key.
+    const QByteArray text = head.sliced(start).toByteArray().trimmed();
+    if (text.isEmpty())
+        return true;
+    const QByteArray firstLine = text.left(text.indexOf('\n')).trimmed();
+    return firstLine.startsWith('[') || firstLine.startsWith(';') || firstLine.contains('=');
+}
+
+} // namespace
+
+ProgramPaths ProgramPaths::forFolder(const QString &programFolder)
+{
+    ProgramPaths paths;
+    paths.ProgramPath = QDir(programFolder).absolutePath() + QLatin1Char('/');
+    paths.WorkFolder = paths.ProgramPath + WorkFolderName;
+    const QString work = paths.WorkFolder + QLatin1Char('/');
+    paths.SettingsIniPath = paths.ProgramPath + QStringLiteral("DaZoveri.ini");
+    paths.SettingsDatPath = work + QStringLiteral("DaZoveri.dat");
+    paths.ForgenDllPath = paths.ProgramPath + QStringLiteral("forgen.dll");
+    paths.ForgenMdbPath = work + QStringLiteral("forgen.mdb");
+    paths.SeriesDllPath = paths.ProgramPath + QStringLiteral("series.dll");
+    paths.SeriesMdbPath = work + QStringLiteral("series.mdb");
+    return paths;
+}
+
+SealedPair pair(const ProgramPaths &paths, PairId id)
+{
+    switch (id) {
+    case PairId::Settings:
+        return {paths.SettingsIniPath, paths.SettingsDatPath, SettingsPassPhrase};
+    case PairId::Forgen:
+        return {paths.ForgenDllPath, paths.ForgenMdbPath, ForgenPassPhrase};
+    case PairId::Series:
+        break;
+    }
+    return {paths.SeriesDllPath, paths.SeriesMdbPath, SeriesPassPhrase};
+}
+
+void cryptFileWithKey(const QString &source, const QString &target, const QString &passPhrase,
+                      SealKeyStrength strength)
+{
+    QFile input(source);
+    openForReading(input);
+    Rc4Stream stream(deriveSealKey(passPhrase, strength));
+
+    QSaveFile output(target);
+    if (!output.open(QIODevice::WriteOnly))
+        throw SealError(QStringLiteral("The file %1 cannot be written: %2.").arg(quoted(target), output.errorString()));
+
+    QByteArray buffer(CipherBufferSize, Qt::Uninitialized);
+    for (;;) {
+        const qint64 read = input.read(buffer.data(), buffer.size());
+        if (read < 0)
+            throw SealError(QStringLiteral("The file %1 cannot be read: %2.").arg(quoted(source), input.errorString()));
+        if (read == 0)
+            break;
+        stream.apply(buffer.data(), read);
+        if (output.write(buffer.constData(), read) != read)
+            break; // QSaveFile remembers the error; commit() reports it below
+    }
+    // The new file must be on disk before it replaces the old one.
+    const bool synced = output.flush() && ::fdatasync(output.handle()) == 0;
+    if (!synced || !output.commit()) {
+        const QString reason = output.errorString();
+        output.cancelWriting();
+        throw SealError(QStringLiteral("The file %1 cannot be written: %2.").arg(quoted(target), reason));
+    }
+    platform::syncFolder(QFileInfo(target).absolutePath());
+}
+
+void CryptFile(const QString &Source, const QString &Target, const QString &PassPhrase, bool Encrypt)
+{
+    Q_UNUSED(Encrypt) // RC4 is symmetric: both directions apply the same keystream
+    cryptFileWithKey(Source, Target, PassPhrase, SealKeyStrength::Rc4With128BitKey);
+}
+
+PlainKind recognisePlain(QByteArrayView head)
+{
+    if (head.isEmpty())
+        return PlainKind::Empty;
+    if (head.startsWith(QByteArrayView("SQLite format 3\0", 16)))
+        return PlainKind::SQLite;
+    if (head.size() >= 19
+        && (head.sliced(4, 15) == QByteArrayView("Standard Jet DB") || head.sliced(4, 15) == QByteArrayView("Standard ACE DB")))
+        return PlainKind::AccessJet;
+    if (isIniText(head))
+        return PlainKind::IniText;
+    return PlainKind::Unknown;
+}
+
+QString describe(PlainKind kind)
+{
+    switch (kind) {
+    case PlainKind::Empty:
+        return QStringLiteral("an empty file");
+    case PlainKind::SQLite:
+        return QStringLiteral("an SQLite database");
+    case PlainKind::AccessJet:
+        return QStringLiteral("a Microsoft Access database");
+    case PlainKind::IniText:
+        return QStringLiteral("a settings text");
+    case PlainKind::Unknown:
+        break;
+    }
+    return QStringLiteral("unrecognisable data");
+}
+
+UnsealOutcome unsealRecognised(const QString &source, const QString &target, const QString &passPhrase,
+                               bool expectDatabase)
+{
+    const QByteArray sealedHead = readHead(source, RecognitionHeadSize);
+    const auto acceptable = [expectDatabase](PlainKind kind) {
+        if (expectDatabase)
+            return kind == PlainKind::SQLite || kind == PlainKind::AccessJet;
+        return kind == PlainKind::IniText || kind == PlainKind::Empty;
+    };
+
+    for (const SealKeyStrength strength : {SealKeyStrength::Rc4With128BitKey, SealKeyStrength::Rc4With40BitKey}) {
+        QByteArray head = sealedHead;
+        Rc4Stream(deriveSealKey(passPhrase, strength)).apply(head.data(), head.size());
+        const PlainKind kind = recognisePlain(head);
+        if (acceptable(kind)) {
+            cryptFileWithKey(source, target, passPhrase, strength);
+            return {kind, strength};
+        }
+    }
+    throw SealError(QStringLiteral("The file %1 is damaged or is not %2: it does not unseal to a readable file.")
+                        .arg(quoted(source), expectDatabase ? QStringLiteral("a catalogue database")
+                                                            : QStringLiteral("a settings file")));
+}
+
+} // namespace uSettings
+
+namespace uSettings {
+
+void sealWorkFiles(const ProgramPaths &paths)
+{
+    for (const PairId id : {PairId::Settings, PairId::Forgen, PairId::Series}) {
+        const SealedPair files = pair(paths, id);
+        if (QFileInfo(files.plain).isFile())
+            CryptFile(files.plain, files.sealed, files.passPhrase, true);
+    }
+}
+
+} // namespace uSettings

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "Rc4Stream.h"
+#include "UserError.h"
+
+#include <QByteArrayView>
+#include <QString>
+
+// The program's files: the three sealed files in the program folder, their plain forms in the
+// work folder "@", and the cipher that turns one into the other.
+namespace uSettings {
+
+inline const QString SettingsPassPhrase = QStringLiteral("Wq7#LmTz2!HbRk9+YdPc4=GnSv6^JxEf8*UaOi3$KhNw0&");
+inline const QString ForgenPassPhrase = QStringLiteral("Zr5%DkVu1?MsXa8~BoFj3(CtGe6)IyHl0/NpQw4=EzKv2-TbM");
+inline const QString SeriesPassPhrase = QStringLiteral("Yg9]RcWn4[PdLa7{VsJm2}OhBu5(XkEq8)FtCz1_NiUe3+");
+
+inline const QString WorkFolderName = QStringLiteral("@");
+
+// The paths of one program folder. ProgramPath ends with a separator.
+struct ProgramPaths
+{
+    QString ProgramPath;
+    QString WorkFolder;
+    QString SettingsIniPath;
+    QString SettingsDatPath;
+    QString ForgenDllPath;
+    QString ForgenMdbPath;
+    QString SeriesDllPath;
+    QString SeriesMdbPath;
+
+    static ProgramPaths forFolder(const QString &programFolder);
+};
+
+// One sealed file and its plain counterpart.
+struct SealedPair
+{
+    QString sealed;
+    QString plain;
+    QString passPhrase;
+};
+
+enum class PairId { Settings, Forgen, Series };
+SealedPair pair(const ProgramPaths &paths, PairId id);
+
+class SealError : public UserError
+{
+    using UserError::UserError;
+};
+
+// Copies Source to Target, sealing (Encrypt) or unsealing on the way, with the 128-bit key.
+// Target is written beside itself and renamed into place only once complete and on disk, so a
+// failure never leaves a half-written target: the previous file stays as it was.
+void CryptFile(const QString &Source, const QString &Target, const QString &PassPhrase, bool Encrypt);
+
+// The same with a chosen key strength.
+void cryptFileWithKey(const QString &source, const QString &target, const QString &passPhrase,
+                      SealKeyStrength strength);
+
+// What a plain file is, told by its first bytes.
+enum class PlainKind { Empty, SQLite, AccessJet, IniText, Unknown };
+PlainKind recognisePlain(QByteArrayView head);
+QString describe(PlainKind kind);
+
+struct UnsealOutcome
+{
+    PlainKind kind = PlainKind::Unknown;
+    SealKeyStrength key = SealKeyStrength::Rc4With128BitKey;
+};
+
+// Unseals a file of an existing installation: tries the 128-bit key, then the 40-bit one, and
+// keeps the one whose result is recognisable as a database (SQLite or Access) or, for the
+// settings, as INI text. Throws SealError, leaving Target untouched, when neither is.
+UnsealOutcome unsealRecognised(const QString &source, const QString &target, const QString &passPhrase,
+                               bool expectDatabase);
+
+} // namespace uSettings
+
+namespace uSettings {
+
+// Seals the plain files of the work folder back into the program folder: settings, genres and
+// formats, series, in that order. A plain file that is missing leaves its sealed file as it was.
+// Throws SealError at the first file that cannot be sealed; the later ones are not touched.
+void sealWorkFiles(const ProgramPaths &paths);
+
+} // namespace uSettings

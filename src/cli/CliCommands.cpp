@@ -1,0 +1,160 @@
+#include "CliCommands.h"
+
+#include "DemoCatalogue.h"
+#include "uSettings.h"
+
+#ifdef QUINDRELO_HAVE_RTF
+#include "RtfCli.h"
+#endif
+
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <optional>
+
+namespace {
+
+constexpr int Success = 0;
+constexpr int Failure = 1;
+constexpr int BadUsage = 2;
+
+QString usage()
+{
+    QString text = QStringLiteral(
+        "Usage: quindrelo-cli COMMAND [ARGUMENTS]\n"
+        "\n"
+        "  seal settings|forgen|series PLAIN SEALED\n"
+        "      Seals a plain settings file or database into its program-folder form.\n"
+        "  unseal settings|forgen|series SEALED PLAIN\n"
+        "      Unseals a file of any installation (both key strengths are recognised).\n"
+        "  demo PROGRAM_FOLDER --series N [--pictures M] [--force]\n"
+        "      Writes a sealed catalogue of N synthetic series, M of them with a picture and a synopsis.\n"
+        "      An existing series.dll is replaced only with --force.\n"
+        "  init PROGRAM_FOLDER\n"
+        "      Writes the first forgen.dll and an empty series.dll, each only when it is missing.\n");
+#ifdef QUINDRELO_HAVE_RTF
+    text += rtfCliUsage();
+#endif
+    text += QStringLiteral("  --help\n      Shows this text.\n");
+    return text;
+}
+
+std::optional<QString> passPhraseFor(const QString &kind)
+{
+    if (kind == QLatin1String("settings"))
+        return uSettings::SettingsPassPhrase;
+    if (kind == QLatin1String("forgen"))
+        return uSettings::ForgenPassPhrase;
+    if (kind == QLatin1String("series"))
+        return uSettings::SeriesPassPhrase;
+    return std::nullopt;
+}
+
+int badUsage(QTextStream &err, const QString &problem)
+{
+    err << "quindrelo-cli: " << problem << "\n\n" << usage();
+    return BadUsage;
+}
+
+int sealCommand(const QStringList &args, bool seal, QTextStream &out, QTextStream &err)
+{
+    if (args.size() != 3)
+        return badUsage(err, QStringLiteral("%1 takes a kind and two files.").arg(seal ? "seal" : "unseal"));
+    const std::optional<QString> phrase = passPhraseFor(args[0]);
+    if (!phrase)
+        return badUsage(err, QStringLiteral("unknown kind '%1': use settings, forgen or series.").arg(args[0]));
+    if (QFileInfo(args[1]).absoluteFilePath() == QFileInfo(args[2]).absoluteFilePath())
+        return badUsage(err, QStringLiteral("the source and the target must be different files."));
+    if (seal) {
+        uSettings::CryptFile(args[1], args[2], *phrase, true);
+        return Success;
+    }
+    const uSettings::UnsealOutcome outcome = uSettings::unsealRecognised(args[1], args[2], *phrase, args[0] != QLatin1String("settings"));
+    out << "Unsealed " << uSettings::describe(outcome.kind)
+        << (outcome.key == SealKeyStrength::Rc4With40BitKey ? " (40-bit key of an older installation)" : "") << ".\n";
+    return Success;
+}
+
+std::optional<int> positiveNumber(const QString &text)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || value < 0)
+        return std::nullopt;
+    return value;
+}
+
+int demoCommand(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    if (args.isEmpty() || args[0].startsWith(QLatin1String("--")))
+        return badUsage(err, QStringLiteral("demo needs a program folder."));
+    DemoCatalogue::Options options;
+    bool force = false;
+    bool haveSeries = false;
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString &option = args[i];
+        if (option == QLatin1String("--force")) {
+            force = true;
+            continue;
+        }
+        if ((option == QLatin1String("--series") || option == QLatin1String("--pictures")) && i + 1 < args.size()) {
+            const std::optional<int> value = positiveNumber(args[++i]);
+            if (!value)
+                return badUsage(err, QStringLiteral("%1 takes a whole number, not '%2'.").arg(option, args[i]));
+            (option == QLatin1String("--series") ? options.series : options.pictures) = *value;
+            haveSeries = haveSeries || option == QLatin1String("--series");
+            continue;
+        }
+        return badUsage(err, QStringLiteral("unknown option '%1'.").arg(option));
+    }
+    if (!haveSeries)
+        return badUsage(err, QStringLiteral("demo needs --series N."));
+    if (options.pictures > options.series)
+        return badUsage(err, QStringLiteral("--pictures cannot exceed --series."));
+    DemoCatalogue::writeSealedCatalogue(args[0], options, force);
+    out << "Wrote " << options.series << " series (" << options.pictures << " with pictures) to " << args[0] << ".\n";
+    return Success;
+}
+
+int initCommand(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    if (args.size() != 1)
+        return badUsage(err, QStringLiteral("init takes a program folder."));
+    const QStringList written = DemoCatalogue::initialiseProgramFolder(args[0]);
+    if (!written.isEmpty())
+        out << "Wrote " << written.join(QStringLiteral(" and ")) << " in " << args[0] << ".\n";
+    return Success;
+}
+
+} // namespace
+
+int runCli(const QStringList &arguments, QTextStream &out, QTextStream &err)
+{
+    if (arguments.isEmpty())
+        return badUsage(err, QStringLiteral("no command given."));
+    const QString command = arguments[0];
+    const QStringList rest = arguments.mid(1);
+    try {
+        if (command == QLatin1String("--help") || command == QLatin1String("-h") || command == QLatin1String("help")) {
+            out << usage();
+            return Success;
+        }
+        if (command == QLatin1String("seal") || command == QLatin1String("unseal"))
+            return sealCommand(rest, command == QLatin1String("seal"), out, err);
+        if (command == QLatin1String("demo"))
+            return demoCommand(rest, out, err);
+        if (command == QLatin1String("init"))
+            return initCommand(rest, out, err);
+#ifdef QUINDRELO_HAVE_RTF
+        if (command.startsWith(QLatin1String("rtf-")))
+            return runRtfCliCommand(command, rest, out, err);
+#endif
+    } catch (const UserError &error) {
+        err << "quindrelo-cli: " << error.message() << '\n';
+        return Failure;
+    } catch (const std::exception &error) {
+        err << "quindrelo-cli: " << error.what() << '\n';
+        return Failure;
+    }
+    return badUsage(err, QStringLiteral("unknown command '%1'.").arg(command));
+}

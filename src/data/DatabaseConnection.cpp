@@ -1,0 +1,142 @@
+#include "DatabaseConnection.h"
+
+#include "TextCollation.h"
+#include "uSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <sqlite3.h>
+
+namespace {
+
+QString quoted(const QString &path)
+{
+    return QStringLiteral("'%1'").arg(QDir::toNativeSeparators(path));
+}
+
+sqlite3 *sqliteHandle(const QSqlDatabase &database)
+{
+    const QVariant handle = database.driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3 *const *>(handle.constData());
+    return nullptr;
+}
+
+void execute(QSqlDatabase &database, const QString &statement, const QString &path)
+{
+    QSqlQuery query(database);
+    if (!query.exec(statement))
+        throw DatabaseError(QStringLiteral("The database %1 cannot be used: %2").arg(quoted(path), query.lastError().text()));
+}
+
+} // namespace
+
+DatabaseConnection::DatabaseConnection(const QString &name, QObject *parent)
+    : QObject(parent)
+    , m_name(name)
+{
+    setObjectName(name);
+}
+
+DatabaseConnection::~DatabaseConnection()
+{
+    close();
+}
+
+void DatabaseConnection::open(const QString &path)
+{
+    close();
+    QFile file(path);
+    if (!QFileInfo(path).isFile())
+        throw DatabaseError(QStringLiteral("The database file %1 was not found.").arg(quoted(path)));
+    if (!file.open(QIODevice::ReadOnly))
+        throw DatabaseError(QStringLiteral("The database file %1 cannot be read: %2.").arg(quoted(path), file.errorString()));
+    const uSettings::PlainKind kind = uSettings::recognisePlain(file.read(100));
+    file.close();
+    if (kind == uSettings::PlainKind::AccessJet)
+        throw DatabaseError(QStringLiteral("The file %1 is a Microsoft Access catalogue of an earlier installation, "
+                                           "which this version cannot open yet.")
+                                .arg(quoted(path)));
+    if (kind != uSettings::PlainKind::SQLite)
+        throw DatabaseError(QStringLiteral("The file %1 is damaged or is not a catalogue database.").arg(quoted(path)));
+
+    QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    database.setDatabaseName(path);
+    if (!database.open()) {
+        const QString reason = database.lastError().text();
+        database = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+        throw DatabaseError(QStringLiteral("The database %1 cannot be opened: %2").arg(quoted(path), reason));
+    }
+    m_path = path;
+    try {
+        // A rollback journal that is deleted at each commit: between writes the database is one
+        // complete file, ready to be sealed, and a crash mid-write is rolled back at the next open.
+        // FULL synchronisation makes every posted row durable at once; posts are single rows, so
+        // the cost is one sync per user action.
+        execute(database, QStringLiteral("PRAGMA journal_mode=DELETE"), path);
+        execute(database, QStringLiteral("PRAGMA synchronous=FULL"), path);
+        if (sqlite3 *handle = sqliteHandle(database); !handle || !installCatalogueCollation(handle))
+            throw DatabaseError(QStringLiteral("The database %1 cannot be prepared for sorting.").arg(quoted(path)));
+        execute(database, QStringLiteral("SELECT count(*) FROM sqlite_schema"), path);
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void DatabaseConnection::close()
+{
+    if (!QSqlDatabase::contains(m_name))
+        return;
+    emit aboutToClose();
+    {
+        QSqlDatabase database = QSqlDatabase::database(m_name, false);
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+    m_path.clear();
+}
+
+bool DatabaseConnection::Connected() const
+{
+    return QSqlDatabase::contains(m_name) && QSqlDatabase::database(m_name, false).isOpen();
+}
+
+QSqlDatabase DatabaseConnection::database() const
+{
+    return QSqlDatabase::database(m_name, false);
+}
+
+void DatabaseConnection::createFile(const QString &path, const QStringList &schemaStatements)
+{
+    if (QFileInfo::exists(path))
+        throw DatabaseError(QStringLiteral("The file %1 exists already.").arg(quoted(path)));
+    const QString name = QStringLiteral("create:") + path;
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        database.setDatabaseName(path);
+        if (!database.open())
+            throw DatabaseError(QStringLiteral("The file %1 cannot be created: %2").arg(quoted(path), database.lastError().text()));
+        try {
+            execute(database, QStringLiteral("PRAGMA journal_mode=DELETE"), path);
+            execute(database, QStringLiteral("BEGIN"), path);
+            for (const QString &statement : schemaStatements)
+                execute(database, statement, path);
+            execute(database, QStringLiteral("COMMIT"), path);
+        } catch (...) {
+            database.close();
+            database = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            QFile::remove(path);
+            throw;
+        }
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}

@@ -1,0 +1,690 @@
+#include "Dataset.h"
+
+#include "CatalogueSchema.h"
+#include "DatabaseConnection.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+// "select * from <table>": the texts whose rows can be written back.
+const QRegularExpression &selectAllPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral(R"(^\s*select\s+(\*)\s+from\s+(\w+)\b)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return pattern;
+}
+
+QString errorText(const QSqlQuery &query)
+{
+    const QSqlError error = query.lastError();
+    return error.databaseText().isEmpty() ? error.text() : error.databaseText();
+}
+
+} // namespace
+
+// ---- Field ----
+
+QVariant Field::value() const
+{
+    return m_dataset->value(m_name);
+}
+
+bool Field::isNull() const
+{
+    return value().isNull();
+}
+
+QString Field::AsString() const
+{
+    const QVariant v = value();
+    return v.isNull() ? QString() : v.toString();
+}
+
+int Field::AsInteger() const
+{
+    return value().toInt();
+}
+
+QByteArray Field::AsBytes() const
+{
+    return value().toByteArray();
+}
+
+void Field::setValue(const QVariant &value)
+{
+    m_dataset->setValue(m_name, value);
+}
+
+void Field::setAsString(const QString &text)
+{
+    m_dataset->setValue(m_name, text);
+}
+
+void Field::clear()
+{
+    m_dataset->setValue(m_name, QVariant());
+}
+
+// ---- Dataset ----
+
+Dataset::Dataset(const QString &name, QObject *parent)
+    : QObject(parent)
+{
+    setObjectName(name);
+}
+
+void Dataset::setConnection(DatabaseConnection *connection)
+{
+    if (m_connection)
+        disconnect(m_connection, nullptr, this, nullptr);
+    m_connection = connection;
+    if (m_connection)
+        connect(m_connection, &DatabaseConnection::aboutToClose, this, &Dataset::Close);
+}
+
+void Dataset::setSQL(const QStringList &lines)
+{
+    m_sql = lines;
+}
+
+void Dataset::setTable(const QString &tableName, const QString &indexFieldName)
+{
+    m_keyField = indexFieldName;
+    m_sql = {QStringLiteral("select * from %1").arg(tableName), QStringLiteral("order by %1").arg(indexFieldName)};
+}
+
+void Dataset::addLookupField(const LookupField &lookup)
+{
+    m_lookups.append(lookup);
+}
+
+QSqlDatabase Dataset::database() const
+{
+    if (!m_connection || !m_connection->Connected())
+        throw DatasetError(QStringLiteral("%1 cannot be used: its database is not connected.").arg(objectName()));
+    return m_connection->database();
+}
+
+void Dataset::requireActive() const
+{
+    if (!Active())
+        throw DatasetError(QStringLiteral("%1 is not open.").arg(objectName()));
+}
+
+void Dataset::requireTable() const
+{
+    requireActive();
+    if (m_tableName.isEmpty() || fieldIndex(m_keyField) < 0)
+        throw DatasetError(QStringLiteral("The rows of %1 cannot be changed.").arg(objectName()));
+}
+
+// ---- opening and reading ----
+
+void Dataset::Open()
+{
+    if (Active())
+        return;
+    QSqlDatabase db = database();
+    m_columns.clear();
+    m_fieldNames.clear();
+    m_tableName.clear();
+
+    const QRegularExpressionMatch match = selectAllPattern().match(m_sql.value(0));
+    if (match.hasMatch()) {
+        m_tableName = match.captured(2);
+        QSqlQuery info(db);
+        if (!info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(m_tableName)))
+            throw DatasetError(errorText(info));
+        while (info.next()) {
+            Column column;
+            column.name = info.value(1).toString();
+            column.large = m_largeFields.contains(column.name, Qt::CaseInsensitive);
+            m_columns.append(column);
+        }
+        if (m_columns.isEmpty())
+            throw DatasetError(QStringLiteral("The table '%1' does not exist in %2.").arg(m_tableName, m_connection->path()));
+    }
+    readRows();
+    setState(State::Browse);
+    m_current = m_rows.isEmpty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_rows.isEmpty();
+    emit rowsReset();
+    emit currentChanged(m_current);
+}
+
+void Dataset::Close()
+{
+    if (!Active())
+        return;
+    m_changes.clear();
+    m_rows.clear();
+    m_current = -1;
+    m_eof = m_bof = true;
+    m_largeRow = -1;
+    m_largeValues.clear();
+    setState(State::Inactive);
+    emit rowsReset();
+    emit currentChanged(m_current);
+}
+
+QString Dataset::smallColumnList() const
+{
+    QStringList names;
+    for (const Column &column : m_columns) {
+        if (column.storedIndex >= 0)
+            names << column.name;
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+QString Dataset::selectText() const
+{
+    QStringList lines = m_sql;
+    if (!m_tableName.isEmpty()) {
+        const QRegularExpressionMatch match = selectAllPattern().match(lines[0]);
+        lines[0].replace(match.capturedStart(1), 1, smallColumnList());
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+void Dataset::describeColumns()
+{
+    int stored = 0;
+    for (Column &column : m_columns)
+        column.storedIndex = column.large ? -1 : stored++;
+    m_fieldNames.clear();
+    for (const Column &column : std::as_const(m_columns))
+        m_fieldNames << column.name;
+    for (qsizetype i = 0; i < m_lookups.size(); ++i) {
+        Column column;
+        column.name = m_lookups[i].name;
+        column.lookup = static_cast<int>(i);
+        m_columns.append(column);
+        m_fieldNames << column.name;
+    }
+}
+
+void Dataset::readRows()
+{
+    QSqlDatabase db = database();
+    if (!m_tableName.isEmpty() && m_fieldNames.isEmpty())
+        describeColumns();
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.exec(selectText()))
+        throw DatasetError(errorText(query));
+    if (m_tableName.isEmpty() && m_fieldNames.isEmpty()) {
+        const QSqlRecord record = query.record();
+        for (int i = 0; i < record.count(); ++i)
+            m_columns.append(Column{record.fieldName(i), -1, false, -1});
+        describeColumns();
+    }
+    int storedCount = 0;
+    for (const Column &column : std::as_const(m_columns))
+        storedCount += column.storedIndex >= 0 ? 1 : 0;
+
+    QList<QList<QVariant>> rows;
+    while (query.next()) {
+        QList<QVariant> row;
+        row.reserve(storedCount);
+        for (int i = 0; i < storedCount; ++i)
+            row.append(query.value(i));
+        rows.append(std::move(row));
+    }
+    if (query.lastError().isValid())
+        throw DatasetError(errorText(query));
+    m_rows = std::move(rows);
+    m_largeRow = -1;
+    m_largeValues.clear();
+}
+
+QList<QVariant> Dataset::readRow(const QVariant &key) const
+{
+    QSqlQuery query(database());
+    query.prepare(QStringLiteral("select %1 from %2 where %3 = ?").arg(smallColumnList(), m_tableName, m_keyField));
+    query.addBindValue(key);
+    if (!query.exec())
+        throw DatasetError(errorText(query));
+    QList<QVariant> row;
+    if (query.next()) {
+        for (int i = 0; i < query.record().count(); ++i)
+            row.append(query.value(i));
+    }
+    return row;
+}
+
+void Dataset::loadLargeFields() const
+{
+    if (m_largeRow == m_current)
+        return;
+    m_largeValues.clear();
+    m_largeRow = m_current;
+    const QVariant key = keyOfCurrent();
+    if (key.isNull())
+        return;
+    QStringList names;
+    for (const Column &column : m_columns) {
+        if (column.large)
+            names << column.name;
+    }
+    QSqlQuery query(database());
+    query.prepare(QStringLiteral("select %1 from %2 where %3 = ?").arg(names.join(QStringLiteral(", ")), m_tableName, m_keyField));
+    query.addBindValue(key);
+    if (!query.exec()) {
+        m_largeRow = -1;
+        throw DatasetError(errorText(query));
+    }
+    if (query.next()) {
+        for (qsizetype i = 0; i < names.size(); ++i)
+            m_largeValues.insert(names[i], query.value(static_cast<int>(i)));
+    }
+}
+
+// ---- fields ----
+
+int Dataset::fieldIndex(const QString &name) const
+{
+    for (qsizetype i = 0; i < m_columns.size(); ++i) {
+        if (m_columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+Field Dataset::FieldByName(const QString &name)
+{
+    const int index = fieldIndex(name);
+    if (index < 0)
+        throw DatasetError(QStringLiteral("%1: field '%2' not found.").arg(objectName(), name));
+    return Field(this, m_columns[index].name);
+}
+
+QVariant Dataset::lookupValue(int lookup, const QVariant &key) const
+{
+    const LookupField &field = m_lookups[lookup];
+    if (key.isNull() || !field.source || !field.source->Active())
+        return {};
+    const int keyIndex = field.source->fieldIndex(field.sourceKey);
+    const int resultIndex = field.source->fieldIndex(field.resultField);
+    if (keyIndex < 0 || resultIndex < 0)
+        return {};
+    for (int row = 0; row < field.source->RecordCount(); ++row) {
+        if (field.source->valueAt(row, keyIndex) == key) {
+            const QString text = field.source->valueAt(row, resultIndex).toString();
+            return field.size > 0 ? text.left(field.size) : text;
+        }
+    }
+    return {};
+}
+
+QVariant Dataset::valueAt(int row, int index) const
+{
+    if (row < 0 || row >= m_rows.size() || index < 0 || index >= m_columns.size())
+        return {};
+    const Column &column = m_columns[index];
+    if (column.lookup >= 0) {
+        const LookupField &lookup = m_lookups[column.lookup];
+        const QVariant key = row == m_current && m_changes.contains(lookup.keyField)
+                                 ? m_changes.value(lookup.keyField)
+                                 : valueAt(row, fieldIndex(lookup.keyField));
+        return lookupValue(column.lookup, key);
+    }
+    if (row == m_current) {
+        const auto changed = m_changes.constFind(column.name);
+        if (changed != m_changes.constEnd())
+            return *changed;
+    }
+    return column.storedIndex >= 0 ? m_rows[row].value(column.storedIndex) : QVariant();
+}
+
+QVariant Dataset::value(const QString &fieldName) const
+{
+    const int index = fieldIndex(fieldName);
+    if (index < 0)
+        throw DatasetError(QStringLiteral("%1: field '%2' not found.").arg(objectName(), fieldName));
+    if (m_current < 0)
+        return {};
+    const Column &column = m_columns[index];
+    if (!column.large)
+        return valueAt(m_current, index);
+    if (const auto changed = m_changes.constFind(column.name); changed != m_changes.constEnd())
+        return *changed;
+    if (m_state == State::Insert)
+        return {};
+    loadLargeFields();
+    return m_largeValues.value(column.name);
+}
+
+QVariant Dataset::checkedValue(const QString &fieldName, const QVariant &value) const
+{
+    using Kind = CatalogueSchema::FieldSpec::Kind;
+    const std::optional<CatalogueSchema::FieldSpec> spec = CatalogueSchema::fieldSpec(m_tableName, fieldName);
+    if (!spec || value.isNull())
+        return value;
+    switch (spec->kind) {
+    case Kind::Integer: {
+        if (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty())
+            return {};
+        bool ok = false;
+        const qint64 number = value.toString().trimmed().toLongLong(&ok);
+        if (!ok)
+            throw DatasetError(QStringLiteral("'%1' is not a valid whole number for the field '%2'.").arg(value.toString(), fieldName));
+        if (number < spec->minimum || number > spec->maximum)
+            throw DatasetError(QStringLiteral("%1 is out of range for the field '%2' (%3 to %4).")
+                                   .arg(number).arg(fieldName).arg(spec->minimum).arg(spec->maximum));
+        return number;
+    }
+    case Kind::Text: {
+        const QString text = value.toString();
+        if (spec->maxLength > 0 && text.size() > spec->maxLength)
+            throw DatasetError(QStringLiteral("The field '%1' holds at most %2 characters.").arg(fieldName).arg(spec->maxLength));
+        return text;
+    }
+    case Kind::Blob:
+        break;
+    }
+    return value.toByteArray();
+}
+
+void Dataset::setValue(const QString &fieldName, const QVariant &value)
+{
+    const int index = fieldIndex(fieldName);
+    if (index < 0)
+        throw DatasetError(QStringLiteral("%1: field '%2' not found.").arg(objectName(), fieldName));
+    if (!isEditing())
+        throw DatasetError(QStringLiteral("%1 is not in edit or insert mode.").arg(objectName()));
+    const Column &column = m_columns[index];
+    if (column.lookup >= 0 || column.name.compare(m_keyField, Qt::CaseInsensitive) == 0)
+        throw DatasetError(QStringLiteral("The field '%1' cannot be changed.").arg(column.name));
+    m_changes.insert(column.name, checkedValue(column.name, value));
+    emit fieldChanged(column.name);
+    for (const LookupField &lookup : std::as_const(m_lookups)) {
+        if (lookup.keyField.compare(column.name, Qt::CaseInsensitive) == 0)
+            emit fieldChanged(lookup.name);
+    }
+}
+
+QVariant Dataset::keyOfCurrent() const
+{
+    const int keyIndex = fieldIndex(m_keyField);
+    if (m_current < 0 || keyIndex < 0 || m_columns[keyIndex].storedIndex < 0)
+        return {};
+    return m_rows[m_current].value(m_columns[keyIndex].storedIndex);
+}
+
+int Dataset::RecordCount() const
+{
+    return static_cast<int>(m_rows.size());
+}
+
+// ---- moving ----
+
+void Dataset::setState(State state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    emit stateChanged(state);
+}
+
+void Dataset::setCurrent(int row)
+{
+    const int target = m_rows.isEmpty() ? -1 : std::clamp(row, 0, static_cast<int>(m_rows.size()) - 1);
+    const bool moved = target != m_current;
+    m_current = target;
+    if (moved)
+        emit currentChanged(m_current);
+}
+
+void Dataset::checkBrowseMode()
+{
+    requireActive();
+    if (!isEditing())
+        return;
+    if (Modified())
+        Post();
+    else
+        Cancel();
+}
+
+void Dataset::First()
+{
+    checkBrowseMode();
+    setCurrent(0);
+    m_bof = true;
+    m_eof = m_rows.isEmpty();
+}
+
+void Dataset::Next()
+{
+    checkBrowseMode();
+    m_bof = false;
+    if (m_current + 1 < m_rows.size()) {
+        setCurrent(m_current + 1);
+        m_eof = false;
+    } else {
+        m_eof = true;
+    }
+}
+
+void Dataset::Prior()
+{
+    checkBrowseMode();
+    m_eof = false;
+    if (m_current > 0) {
+        setCurrent(m_current - 1);
+        m_bof = false;
+    } else {
+        m_bof = true;
+    }
+}
+
+void Dataset::Last()
+{
+    checkBrowseMode();
+    setCurrent(static_cast<int>(m_rows.size()) - 1);
+    m_eof = true;
+    m_bof = m_rows.isEmpty();
+}
+
+void Dataset::moveTo(int row)
+{
+    checkBrowseMode();
+    setCurrent(row);
+    m_bof = m_current <= 0;
+    m_eof = m_rows.isEmpty();
+}
+
+bool Dataset::Locate(const QString &fieldName, const QVariant &value, bool partialKey)
+{
+    checkBrowseMode();
+    const int index = fieldIndex(fieldName);
+    if (index < 0)
+        throw DatasetError(QStringLiteral("%1: field '%2' not found.").arg(objectName(), fieldName));
+    const QString wanted = value.toString();
+    for (int row = 0; row < m_rows.size(); ++row) {
+        const QVariant candidate = valueAt(row, index);
+        const bool found = partialKey ? candidate.toString().startsWith(wanted)
+                                      : (!candidate.isNull() && candidate.toString() == wanted);
+        if (found) {
+            setCurrent(row);
+            m_bof = m_eof = false;
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---- changing ----
+
+void Dataset::Edit()
+{
+    requireTable();
+    if (isEditing())
+        return;
+    if (m_rows.isEmpty()) {
+        Append();
+        return;
+    }
+    m_changes.clear();
+    setState(State::Edit);
+}
+
+void Dataset::Append()
+{
+    requireTable();
+    checkBrowseMode();
+    m_rowBeforeInsert = m_current;
+    m_changes.clear();
+    int storedCount = 0;
+    for (const Column &column : std::as_const(m_columns))
+        storedCount += column.storedIndex >= 0 ? 1 : 0;
+    m_rows.append(QList<QVariant>(storedCount));
+    m_current = static_cast<int>(m_rows.size()) - 1;
+    m_eof = true;
+    m_bof = false;
+    setState(State::Insert);
+    emit rowsReset();
+    emit currentChanged(m_current);
+}
+
+void Dataset::leaveEditing()
+{
+    m_changes.clear();
+    m_largeRow = -1;
+    setState(State::Browse);
+}
+
+void Dataset::postUpdate()
+{
+    if (m_changes.isEmpty())
+        return;
+    QStringList assignments;
+    QList<QVariant> values;
+    for (auto change = m_changes.constBegin(); change != m_changes.constEnd(); ++change) {
+        assignments << change.key() + QStringLiteral(" = ?");
+        values << change.value();
+    }
+    const QVariant key = keyOfCurrent();
+    QSqlQuery query(database());
+    query.prepare(QStringLiteral("update %1 set %2 where %3 = ?").arg(m_tableName, assignments.join(QStringLiteral(", ")), m_keyField));
+    for (const QVariant &value : std::as_const(values))
+        query.addBindValue(value);
+    query.addBindValue(key);
+    if (!query.exec())
+        throw DatasetError(errorText(query));
+    if (query.numRowsAffected() != 1)
+        throw DatasetError(QStringLiteral("The row with %1 = %2 no longer exists in '%3'.").arg(m_keyField, key.toString(), m_tableName));
+    m_rows[m_current] = readRow(key);
+}
+
+void Dataset::postInsert()
+{
+    QSqlQuery query(database());
+    if (m_changes.isEmpty()) {
+        query.prepare(QStringLiteral("insert into %1 default values").arg(m_tableName));
+    } else {
+        QStringList names;
+        QList<QVariant> values;
+        for (auto change = m_changes.constBegin(); change != m_changes.constEnd(); ++change) {
+            names << change.key();
+            values << change.value();
+        }
+        const QStringList placeholders(names.size(), QStringLiteral("?"));
+        query.prepare(QStringLiteral("insert into %1 (%2) values (%3)")
+                          .arg(m_tableName, names.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", "))));
+        for (const QVariant &value : std::as_const(values))
+            query.addBindValue(value);
+    }
+    if (!query.exec())
+        throw DatasetError(errorText(query));
+    m_rows[m_current] = readRow(query.lastInsertId());
+}
+
+void Dataset::Post()
+{
+    requireTable();
+    if (!isEditing())
+        return;
+    if (m_state == State::Edit)
+        postUpdate();
+    else
+        postInsert();
+    leaveEditing();
+    emit rowChanged(m_current);
+    emit currentChanged(m_current);
+}
+
+void Dataset::Cancel()
+{
+    if (!isEditing())
+        return;
+    if (m_state == State::Insert) {
+        m_rows.removeAt(m_current);
+        m_current = -1;
+        leaveEditing();
+        m_eof = m_rows.isEmpty();
+        emit rowsReset();
+        setCurrent(m_rowBeforeInsert);
+        if (m_current == -1)
+            emit currentChanged(-1);
+        return;
+    }
+    leaveEditing();
+    emit currentChanged(m_current);
+}
+
+void Dataset::Delete()
+{
+    requireTable();
+    if (m_state == State::Insert) {
+        Cancel();
+        return;
+    }
+    if (m_current < 0)
+        throw DatasetError(QStringLiteral("%1 has no row to delete.").arg(objectName()));
+    const QVariant key = keyOfCurrent();
+    QSqlQuery query(database());
+    query.prepare(QStringLiteral("delete from %1 where %2 = ?").arg(m_tableName, m_keyField));
+    query.addBindValue(key);
+    if (!query.exec())
+        throw DatasetError(errorText(query));
+    leaveEditing();
+    const int position = m_current;
+    m_rows.removeAt(position);
+    m_current = -1;
+    m_eof = m_rows.isEmpty();
+    emit rowsReset();
+    setCurrent(position);
+    if (m_current == -1)
+        emit currentChanged(-1);
+}
+
+void Dataset::Refresh()
+{
+    checkBrowseMode();
+    const QVariant key = keyOfCurrent();
+    const int position = m_current;
+    readRows();
+    const int keyIndex = fieldIndex(m_keyField);
+    int target = position;
+    if (!key.isNull() && keyIndex >= 0) {
+        for (int row = 0; row < m_rows.size(); ++row) {
+            if (valueAt(row, keyIndex) == key) {
+                target = row;
+                break;
+            }
+        }
+    }
+    m_current = -1;
+    emit rowsReset();
+    setCurrent(target);
+    if (m_current == -1)
+        emit currentChanged(-1);
+    m_eof = m_rows.isEmpty();
+}

@@ -1,0 +1,182 @@
+#pragma once
+
+#include "DatabaseConnection.h"
+#include "UserError.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVariant>
+
+
+class QSqlDatabase;
+class Dataset;
+
+class DatasetError : public UserError
+{
+    using UserError::UserError;
+};
+
+// A handle on one field of a dataset's current row.
+class Field
+{
+public:
+    Field(Dataset *dataset, QString name)
+        : m_dataset(dataset)
+        , m_name(std::move(name))
+    {
+    }
+
+    const QString &name() const { return m_name; }
+    QVariant value() const;
+    bool isNull() const;
+    QString AsString() const;   // empty for NULL
+    int AsInteger() const;      // 0 for NULL
+    QByteArray AsBytes() const;
+    void setValue(const QVariant &value);
+    void setAsString(const QString &text); // an empty text stores NULL in a number field
+    void clear();
+
+private:
+    Dataset *m_dataset;
+    QString m_name;
+};
+
+// A look-up field: shows a column of another dataset's row whose key matches one of ours.
+struct LookupField
+{
+    QString name;          // "formato"
+    QString keyField;      // our column holding the key: "iFormato"
+    Dataset *source = nullptr;
+    QString sourceKey;     // "ID"
+    QString resultField;   // "nome_formato"
+    int size = 0;          // at most this many characters; 0 for all
+};
+
+// Rows of one query over one connection, with a current row and the editing states that the
+// windows rely on: browsing, editing the current row, inserting a new one. Posting writes the
+// row to the database at once; the key column finds it again.
+//
+// Large columns (pictures, synopses) are never read in bulk: a "select * from <table>" text
+// reads the other columns of every row, and the large ones are fetched for the current row
+// only, when asked for.
+class Dataset : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+    Q_ENUM(State)
+
+    explicit Dataset(const QString &name, QObject *parent = nullptr);
+
+    void setConnection(DatabaseConnection *connection);
+    DatabaseConnection *connection() const { return m_connection; }
+
+    // The query text, a list of lines joined by line breaks when opened.
+    QStringList SQL() const { return m_sql; }
+    void setSQL(const QStringList &lines);
+    // All rows of a table ordered by an index column.
+    void setTable(const QString &tableName, const QString &indexFieldName);
+    void setKeyField(const QString &name) { m_keyField = name; }
+    void setLargeFields(const QStringList &names) { m_largeFields = names; }
+    void addLookupField(const LookupField &lookup);
+
+    void Open();
+    void Close();
+    bool Active() const { return m_state != State::Inactive; }
+    State state() const { return m_state; }
+    bool isEditing() const { return m_state == State::Edit || m_state == State::Insert; }
+    bool Modified() const { return !m_changes.isEmpty(); }
+
+    int RecordCount() const;
+    bool IsEmpty() const { return RecordCount() == 0; }
+    int RecNo() const { return m_current; } // 0-based; -1 without rows
+    bool Eof() const { return m_eof; }
+    bool Bof() const { return m_bof; }
+
+    // Moving ends a pending edit first: a changed row is posted, an unchanged one left.
+    void First();
+    void Next();
+    void Prior();
+    void Last();
+    void moveTo(int row);
+    bool Locate(const QString &fieldName, const QVariant &value, bool partialKey = false);
+
+    const QStringList &fieldNames() const { return m_fieldNames; }
+    int fieldIndex(const QString &name) const;
+    Field FieldByName(const QString &name);
+    QVariant value(const QString &fieldName) const;
+    void setValue(const QString &fieldName, const QVariant &value);
+    // A field of any row, for views over all rows; large fields read as null here.
+    QVariant valueAt(int row, int fieldIndex) const;
+
+    void Edit();   // on an empty dataset this appends, as typing into an empty form does
+    void Append();
+    void Post();
+    void Cancel();
+    void Delete();
+    void Refresh();
+
+signals:
+    void stateChanged(Dataset::State state);
+    // The current row is another one, or its values were read again.
+    void currentChanged(int row);
+    // The rows were read anew, or a row was added or removed.
+    void rowsReset();
+    // One row's stored values changed.
+    void rowChanged(int row);
+    // A field of the current row was given a new value while editing.
+    void fieldChanged(const QString &fieldName);
+
+private:
+    struct Column
+    {
+        QString name;
+        int storedIndex = -1; // index into a row's values; -1 for large and look-up fields
+        bool large = false;
+        int lookup = -1;      // index into m_lookups
+    };
+
+    QSqlDatabase database() const;
+    void requireActive() const;
+    void requireTable() const;
+    void describeColumns();
+    QString selectText() const;
+    QString smallColumnList() const;
+    void readRows();
+    QList<QVariant> readRow(const QVariant &key) const;
+    void loadLargeFields() const;
+    QVariant lookupValue(int lookup, const QVariant &key) const;
+    QVariant keyOfCurrent() const;
+    QVariant checkedValue(const QString &fieldName, const QVariant &value) const;
+    void checkBrowseMode();
+    void setState(State state);
+    void setCurrent(int row);
+    void leaveEditing();
+    void postUpdate();
+    void postInsert();
+
+    QPointer<DatabaseConnection> m_connection;
+    QStringList m_sql;
+    QString m_tableName;   // the table written to; empty for read-only texts
+    QString m_keyField = QStringLiteral("PK");
+    QStringList m_largeFields;
+    QList<LookupField> m_lookups;
+
+    QList<Column> m_columns;
+    QStringList m_fieldNames;
+    QList<QList<QVariant>> m_rows;
+    int m_current = -1;
+    bool m_eof = true;
+    bool m_bof = true;
+    State m_state = State::Inactive;
+
+    QHash<QString, QVariant> m_changes; // edit buffer, by field name
+    int m_rowBeforeInsert = -1;
+
+    mutable int m_largeRow = -1; // the row whose large fields are cached
+    mutable QHash<QString, QVariant> m_largeValues;
+};

@@ -1,0 +1,36 @@
+// Quindrelo: a catalogue of television series.
+
+#include "MessageBoxNotifier.h"
+#include "Startup.h"
+#include "TerminationRequests.h"
+#include "uDataMod.h"
+#include "udlgMainMenu.h"
+
+#include <QApplication>
+
+#include <memory>
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quindrelo"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Quindrelo"));
+
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    MessageBoxNotifier notifier;
+    Startup startup(programFolder, notifier);
+    if (const std::optional<int> exitCode = startup.prepare(QCoreApplication::arguments().mid(1)))
+        return *exitCode;
+
+    // The window goes before the data module: its destruction ends the run with the databases
+    // still there to be closed.
+    auto dataModule = std::make_unique<TDataMod>(programFolder, notifier);
+    auto mainWindow = std::make_unique<TdlgMainMenu>(*dataModule, programFolder, notifier);
+    TerminationRequests termination;
+    QObject::connect(&termination, &TerminationRequests::requested, mainWindow.get(), &QWidget::close);
+    mainWindow->show();
+    const int exitCode = QApplication::exec();
+    mainWindow.reset();
+    dataModule.reset();
+    return exitCode;
+}

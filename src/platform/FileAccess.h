@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+// The work folder holds the user's plain catalogue while the program runs. Where the original
+// platform hid it with the hidden and system attributes, here it is made private to its owner
+// (mode 0700), which is what hiding it was meant to protect.
+bool restrictToOwner(const QString &folder);
+
+// Makes a file or folder writable by its owner again, so that it can be removed
+// (the counterpart of resetting attributes to normal).
+bool makeRemovable(const QString &path);
+
+// Flushes a folder's entries to disk, so that a rename inside it survives a power cut.
+bool syncFolder(const QString &folder);
+
+} // namespace platform
