@@ -1,0 +1,82 @@
+#include "RtfCli.h"
+
+#include "RtfReader.h"
+#include "RtfWriter.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QTextDocument>
+#include <QTextStream>
+
+namespace {
+
+// Reads an RTF file; on failure reports on `err` and returns false.
+bool readRtfFile(const QString &command, const QString &path, QByteArray &data, QTextStream &err)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        err << command << ": cannot read " << path << ": " << file.errorString() << '\n';
+        return false;
+    }
+    data = file.readAll();
+    if (!looksLikeRtf(data)) {
+        err << command << ": " << path << " is not an RTF file (it does not start with {\\rtf)\n";
+        return false;
+    }
+    return true;
+}
+
+int usageError(const QString &message, QTextStream &err)
+{
+    err << message << "\nusage:\n" << rtfCliUsage();
+    return 2;
+}
+
+} // namespace
+
+QString rtfCliUsage()
+{
+    return QStringLiteral(
+        "  quindrelo-cli rtf-text FILE.rtf              print the text of an RTF file, one line per paragraph\n"
+        "  quindrelo-cli rtf-roundtrip IN.rtf OUT.rtf   read an RTF file and write it again as OUT.rtf\n");
+}
+
+int runRtfCliCommand(const QString &command, const QStringList &arguments, QTextStream &out,
+                     QTextStream &err)
+{
+    if (command == QLatin1String("rtf-text")) {
+        if (arguments.size() != 1)
+            return usageError(QStringLiteral("rtf-text takes one file"), err);
+        QByteArray data;
+        if (!readRtfFile(command, arguments.at(0), data, err))
+            return 1;
+        out.setEncoding(QStringConverter::Utf8);
+        const QString text = rtfToPlainText(data);
+        if (!text.isEmpty())
+            out << text << '\n';
+        out.flush();
+        return 0;
+    }
+    if (command == QLatin1String("rtf-roundtrip")) {
+        if (arguments.size() != 2)
+            return usageError(QStringLiteral("rtf-roundtrip takes an input and an output file"), err);
+        QByteArray data;
+        if (!readRtfFile(command, arguments.at(0), data, err))
+            return 1;
+        QTextDocument document;
+        const RtfReadResult read = RtfReader::read(data, &document);
+        if (!read.ok) {
+            err << command << ": " << arguments.at(0) << ": " << read.error << '\n';
+            return 1;
+        }
+        QSaveFile file(arguments.at(1));
+        if (!file.open(QIODevice::WriteOnly) || file.write(RtfWriter::write(document)) < 0
+            || !file.commit()) {
+            err << command << ": cannot write " << arguments.at(1) << ": " << file.errorString()
+                << '\n';
+            return 1;
+        }
+        return 0;
+    }
+    return usageError(QStringLiteral("unknown command: %1").arg(command), err);
+}
