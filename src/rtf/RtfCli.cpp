@@ -28,7 +28,7 @@ bool readRtfFile(const QString &command, const QString &path, QByteArray &data, 
 
 int usageError(const QString &message, QTextStream &err)
 {
-    err << message << "\nusage:\n" << rtfCliUsage();
+    err << message << "\nUsage: quindrelo-cli COMMAND [ARGUMENTS]\n" << rtfCliUsage();
     return 2;
 }
 
@@ -37,8 +37,10 @@ int usageError(const QString &message, QTextStream &err)
 QString rtfCliUsage()
 {
     return QStringLiteral(
-        "  quindrelo-cli rtf-text FILE.rtf              print the text of an RTF file, one line per paragraph\n"
-        "  quindrelo-cli rtf-roundtrip IN.rtf OUT.rtf   read an RTF file and write it again as OUT.rtf\n");
+        "  rtf-text FILE.rtf\n"
+        "      Prints the text of an RTF file as UTF-8, one line per paragraph.\n"
+        "  rtf-roundtrip IN.rtf OUT.rtf\n"
+        "      Reads an RTF file and writes it again with Quindrelo's RTF writer.\n");
 }
 
 int runRtfCliCommand(const QString &command, const QStringList &arguments, QTextStream &out,

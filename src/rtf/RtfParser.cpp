@@ -268,6 +268,7 @@ private:
     bool m_paraHasContent = false;
     ParaFormat m_lastContentPara;
     int m_pendingCells = 0;
+    bool m_breakEndedParagraph = false;   // a \page or \sect ended the last paragraph
 };
 
 void Parser::run()
@@ -371,12 +372,12 @@ bool Parser::closeGroup()
         --m_overflow;
         return true;
     }
-    if (m_stack.empty())
-        return false;
+    if (m_stack.size() <= 1)
+        return false;   // the document's own group: finish() still needs its state
     if (top().dest == Dest::FontTable)
         commitFont();
     popGroup();
-    return !m_stack.empty();
+    return true;
 }
 
 void Parser::popGroup()
@@ -623,13 +624,18 @@ void Parser::keyword(const Word &w)
         return;
     case Kw::Par:
     case Kw::Row:
-        if (g.dest == Dest::Text)
+        if (g.dest == Dest::Text && !(m_breakEndedParagraph && !m_paraHasContent))
             endParagraph();
+        m_breakEndedParagraph = false;
         return;
     case Kw::Sect:
     case Kw::Page:
-        if (g.dest == Dest::Text && m_paraHasContent)
+        // A break ends the paragraph it falls in; the \par that often follows it then ends
+        // nothing more.
+        if (g.dest == Dest::Text && m_paraHasContent) {
             endParagraph();
+            m_breakEndedParagraph = true;
+        }
         return;
     case Kw::Cell:
         if (g.dest == Dest::Text)
@@ -822,6 +828,7 @@ void Parser::emitText(const QString &text)
     }
     m_run += text;
     m_paraHasContent = true;
+    m_breakEndedParagraph = false;
     m_lastContentPara = g.para;
 }
 
