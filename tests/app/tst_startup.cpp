@@ -1,0 +1,170 @@
+#include "Startup.h"
+#include "TestSupport.h"
+#include "uSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include <sys/stat.h>
+
+using namespace uSettings;
+
+class StartupTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QStringList texts(const RecordingNotifier &notifier)
+    {
+        QStringList result;
+        for (const auto &notice : notifier.notices)
+            result << notice.text;
+        return result;
+    }
+
+private slots:
+    void startsWithoutSettingsAfterAWarning()
+    {
+        TemporaryProgramFolder folder;
+        RecordingNotifier notifier;
+        Startup startup(folder.path(), notifier);
+        QCOMPARE(startup.prepare({}), std::nullopt);
+
+        QCOMPARE(notifier.notices.size(), 1);
+        QCOMPARE(notifier.notices[0].icon, UserNotifier::Icon::Warning);
+        QCOMPARE(notifier.notices[0].caption, QStringLiteral("Error"));
+        QCOMPARE(notifier.notices[0].text,
+                 QStringLiteral("File 'DaZoveri.ini' was not founded on computer.\rThe default settings will be used.\r"
+                                "The file will be created when you close the program.\rPlease, do not change nor delete the file!"));
+        const ProgramPaths &paths = startup.paths();
+        QVERIFY(QFileInfo(paths.ForgenMdbPath).isFile());
+        QVERIFY(QFileInfo(paths.SeriesMdbPath).isFile());
+        QVERIFY(!QFileInfo::exists(paths.SettingsDatPath));
+        QCOMPARE(QFileInfo(paths.WorkFolder).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther),
+                 QFile::Permissions());
+    }
+
+    void unsealsExistingSettingsSilently()
+    {
+        TemporaryProgramFolder folder;
+        const ProgramPaths paths = ProgramPaths::forFolder(folder.path());
+        writeFile(folder.filePath("settings.plain"), "[General]\nLang=3\n");
+        CryptFile(folder.filePath("settings.plain"), paths.SettingsIniPath, SettingsPassPhrase, true);
+        QDir().mkpath(paths.WorkFolder);
+        writeFile(paths.SettingsDatPath, "stale leftover"); // an existing plain file is overwritten
+
+        RecordingNotifier notifier;
+        QCOMPARE(Startup(folder.path(), notifier).prepare({}), std::nullopt);
+        QVERIFY(notifier.notices.isEmpty());
+        QCOMPARE(readFile(paths.SettingsDatPath), QByteArray("[General]\nLang=3\n"));
+    }
+
+    void endsWhenADatabaseIsMissing_data()
+    {
+        QTest::addColumn<QStringList>("removed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("forgen") << QStringList{"forgen.dll"} << Startup::ForgenMissingText;
+        QTest::newRow("series") << QStringList{"series.dll"} << Startup::SeriesMissingText;
+        QTest::newRow("both: only the first is told") << QStringList{"forgen.dll", "series.dll"} << Startup::ForgenMissingText;
+    }
+
+    void endsWhenADatabaseIsMissing()
+    {
+        QFETCH(QStringList, removed);
+        QFETCH(QString, message);
+        TemporaryProgramFolder folder;
+        for (const QString &name : removed)
+            QVERIFY(QFile::remove(folder.filePath(name)));
+        RecordingNotifier notifier;
+        Startup startup(folder.path(), notifier);
+        QCOMPARE(startup.prepare({}), std::optional<int>(1));
+        QCOMPARE(texts(notifier).last(), message);
+        QCOMPARE(notifier.notices.last().icon, UserNotifier::Icon::Error);
+        QVERIFY(message.contains("was not founded.\rThis program will close."));
+        // Neither database was unsealed.
+        QVERIFY(!QFileInfo::exists(startup.paths().ForgenMdbPath));
+        QVERIFY(!QFileInfo::exists(startup.paths().SeriesMdbPath));
+    }
+
+    void aBadPidEndsTheStartBeforeTheWorkFolder_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("empty value") << QStringList{"-pid", "-x"};
+        QTest::newRow("not a number") << QStringList{"-pid:abc"};
+    }
+
+    void aBadPidEndsTheStartBeforeTheWorkFolder()
+    {
+        QFETCH(QStringList, arguments);
+        TemporaryProgramFolder folder;
+        RecordingNotifier notifier;
+        Startup startup(folder.path(), notifier);
+        QCOMPARE(startup.prepare(arguments), std::optional<int>(2));
+        QVERIFY(!QFileInfo::exists(startup.paths().WorkFolder));
+        QCOMPARE(notifier.notices.size(), 1);
+        QVERIFY(notifier.notices[0].text.contains(PidSwitch_value(arguments)));
+    }
+
+    void aPidOfAnEndedProcessGoesOnAtOnce()
+    {
+        TemporaryProgramFolder folder;
+        RecordingNotifier notifier;
+        QCOMPARE(Startup(folder.path(), notifier).prepare({"-pid", "999999999"}), std::nullopt);
+    }
+
+    void anAccessCatalogueIsNamedAndLeftAlone()
+    {
+        const QString access = sharedDataPath("corpus/mdb/legacy-catalogue.mdb");
+        if (access.isEmpty())
+            QSKIP("the shared Access corpus is absent");
+        TemporaryProgramFolder folder;
+        const ProgramPaths paths = ProgramPaths::forFolder(folder.path());
+        cryptFileWithKey(access, paths.SeriesDllPath, SeriesPassPhrase, SealKeyStrength::Rc4With40BitKey);
+        const QByteArray sealed = readFile(paths.SeriesDllPath);
+
+        RecordingNotifier notifier;
+        QCOMPARE(Startup(folder.path(), notifier).prepare({}), std::optional<int>(1));
+        QVERIFY(texts(notifier).last().contains("Microsoft Access catalogue"));
+        QCOMPARE(readFile(paths.SeriesDllPath), sealed);
+        QVERIFY(!QFileInfo::exists(paths.SeriesMdbPath));
+    }
+
+    void aDamagedCatalogueIsReportedAndKept()
+    {
+        TemporaryProgramFolder folder;
+        const ProgramPaths paths = ProgramPaths::forFolder(folder.path());
+        QByteArray damaged = readFile(paths.SeriesDllPath);
+        for (int i = 0; i < 64; ++i)
+            damaged[i] = char(damaged[i] ^ 0x5A);
+        writeFile(paths.SeriesDllPath, damaged);
+
+        RecordingNotifier notifier;
+        QCOMPARE(Startup(folder.path(), notifier).prepare({}), std::optional<int>(1));
+        QVERIFY(texts(notifier).last().contains("damaged"));
+        QCOMPARE(readFile(paths.SeriesDllPath), damaged);
+    }
+
+    void damagedSettingsAreKeptAsideAndDefaultsUsed()
+    {
+        TemporaryProgramFolder folder;
+        const ProgramPaths paths = ProgramPaths::forFolder(folder.path());
+        writeFile(paths.SettingsIniPath, QByteArray("\x01\x02\x03\x04\x05 not settings", 18));
+        RecordingNotifier notifier;
+        QCOMPARE(Startup(folder.path(), notifier).prepare({}), std::nullopt);
+        QCOMPARE(notifier.notices.size(), 1);
+        QCOMPARE(notifier.notices[0].icon, UserNotifier::Icon::Warning);
+        QCOMPARE(readFile(paths.SettingsIniPath + ".damaged"), readFile(paths.SettingsIniPath));
+        QVERIFY(!QFileInfo::exists(paths.SettingsDatPath));
+    }
+
+private:
+    static QString PidSwitch_value(const QStringList &arguments)
+    {
+        return arguments.size() == 1 ? arguments[0].mid(5) : QString();
+    }
+};
+
+QTEST_GUILESS_MAIN(StartupTest)
+#include "tst_startup.moc"

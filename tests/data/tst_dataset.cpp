@@ -1,0 +1,303 @@
+#include "CatalogueSchema.h"
+#include "DatabaseConnection.h"
+#include "Dataset.h"
+#include "SeriesQueries.h"
+
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+// A real catalogue file with a few series and the vocabulary, opened as the program opens it.
+class DatasetTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_folder;
+    DatabaseConnection *m_series = nullptr;
+    DatabaseConnection *m_forgen = nullptr;
+    Dataset *m_formats = nullptr;
+    Dataset *m_dataset = nullptr;
+
+    void insert(const QString &name, int format, const QVariant &picture = {})
+    {
+        QSqlQuery query(m_series->database());
+        query.prepare("insert into serie (nome_serie, iFormato, imagem) values (?, ?, ?)");
+        query.addBindValue(name);
+        query.addBindValue(format);
+        query.addBindValue(picture);
+        QVERIFY(query.exec());
+    }
+
+    QStringList names()
+    {
+        QStringList result;
+        for (int row = 0; row < m_dataset->RecordCount(); ++row)
+            result << m_dataset->valueAt(row, m_dataset->fieldIndex("nome_serie")).toString();
+        return result;
+    }
+
+    int storedCount()
+    {
+        QSqlQuery query(m_series->database());
+        query.exec("select count(*) from serie");
+        query.next();
+        return query.value(0).toInt();
+    }
+
+private slots:
+    void init()
+    {
+        const QString seriesPath = m_folder.filePath("series.mdb");
+        const QString forgenPath = m_folder.filePath("forgen.mdb");
+        QFile::remove(seriesPath);
+        QFile::remove(forgenPath);
+        DatabaseConnection::createFile(seriesPath, CatalogueSchema::seriesStatements());
+        DatabaseConnection::createFile(forgenPath, CatalogueSchema::forgenStatements());
+        m_series = new DatabaseConnection("series", this);
+        m_series->open(seriesPath);
+        m_forgen = new DatabaseConnection("forgen", this);
+        m_forgen->open(forgenPath);
+        QSqlQuery(m_forgen->database()).exec("insert into formatos (ID, nome_formato) values (40, 'A format name that is far too long to show')");
+        insert("Bruno", 1, QByteArray("BM-picture-of-bruno"));
+        insert("águia", 40);
+        insert("Aguia", 99);
+
+        m_formats = new Dataset("tblFormatos", this);
+        m_formats->setConnection(m_forgen);
+        m_formats->setTable("formatos", "ID");
+        m_formats->Open();
+
+        m_dataset = new Dataset("qrySeries", this);
+        m_dataset->setConnection(m_series);
+        m_dataset->setLargeFields({"imagem", "texto"});
+        m_dataset->addLookupField({"formato", "iFormato", m_formats, "ID", "nome_formato", 20});
+        m_dataset->setSQL(SeriesQueries::sortedText(SeriesQueries::SortAttribute::Number, true));
+        m_dataset->Open();
+    }
+
+    void cleanup()
+    {
+        delete m_dataset;
+        delete m_formats;
+        delete m_series;
+        delete m_forgen;
+    }
+
+    void opensWithAllColumnsAndTheFirstRowCurrent()
+    {
+        QCOMPARE(m_dataset->state(), Dataset::State::Browse);
+        QCOMPARE(m_dataset->RecordCount(), 3);
+        QCOMPARE(m_dataset->RecNo(), 0);
+        QCOMPARE(m_dataset->fieldNames(),
+                 QStringList({"PK", "nome_serie", "nome_original", "genero", "ano", "duracao", "iFormato", "editor",
+                              "temporadas", "episodios", "classifica", "imagem", "texto", "iGenero", "formato"}));
+        QCOMPARE(m_dataset->FieldByName("nome_serie").AsString(), "Bruno");
+        QCOMPARE(m_dataset->FieldByName("ano").AsString(), QString()); // NULL reads as empty
+        QVERIFY_THROWS_EXCEPTION(DatasetError, m_dataset->FieldByName("nonsense"));
+    }
+
+    void readsLargeFieldsForTheCurrentRowOnly()
+    {
+        const int picture = m_dataset->fieldIndex("imagem");
+        QVERIFY(m_dataset->valueAt(0, picture).isNull()); // never held for all rows
+        QCOMPARE(m_dataset->FieldByName("imagem").AsBytes(), QByteArray("BM-picture-of-bruno"));
+        m_dataset->Next();
+        QVERIFY(m_dataset->FieldByName("imagem").isNull());
+    }
+
+    void looksUpTheFormatName()
+    {
+        QCOMPARE(m_dataset->FieldByName("formato").AsString(), "DVD");
+        m_dataset->Next();
+        QCOMPARE(m_dataset->FieldByName("formato").AsString(), "A format name that i"); // first 20 characters
+        m_dataset->Next();
+        QCOMPARE(m_dataset->FieldByName("formato").AsString(), QString()); // no such format
+    }
+
+    void movesAndReportsTheEnd()
+    {
+        int visited = 0;
+        for (m_dataset->First(); !m_dataset->Eof(); m_dataset->Next())
+            ++visited;
+        QCOMPARE(visited, 3);
+        QCOMPARE(m_dataset->RecNo(), 2);
+        QVERIFY(m_dataset->Locate("nome_serie", "águia"));
+        QCOMPARE(m_dataset->RecNo(), 1);
+        QVERIFY(!m_dataset->Locate("nome_serie", "Zorro"));
+        QVERIFY(m_dataset->Locate("nome_serie", "Ag", true));
+        QCOMPARE(m_dataset->RecNo(), 2);
+    }
+
+    void editsAndPostsAtOnce()
+    {
+        QSignalSpy states(m_dataset, &Dataset::stateChanged);
+        m_dataset->Edit();
+        QCOMPARE(m_dataset->state(), Dataset::State::Edit);
+        m_dataset->FieldByName("ano").setAsString("2004");
+        m_dataset->FieldByName("iFormato").setAsString("40");
+        QCOMPARE(m_dataset->FieldByName("formato").AsString(), "A format name that i"); // follows the edit
+        QVERIFY(m_dataset->Modified());
+        m_dataset->Post();
+        QCOMPARE(m_dataset->state(), Dataset::State::Browse);
+        QCOMPARE(states.size(), 2);
+
+        QSqlQuery query(m_series->database());
+        QVERIFY(query.exec("select ano, iFormato from serie where nome_serie = 'Bruno'") && query.next());
+        QCOMPARE(query.value(0).toInt(), 2004);
+        QCOMPARE(query.value(1).toInt(), 40);
+    }
+
+    void refusesValuesTheColumnCannotHold_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("name of 256 characters") << "nome_serie" << QString(256, 'x');
+        QTest::newRow("producer of 51 characters") << "editor" << QString(51, 'x');
+        QTest::newRow("level above a byte") << "classifica" << "256";
+        QTest::newRow("negative level") << "classifica" << "-1";
+        QTest::newRow("year beyond 16 bits") << "ano" << "40000";
+        QTest::newRow("year that is no number") << "ano" << "abc";
+    }
+
+    void refusesValuesTheColumnCannotHold()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        m_dataset->Edit();
+        QVERIFY_THROWS_EXCEPTION(DatasetError, m_dataset->FieldByName(field).setAsString(value));
+        QVERIFY(!m_dataset->Modified());
+        m_dataset->FieldByName("nome_serie").setAsString(QString(255, 'x')); // the limit itself is fine
+        m_dataset->Post();
+    }
+
+    void writingOutsideEditingIsRefused()
+    {
+        QVERIFY_THROWS_EXCEPTION(DatasetError, m_dataset->FieldByName("ano").setAsString("2000"));
+        m_dataset->Edit();
+        QVERIFY_THROWS_EXCEPTION(DatasetError, m_dataset->FieldByName("PK").setAsString("7"));
+        QVERIFY_THROWS_EXCEPTION(DatasetError, m_dataset->FieldByName("formato").setAsString("DVD"));
+    }
+
+    void appendsARowThatGetsItsKey()
+    {
+        m_dataset->Append();
+        QCOMPARE(m_dataset->state(), Dataset::State::Insert);
+        QCOMPARE(m_dataset->RecNo(), 3);
+        QVERIFY(m_dataset->FieldByName("imagem").isNull());
+        m_dataset->FieldByName("nome_serie").setAsString("Crónicas");
+        m_dataset->FieldByName("imagem").setValue(QByteArray("BM-new"));
+        m_dataset->Post();
+        QCOMPARE(m_dataset->FieldByName("PK").AsInteger(), 4);
+        QCOMPARE(m_dataset->FieldByName("imagem").AsBytes(), QByteArray("BM-new"));
+        QCOMPARE(storedCount(), 4);
+    }
+
+    void cancelDropsTheChangeOrTheNewRow()
+    {
+        m_dataset->Next();
+        m_dataset->Edit();
+        m_dataset->FieldByName("nome_serie").setAsString("changed");
+        m_dataset->Cancel();
+        QCOMPARE(m_dataset->FieldByName("nome_serie").AsString(), "águia");
+
+        m_dataset->Append();
+        m_dataset->FieldByName("nome_serie").setAsString("dropped");
+        m_dataset->Cancel();
+        QCOMPARE(m_dataset->RecordCount(), 3);
+        QCOMPARE(m_dataset->RecNo(), 1); // back on the row that was current before
+        QCOMPARE(storedCount(), 3);
+    }
+
+    void movingPostsAChangedRow()
+    {
+        m_dataset->Edit();
+        m_dataset->FieldByName("genero").setAsString("Drama,Crime");
+        m_dataset->Next();
+        QCOMPARE(m_dataset->state(), Dataset::State::Browse);
+        QCOMPARE(m_dataset->valueAt(0, m_dataset->fieldIndex("genero")).toString(), "Drama,Crime");
+        m_dataset->Edit(); // unchanged: moving just leaves the editing state
+        m_dataset->Next();
+        QCOMPARE(m_dataset->state(), Dataset::State::Browse);
+    }
+
+    void editOnAnEmptyDatasetAppends()
+    {
+        QSqlQuery(m_series->database()).exec("delete from serie");
+        m_dataset->Refresh();
+        QCOMPARE(m_dataset->RecordCount(), 0);
+        QCOMPARE(m_dataset->RecNo(), -1);
+        QVERIFY(m_dataset->Eof());
+        m_dataset->Edit();
+        QCOMPARE(m_dataset->state(), Dataset::State::Insert);
+    }
+
+    void deleteRemovesTheRowAndKeepsThePosition()
+    {
+        m_dataset->Next();
+        m_dataset->Delete();
+        QCOMPARE(storedCount(), 2);
+        QCOMPARE(names(), QStringList({"Bruno", "Aguia"}));
+        QCOMPARE(m_dataset->RecNo(), 1);
+        m_dataset->Delete();
+        QCOMPARE(m_dataset->RecNo(), 0); // the last row went: the one before is current
+        m_dataset->Delete();
+        QCOMPARE(m_dataset->RecNo(), -1);
+        QVERIFY_THROWS_EXCEPTION(DatasetError, m_dataset->Delete());
+    }
+
+    void refreshKeepsTheCurrentRowByKey()
+    {
+        m_dataset->Close();
+        m_dataset->setSQL(SeriesQueries::sortedText(SeriesQueries::SortAttribute::SeriesName, true));
+        m_dataset->Open();
+        QVERIFY(m_dataset->Locate("nome_serie", "Bruno"));
+        const int brunoRow = m_dataset->RecNo();
+        insert("Abelha", 1); // sorts first: Bruno moves one place down
+        m_dataset->Refresh();
+        QCOMPARE(m_dataset->FieldByName("nome_serie").AsString(), "Bruno");
+        QCOMPARE(m_dataset->RecNo(), brunoRow + 1);
+
+        // When the current row is gone, the row at the same position is current.
+        QVERIFY(m_dataset->Locate("nome_serie", "Aguia"));
+        QCOMPARE(m_dataset->RecNo(), 1);
+        QSqlQuery(m_series->database()).exec("delete from serie where nome_serie = 'Aguia'");
+        m_dataset->Refresh();
+        QCOMPARE(m_dataset->RecNo(), 1);
+        QCOMPARE(m_dataset->FieldByName("nome_serie").AsString(), "águia");
+    }
+
+    void ordersTextAsAReaderExpects()
+    {
+        m_dataset->Close();
+        m_dataset->setSQL(SeriesQueries::sortedText(SeriesQueries::SortAttribute::SeriesName, true));
+        m_dataset->Open();
+        QCOMPARE(names(), QStringList({"Aguia", "águia", "Bruno"}));
+        m_dataset->Close();
+        m_dataset->setSQL(SeriesQueries::sortedText(SeriesQueries::SortAttribute::SeriesName, false));
+        m_dataset->Open();
+        QCOMPARE(names(), QStringList({"Bruno", "águia", "Aguia"}));
+    }
+
+    void closingTheConnectionClosesTheDataset()
+    {
+        m_dataset->Edit();
+        m_dataset->FieldByName("ano").setAsString("1999");
+        m_series->close();
+        QVERIFY(!m_dataset->Active());
+        QVERIFY_THROWS_EXCEPTION(DatasetError, m_dataset->Open());
+    }
+
+    void aPostThatFailsKeepsTheEdit()
+    {
+        m_dataset->Edit();
+        m_dataset->FieldByName("ano").setAsString("1999");
+        QSqlQuery(m_series->database()).exec("delete from serie where nome_serie = 'Bruno'");
+        QVERIFY_THROWS_EXCEPTION(DatasetError, m_dataset->Post());
+        QCOMPARE(m_dataset->state(), Dataset::State::Edit);
+        QCOMPARE(m_dataset->FieldByName("ano").AsString(), "1999");
+    }
+};
+
+QTEST_GUILESS_MAIN(DatasetTest)
+#include "tst_dataset.moc"

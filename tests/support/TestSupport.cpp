@@ -1,0 +1,42 @@
+#include "TestSupport.h"
+
+#include "DemoCatalogue.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFile>
+
+TemporaryProgramFolder::TemporaryProgramFolder(int series, int pictures)
+{
+    if (!m_folder.isValid())
+        return;
+    if (series > 0) {
+        DemoCatalogue::Options options;
+        options.series = series;
+        options.pictures = pictures;
+        DemoCatalogue::writeSealedCatalogue(m_folder.path(), options, false);
+    } else {
+        DemoCatalogue::initialiseProgramFolder(m_folder.path());
+    }
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(bytes);
+}
+
+QString sharedDataPath(const QString &relative)
+{
+    const QString path = QDir(QStringLiteral(QUINDRELO_SHARED_DIR)).filePath(relative);
+    return QFileInfo::exists(path) ? path : QString();
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "UserNotifier.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+
+// Records notices instead of showing them.
+class RecordingNotifier : public UserNotifier
+{
+public:
+    struct Notice
+    {
+        Icon icon;
+        QString caption;
+        QString text;
+    };
+
+    void notify(Icon icon, const QString &caption, const QString &text) override { notices.append({icon, caption, text}); }
+
+    QList<Notice> notices;
+};
+
+// A temporary program folder holding the sealed files of a new installation.
+class TemporaryProgramFolder
+{
+public:
+    // series: how many demo series the catalogue holds (0: an empty catalogue)
+    explicit TemporaryProgramFolder(int series = 0, int pictures = 0);
+
+    bool isValid() const { return m_folder.isValid(); }
+    QString path() const { return m_folder.path(); }
+    QString filePath(const QString &name) const { return m_folder.filePath(name); }
+
+private:
+    QTemporaryDir m_folder;
+};
+
+QByteArray readFile(const QString &path);
+void writeFile(const QString &path, const QByteArray &bytes);
+
+// The folder of shared test data beside the project, or empty when it is absent.
+QString sharedDataPath(const QString &relative);
