@@ -16,6 +16,7 @@ namespace {
 // Large enough for full disk throughput, small enough that memory stays constant.
 constexpr qsizetype CipherBufferSize = 1 << 20;
 constexpr qsizetype RecognitionHeadSize = 4096;
+constexpr qint64 WriteBackStep = 8 << 20;
 
 QString quoted(const QString &path)
 {
@@ -95,6 +96,8 @@ void cryptFileWithKey(const QString &source, const QString &target, const QStrin
         throw SealError(QStringLiteral("The file %1 cannot be written: %2.").arg(quoted(target), output.errorString()));
 
     QByteArray buffer(CipherBufferSize, Qt::Uninitialized);
+    qint64 written = 0;
+    qint64 writeBackStart = 0;
     for (;;) {
         const qint64 read = input.read(buffer.data(), buffer.size());
         if (read < 0)
@@ -104,6 +107,12 @@ void cryptFileWithKey(const QString &source, const QString &target, const QStrin
         stream.apply(buffer.data(), read);
         if (output.write(buffer.constData(), read) != read)
             break; // QSaveFile remembers the error; commit() reports it below
+        written += read;
+        // Large files go to disk while we work on, instead of all at the final sync.
+        if (written - writeBackStart >= WriteBackStep && output.flush()) {
+            platform::startWriteBack(output.handle(), writeBackStart, written - writeBackStart);
+            writeBackStart = written;
+        }
     }
     // The new file must be on disk before it replaces the old one.
     const bool synced = output.flush() && ::fdatasync(output.handle()) == 0;

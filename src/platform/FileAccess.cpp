@@ -36,3 +36,12 @@ bool syncFolder(const QString &folder)
 }
 
 } // namespace platform
+
+namespace platform {
+
+void startWriteBack(int fileDescriptor, qint64 offset, qint64 length)
+{
+    ::sync_file_range(fileDescriptor, offset, length, SYNC_FILE_RANGE_WRITE);
+}
+
+} // namespace platform

@@ -17,3 +17,11 @@ bool makeRemovable(const QString &path);
 bool syncFolder(const QString &folder);
 
 } // namespace platform
+
+namespace platform {
+
+// Starts writing a range of an open file to disk without waiting, so that a final sync of a
+// large file has little left to do.
+void startWriteBack(int fileDescriptor, qint64 offset, qint64 length);
+
+} // namespace platform

@@ -1,0 +1,73 @@
+// Opening the series dataset of a large catalogue: 10,000 series, 2,000 of them with a 64 KB
+// picture and a synopsis. Reports the time per open and the process's peak memory.
+
+#include "DatabaseConnection.h"
+#include "Dataset.h"
+#include "DemoCatalogue.h"
+#include "SeriesQueries.h"
+
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+namespace {
+
+QString catalogue()
+{
+    static QTemporaryDir folder;
+    static const QString path = [] {
+        const QString file = qEnvironmentVariable("QUINDRELO_BENCH_CATALOGUE", folder.filePath("series.mdb"));
+        if (!QFile::exists(file)) {
+            DemoCatalogue::Options options;
+            options.series = 10000;
+            options.pictures = 2000;
+            DemoCatalogue::writeSeriesDatabase(file, options);
+        }
+        return file;
+    }();
+    return path;
+}
+
+double peakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+void BM_OpenSeriesDataset(benchmark::State &state)
+{
+    DatabaseConnection connection("bench");
+    connection.open(catalogue());
+    Dataset series("qrySeries");
+    series.setConnection(&connection);
+    series.setLargeFields({"imagem", "texto"});
+    series.setSQL(SeriesQueries::sortedText(static_cast<SeriesQueries::SortAttribute>(state.range(0)), true));
+    for (auto _ : state) {
+        series.Close();
+        series.Open();
+        benchmark::DoNotOptimize(series.FieldByName("imagem").AsBytes()); // the first row is shown
+    }
+    state.counters["rows"] = series.RecordCount();
+    state.counters["peak_MB"] = peakMegabytes();
+}
+
+} // namespace
+
+BENCHMARK(BM_OpenSeriesDataset)
+    ->Arg(int(SeriesQueries::SortAttribute::Number))
+    ->Arg(int(SeriesQueries::SortAttribute::SeriesName))
+    ->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv); // the demo catalogue draws its pictures
+    benchmark::Initialize(&argc, argv);
+    catalogue();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
