@@ -1,0 +1,163 @@
+// The rtf-text and rtf-roundtrip commands of quindrelo-cli.
+
+#include "RtfCli.h"
+#include "RtfReader.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextStream>
+
+class RtfCliTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void usageNamesBothCommands();
+    void badUsage_data();
+    void badUsage();
+    void textPrintsOneLinePerParagraph();
+    void textIsUtf8();
+    void errors_data();
+    void errors();
+    void roundTripWritesReadableRtf();
+
+private:
+    QString write(const QString &name, const QByteArray &content);
+    int run(const QString &command, const QStringList &arguments);
+
+    QTemporaryDir m_dir;
+    QString m_out;
+    QString m_err;
+};
+
+void RtfCliTest::init()
+{
+    QVERIFY(m_dir.isValid());
+    m_out.clear();
+    m_err.clear();
+}
+
+QString RtfCliTest::write(const QString &name, const QByteArray &content)
+{
+    const QString path = m_dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+int RtfCliTest::run(const QString &command, const QStringList &arguments)
+{
+    QTextStream out(&m_out);
+    QTextStream err(&m_err);
+    const int code = runRtfCliCommand(command, arguments, out, err);
+    out.flush();
+    err.flush();
+    return code;
+}
+
+void RtfCliTest::usageNamesBothCommands()
+{
+    const QString usage = rtfCliUsage();
+    QVERIFY(usage.contains(QLatin1String("rtf-text FILE.rtf")));
+    QVERIFY(usage.contains(QLatin1String("rtf-roundtrip IN.rtf OUT.rtf")));
+    QVERIFY(usage.endsWith(QLatin1Char('\n')));
+}
+
+void RtfCliTest::badUsage_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("rtf-text without a file") << "rtf-text" << QStringList();
+    QTest::newRow("rtf-text with two files") << "rtf-text" << QStringList{"a.rtf", "b.rtf"};
+    QTest::newRow("rtf-roundtrip with one file") << "rtf-roundtrip" << QStringList{"a.rtf"};
+    QTest::newRow("rtf-roundtrip with three files") << "rtf-roundtrip" << QStringList{"a", "b", "c"};
+    QTest::newRow("unknown rtf command") << "rtf-html" << QStringList{"a.rtf"};
+}
+
+void RtfCliTest::badUsage()
+{
+    QFETCH(QString, command);
+    QFETCH(QStringList, arguments);
+    QCOMPARE(run(command, arguments), 2);
+    QVERIFY(m_out.isEmpty());
+    QVERIFY2(m_err.contains(rtfCliUsage()), qPrintable(m_err));
+}
+
+void RtfCliTest::textPrintsOneLinePerParagraph()
+{
+    const QString file = write(QStringLiteral("a.rtf"),
+                               "{\\rtf1\\ansi {\\b One}\\par Two\\tab x\\par\\par Three\\par}");
+    QCOMPARE(run(QStringLiteral("rtf-text"), {file}), 0);
+    QCOMPARE(m_out, QStringLiteral("One\nTwo\tx\n\nThree\n"));
+    QVERIFY(m_err.isEmpty());
+}
+
+void RtfCliTest::textIsUtf8()
+{
+    // Through a byte stream, as the real command writes to stdout.
+    const QString file = write(QStringLiteral("u.rtf"), "{\\rtf1\\ansi S\\'e9rie \\u8364\\'80\\par}");
+    QByteArray bytes;
+    QTextStream out(&bytes);
+    QString errText;
+    QTextStream err(&errText);
+    QCOMPARE(runRtfCliCommand(QStringLiteral("rtf-text"), {file}, out, err), 0);
+    out.flush();
+    QCOMPARE(bytes, QByteArray("S\xc3\xa9rie \xe2\x82\xac\n"));
+}
+
+void RtfCliTest::errors_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("input");   // a file name in the temporary folder
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("text of a file that is not RTF")
+        << "rtf-text" << "plain.rtf" << QByteArray("just words") << "is not an RTF file";
+    QTest::newRow("text of an empty file") << "rtf-text" << "empty.rtf" << QByteArray() << "is not an RTF file";
+    QTest::newRow("text of a missing file") << "rtf-text" << "missing.rtf" << QByteArray() << "cannot read";
+    QTest::newRow("roundtrip of a file that is not RTF")
+        << "rtf-roundtrip" << "picture.bmp" << QByteArray("BM\x10\0\0\0", 6) << "is not an RTF file";
+    QTest::newRow("roundtrip of a missing file") << "rtf-roundtrip" << "missing.rtf" << QByteArray() << "cannot read";
+}
+
+void RtfCliTest::errors()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, input);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, message);
+    const QString path = input.startsWith(QLatin1String("missing")) ? m_dir.filePath(input) : write(input, content);
+    QStringList arguments{path};
+    if (command == QLatin1String("rtf-roundtrip"))
+        arguments << m_dir.filePath(QStringLiteral("out.rtf"));
+    QCOMPARE(run(command, arguments), 1);
+    QVERIFY2(m_err.contains(message) && m_err.contains(path), qPrintable(m_err));
+    QVERIFY(m_out.isEmpty());
+    QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("out.rtf"))));
+}
+
+void RtfCliTest::roundTripWritesReadableRtf()
+{
+    const QString in = write(QStringLiteral("in.rtf"),
+                             "{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset238 Arial;}}\\f0\\qc\\b \\'c8l\\'e1nek\\b0  "
+                             "\\u8364\\'80\\par}");
+    const QString out = m_dir.filePath(QStringLiteral("out.rtf"));
+    QCOMPARE(run(QStringLiteral("rtf-roundtrip"), {in, out}), 0);
+    QFile file(out);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    QVERIFY(written.startsWith("{\\rtf1\\ansi\\ansicpg1252"));
+    QCOMPARE(rtfToPlainText(written), QStringLiteral("Článek €"));
+
+    // An output that cannot be written.
+    m_err.clear();
+    const QString blocked = m_dir.filePath(QStringLiteral("no/such/folder/out.rtf"));
+    QCOMPARE(run(QStringLiteral("rtf-roundtrip"), {in, blocked}), 1);
+    QVERIFY2(m_err.contains(QLatin1String("cannot write")) && m_err.contains(blocked), qPrintable(m_err));
+}
+
+QTEST_MAIN(RtfCliTest)
+#include "tst_rtfcli.moc"
