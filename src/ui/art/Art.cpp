@@ -168,15 +168,19 @@ public:
         return cachedPixmap(m_entry, size, 1.0, mode == QIcon::Disabled ? m_disabledLook : Look::Normal);
     }
 
-    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State, qreal scale) override
+    // QIcon passes the size in device pixels already multiplied by `scale`.
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
     {
-        return cachedPixmap(m_entry, size, scale, mode == QIcon::Disabled ? m_disabledLook : Look::Normal);
+        QPixmap pixmap = this->pixmap(size, mode, state);
+        pixmap.setDevicePixelRatio(scale);
+        return pixmap;
     }
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
     {
-        const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-        painter->drawPixmap(rect, scaledPixmap(rect.size(), mode, state, dpr));
+        const qreal dpr = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+        const QSize pixels(qRound(rect.width() * dpr), qRound(rect.height() * dpr));
+        painter->drawPixmap(rect, scaledPixmap(pixels, mode, state, dpr));
     }
 
     QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override

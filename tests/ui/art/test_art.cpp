@@ -29,9 +29,12 @@ void collectWarnings(QtMsgType type, const QMessageLogContext &context, const QS
         g_previousHandler(type, context, message);
 }
 
+// The device pixels of a pixmap, without its device pixel ratio.
 QImage deviceImage(const QPixmap &pixmap)
 {
-    return pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    image.setDevicePixelRatio(1.0);
+    return image;
 }
 
 // An SVG drawn straight into a square of `side` pixels.
@@ -335,6 +338,21 @@ private slots:
         QCOMPARE(deviceImage(icon.pixmap(16, QIcon::Disabled)), deviceImage(Art::glyph(Art::Glyph::Save, false)));
         QCOMPARE(deviceImage(icon.pixmap(16, QIcon::Normal)), deviceImage(Art::glyph(Art::Glyph::Save, true)));
         QCOMPARE(icon.pixmap(QSize(32, 32)).size(), QSize(32, 32));
+        // On a high-density screen the icon is drawn for the device pixels, not scaled up.
+        const QPixmap dense = icon.pixmap(QSize(16, 16), 2.0);
+        QCOMPARE(dense.size(), QSize(32, 32));
+        QCOMPARE(dense.devicePixelRatio(), 2.0);
+        QCOMPARE(deviceImage(dense), deviceImage(Art::glyph(Art::Glyph::Save, true, 2.0)));
+        // Painted by a style onto such a screen: the same device pixels.
+        QImage canvas(32, 32, QImage::Format_ARGB32_Premultiplied);
+        canvas.setDevicePixelRatio(2.0);
+        canvas.fill(Qt::transparent);
+        {
+            QPainter p(&canvas);
+            icon.paint(&p, QRect(0, 0, 16, 16));
+        }
+        canvas.setDevicePixelRatio(1.0);
+        QCOMPARE(canvas.convertToFormat(QImage::Format_ARGB32), deviceImage(dense));
     }
 
     // The bitmap list's layout: normal and disabled side by side, "sort" alone.
