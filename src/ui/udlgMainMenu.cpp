@@ -2,7 +2,7 @@
 
 #include "Dataset.h"
 #include "UserNotifier.h"
-#include "WorkFolder.h"
+#include "Shutdown.h"
 #include "uDataMod.h"
 #include "uSettings.h"
 
@@ -58,14 +58,7 @@ void TdlgMainMenu::FormDestroy()
     if (m_destroyed)
         return;
     m_destroyed = true;
-    const uSettings::ProgramPaths paths = uSettings::ProgramPaths::forFolder(m_programFolder);
-    m_data.closeConnections();
-    try {
-        uSettings::sealWorkFiles(paths);
-    } catch (const UserError &error) {
-        // The plain files stay in the work folder, where the next start finds them.
-        m_notifier.notify(UserNotifier::Icon::Error, windowTitle(), error.message());
-        return;
-    }
-    workfolder::removeTree(paths.WorkFolder);
+    ShutdownSteps steps;
+    steps.closeConnections = [this] { m_data.closeConnections(); };
+    runShutdown(uSettings::ProgramPaths::forFolder(m_programFolder), steps, m_notifier);
 }
