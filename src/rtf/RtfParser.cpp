@@ -38,7 +38,8 @@ enum class Kw {
     QmSpace, Zwj, Zwnj, LtrMark, RtlMark,
     // Character formatting
     Plain, Bold, Italic, Underline, UnderlineNone, Strike, Hidden, Caps, SmallCaps,
-    Super, Sub, NoSuperSub, FontSize, ForeColor,
+    Super, Sub, NoSuperSub, FontSize, ForeColor, LowAnsi, HighAnsi, DoubleByte, AssocLtr,
+    AssocRtl, AssocFont, AssocFontSize,
     // Paragraph formatting
     Pard, AlignLeft, AlignRight, AlignCenter, AlignJustify, LeftIndent, RightIndent,
     FirstIndent, SpaceBefore, SpaceAfter,
@@ -66,7 +67,9 @@ const std::unordered_map<std::string_view, Kw> &keywords()
             {"ulnone", Kw::UnderlineNone}, {"strike", Kw::Strike}, {"striked", Kw::Strike},
             {"v", Kw::Hidden}, {"caps", Kw::Caps}, {"scaps", Kw::SmallCaps},
             {"super", Kw::Super}, {"sub", Kw::Sub}, {"nosupersub", Kw::NoSuperSub},
-            {"fs", Kw::FontSize}, {"cf", Kw::ForeColor},
+            {"fs", Kw::FontSize}, {"cf", Kw::ForeColor}, {"loch", Kw::LowAnsi},
+            {"hich", Kw::HighAnsi}, {"dbch", Kw::DoubleByte}, {"ltrch", Kw::AssocLtr},
+            {"rtlch", Kw::AssocRtl}, {"af", Kw::AssocFont}, {"afs", Kw::AssocFontSize},
             {"pard", Kw::Pard}, {"ql", Kw::AlignLeft}, {"qr", Kw::AlignRight},
             {"qc", Kw::AlignCenter}, {"qj", Kw::AlignJustify}, {"qd", Kw::AlignJustify},
             {"li", Kw::LeftIndent}, {"lin", Kw::LeftIndent}, {"ri", Kw::RightIndent},
@@ -108,6 +111,16 @@ struct CharState
     bool hidden = false;
     RunFormat::Vertical vertical = RunFormat::Baseline;
     RunFormat::Caps caps = RunFormat::NoCaps;
+    // Associated properties (\af, \afs) go to the character type last named by \loch, \hich,
+    // \dbch, \ltrch or \rtlch; only the double-byte ones change what is shown, for text that
+    // \dbch marks (LibreOffice writes the size of CJK text so).
+    Kw assocTarget = Kw::LowAnsi;
+    bool doubleByteText = false;
+    int doubleByteFont = -1;
+    int doubleByteHalfPoints = -1;
+
+    // The font number in effect, -1 for the document's default.
+    int effectiveFont() const { return doubleByteText && doubleByteFont >= 0 ? doubleByteFont : font; }
 
     bool operator==(const CharState &) const = default;
 };
@@ -712,6 +725,22 @@ void Parser::keyword(const Word &w)
         g.ch.halfPoints = param > 0 ? clampInt(param, 1, kMaxHalfPoints) : 24;
         break;
     case Kw::ForeColor: g.ch.color = clampInt(param, 0, INT_MAX); break;
+    case Kw::LowAnsi:
+    case Kw::HighAnsi:
+    case Kw::DoubleByte:
+        g.ch.doubleByteText = kw == Kw::DoubleByte;
+        g.ch.assocTarget = kw;
+        break;
+    case Kw::AssocLtr:
+    case Kw::AssocRtl: g.ch.assocTarget = kw; break;
+    case Kw::AssocFont:
+        if (g.ch.assocTarget == Kw::DoubleByte)
+            g.ch.doubleByteFont = clampInt(param, 0, INT_MAX);
+        break;
+    case Kw::AssocFontSize:
+        if (g.ch.assocTarget == Kw::DoubleByte && param > 0)
+            g.ch.doubleByteHalfPoints = clampInt(param, 1, kMaxHalfPoints);
+        break;
     case Kw::Pard: g.para = ParaFormat(); break;
     case Kw::AlignLeft: g.para.align = ParaFormat::Left; break;
     case Kw::AlignRight: g.para.align = ParaFormat::Right; break;
@@ -735,7 +764,8 @@ int Parser::codePage()
         const int page = m_fontCpg ? m_fontCpg : m_fontCharsetPage;
         return page ? page : m_docCodePage;
     }
-    const int font = m_stack.empty() || top().ch.font < 0 ? m_defaultFont : top().ch.font;
+    const int font = m_stack.empty() || top().ch.effectiveFont() < 0 ? m_defaultFont
+                                                                     : top().ch.effectiveFont();
     const auto it = m_fonts.constFind(font);
     if (it != m_fonts.constEnd() && it->codePage)
         return it->codePage;
@@ -835,10 +865,11 @@ void Parser::emitText(const QString &text)
 RunFormat Parser::resolve(const CharState &ch) const
 {
     RunFormat f;
-    const auto font = m_fonts.constFind(ch.font < 0 ? m_defaultFont : ch.font);
+    const auto font = m_fonts.constFind(ch.effectiveFont() < 0 ? m_defaultFont : ch.effectiveFont());
     if (font != m_fonts.constEnd())
         f.family = font->name;
-    f.halfPoints = ch.halfPoints;
+    f.halfPoints = ch.doubleByteText && ch.doubleByteHalfPoints > 0 ? ch.doubleByteHalfPoints
+                                                                    : ch.halfPoints;
     if (ch.color >= 0 && static_cast<size_t>(ch.color) < m_colors.size() && m_colors[ch.color]) {
         f.color = *m_colors[ch.color];
         f.hasColor = true;

@@ -1,6 +1,7 @@
-// An independent reader: LibreOffice converts RTF that our writer produced to plain text, and
-// that text must be the text of the document we wrote. Skips when LibreOffice is not installed
-// (Debian package libreoffice-writer-nogui, a test-only dependency).
+// An independent reader: LibreOffice opens RTF that our writer produced. Its plain text must be
+// the text of the document we wrote, and the RTF it saves again must read back with the same
+// formats. Skips when LibreOffice is not installed (Debian package libreoffice-writer-nogui, a
+// test-only dependency).
 
 #include "RtfReader.h"
 #include "RtfTestSupport.h"
@@ -43,6 +44,8 @@ private slots:
     void initTestCase();
     void sameText_data();
     void sameText();
+    void sameFormats_data() { sameText_data(); }
+    void sameFormats();
 
 private:
     void add(const QString &name, std::unique_ptr<QTextDocument> doc);
@@ -50,6 +53,7 @@ private:
     QTemporaryDir m_dir;
     QStringList m_names;
     QHash<QString, QString> m_expected;
+    QHash<QString, QStringList> m_formats;
 };
 
 void RtfLibreOfficeTest::add(const QString &name, std::unique_ptr<QTextDocument> doc)
@@ -59,6 +63,7 @@ void RtfLibreOfficeTest::add(const QString &name, std::unique_ptr<QTextDocument>
     file.write(RtfWriter::write(*doc));
     m_names << name;
     m_expected.insert(name, textAsLibreOfficeExportsIt(*doc));
+    m_formats.insert(name, rtftest::describe(*doc));
 }
 
 void RtfLibreOfficeTest::initTestCase()
@@ -75,11 +80,17 @@ void RtfLibreOfficeTest::initTestCase()
     auto specials = std::make_unique<QTextDocument>();
     QTextCursor cursor(specials.get());
     cursor.insertText(QStringLiteral("tab\there, line\u2028break, no\u00A0break, soft\u00ADhyphen, "
-                                     "no\u2011break, € – — ‘’ “” … ™ 😊 ő Ω 日本 \\ { }"));
+                                     "no\u2011break, € – — ‘’ “” … ™ 😊 ő Ω \\ { }"));
     cursor.insertBlock();
     cursor.insertBlock();
     cursor.insertText(QStringLiteral("after two paragraph ends"));
     add(QStringLiteral("specials"), std::move(specials));
+
+    auto cjk = std::make_unique<QTextDocument>();
+    QTextCharFormat size;
+    size.setFontPointSize(15);
+    QTextCursor(cjk.get()).insertText(QStringLiteral("日本語のシリーズ 한국어 中文"), size);
+    add(QStringLiteral("cjk"), std::move(cjk));
 
     // Real documents read from the shared corpus, written again by us.
     const QDir corpus(QStringLiteral(QUINDRELO_SHARED_DIR "/corpus/rtf"));
@@ -91,19 +102,24 @@ void RtfLibreOfficeTest::initTestCase()
         add(QStringLiteral("corpus-") + QFileInfo(name).completeBaseName(), std::move(doc));
     }
 
-    // One LibreOffice run converts them all; it exits 0 even when a conversion fails.
+    // One LibreOffice run a format converts them all; it exits 0 even when a conversion fails.
     QTemporaryDir profile;
-    QStringList arguments{QStringLiteral("--headless"),
-                          QStringLiteral("-env:UserInstallation=")
-                              + QUrl::fromLocalFile(profile.path()).toString(),
-                          QStringLiteral("--convert-to"),
-                          QStringLiteral("txt:Text (encoded):UTF8,LF,,,false"),
-                          QStringLiteral("--outdir"), m_dir.filePath(QStringLiteral("out"))};
-    for (const QString &name : m_names)
-        arguments << m_dir.filePath(name + QStringLiteral(".rtf"));
-    QProcess lo;
-    lo.start(soffice, arguments);
-    QVERIFY2(lo.waitForFinished(240000), "LibreOffice did not finish in time");
+    const auto convert = [&](const QString &filter, const QString &outDir) {
+        QStringList arguments{QStringLiteral("--headless"),
+                              QStringLiteral("-env:UserInstallation=")
+                                  + QUrl::fromLocalFile(profile.path()).toString(),
+                              QStringLiteral("--convert-to"), filter, QStringLiteral("--outdir"),
+                              m_dir.filePath(outDir)};
+        for (const QString &name : m_names)
+            arguments << m_dir.filePath(name + QStringLiteral(".rtf"));
+        QProcess lo;
+        lo.start(soffice, arguments);
+        return lo.waitForFinished(240000);
+    };
+    QVERIFY2(convert(QStringLiteral("txt:Text (encoded):UTF8,LF,,,false"), QStringLiteral("out")),
+             "LibreOffice did not finish in time");
+    QVERIFY2(convert(QStringLiteral("rtf"), QStringLiteral("saved")),
+             "LibreOffice did not finish in time");
 }
 
 void RtfLibreOfficeTest::sameText_data()
@@ -118,9 +134,24 @@ void RtfLibreOfficeTest::sameText()
     QFETCH(QString, name);
     QFile converted(m_dir.filePath(QStringLiteral("out/") + name + QStringLiteral(".txt")));
     QVERIFY2(converted.open(QIODevice::ReadOnly), "LibreOffice did not convert the file");
-    // LibreOffice 7.4 marks each space of a run of spaces with a U+2006 before it.
+    // LibreOffice 7.4 reads each space of a run of spaces as U+2006 and a space.
     const QString text = QString::fromUtf8(converted.readAll()).replace(QStringLiteral("\u2006 "), QStringLiteral(" "));
     QCOMPARE(text, m_expected.value(name));
+}
+
+
+void RtfLibreOfficeTest::sameFormats()
+{
+    QFETCH(QString, name);
+    QFile saved(m_dir.filePath(QStringLiteral("saved/") + name + QStringLiteral(".rtf")));
+    QVERIFY2(saved.open(QIODevice::ReadOnly), "LibreOffice did not save the file");
+    QTextDocument doc;
+    QVERIFY(RtfReader::read(saved.readAll(), &doc).ok);
+    QStringList formats = rtftest::describe(doc);
+    QEXPECT_FAIL("cjk", "LibreOffice shows CJK text in its own Asian face: the writer names "
+                        "no associated double-byte font (\\dbch\\af)", Continue);
+    formats.replaceInStrings(QStringLiteral("\u2006 "), QStringLiteral(" "));
+    QCOMPARE(formats, m_formats.value(name));
 }
 
 QTEST_MAIN(RtfLibreOfficeTest)

@@ -57,6 +57,7 @@ private slots:
     void characterFormats();
     void colorTableWithAndWithoutAutoEntry_data();
     void colorTableWithAndWithoutAutoEntry();
+    void doubleByteAssociatedFont();
     void paragraphFormats();
     void plainAndPardReset();
     void lastParagraphWithoutParKeepsItsFormat();
@@ -320,6 +321,25 @@ void RtfReaderTest::colorTableWithAndWithoutAutoEntry()
         QCOMPARE(f.foreground().color(), expected);
     else
         QCOMPARE(f.foreground().style(), Qt::NoBrush);
+}
+
+void RtfReaderTest::doubleByteAssociatedFont()
+{
+    // \af and \afs after \dbch apply to text that \dbch marks, as LibreOffice writes CJK text.
+    QTextDocument doc;
+    QVERIFY(RtfReader::read("{\\rtf1{\\fonttbl{\\f0 Latin;}{\\f1 Asian;}}\\f0\\fs24 "
+                            "{\\hich\\af0\\loch\\f0\\dbch\\af1\\afs36\\dbch x}"
+                            "{\\dbch\\af1\\afs36\\loch y}{\\rtlch\\afs40 z}}",
+                            &doc)
+                .ok);
+    const QTextCharFormat x = formatOf(doc, QStringLiteral("x"));
+    QCOMPARE(x.fontFamilies().toStringList(), QStringList{QStringLiteral("Asian")});
+    QCOMPARE(x.fontPointSize(), 18.0);
+    for (const QString &latin : {QStringLiteral("y"), QStringLiteral("z")}) {
+        const QTextCharFormat f = formatOf(doc, latin);
+        QCOMPARE(f.fontFamilies().toStringList(), QStringList{QStringLiteral("Latin")});
+        QCOMPARE(f.fontPointSize(), 12.0);
+    }
 }
 
 void RtfReaderTest::paragraphFormats()
