@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QProcess>
+#include <QSoundEffect>
 #include <QStandardPaths>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
@@ -545,6 +546,19 @@ private slots:
         for (qsizetype i = wav.channels; i < wav.samples.size(); ++i)
             largestStep = std::max(largestStep, std::abs(wav.samples[i] - wav.samples[i - wav.channels]));
         QVERIFY2(largestStep < 32767 / 4, qPrintable(QString::number(largestStep)));
+    }
+
+    // Qt Multimedia's sound effect, which the message box plays, loads each of them.
+    void soundsLoadIntoASoundEffect()
+    {
+        for (int index = 0; index < Art::SoundCount; ++index) {
+            QSoundEffect effect;
+            effect.setSource(Art::sound(index));
+            QTRY_VERIFY_WITH_TIMEOUT(effect.status() == QSoundEffect::Ready || effect.status() == QSoundEffect::Error, 10000);
+            QCOMPARE(effect.status(), QSoundEffect::Ready);
+        }
+        // Without a sound device Qt says so once; that is not a fault of the sounds.
+        g_warnings.removeIf([](const QString &w) { return w.contains(QLatin1String("audio")) || w.contains(QLatin1String("Pulse")); });
     }
 
     void soundIndexesOutsideTheListGiveNothing()
