@@ -1,6 +1,7 @@
 #include "Art.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QHash>
 #include <QIconEngine>
 #include <QPainter>
@@ -135,10 +136,27 @@ QImage renderImage(const Entry &entry, QSize pixels, Look look)
     return image;
 }
 
+QHash<QString, QPixmap> &pixmapCache()
+{
+    static QHash<QString, QPixmap> cache;
+    return cache;
+}
+
+// Pixmaps must not outlive the application object: the cache is emptied as it goes.
+void clearPixmapCache()
+{
+    pixmapCache().clear();
+}
+
 // Rendered pictures by name, device size and look.
 QPixmap cachedPixmap(const Entry &entry, QSize logical, qreal dpr, Look look)
 {
-    static QHash<QString, QPixmap> cache;
+    static const bool cleared = [] {
+        qAddPostRoutine(clearPixmapCache);
+        return true;
+    }();
+    Q_UNUSED(cleared);
+    QHash<QString, QPixmap> &cache = pixmapCache();
     if (dpr <= 0)
         dpr = 1.0;
     const QSize pixels(qRound(logical.width() * dpr), qRound(logical.height() * dpr));
