@@ -599,24 +599,22 @@ void Parser::keyword(const Word &w)
             skipGroup();
         return;
     case Kw::FontTable:
-        if (!stateful || !nested) {
-            if (nested)
-                skipGroup();
-            return;
-        }
-        g.dest = Dest::FontTable;
-        m_fontOpen = false;
-        return;
     case Kw::ColorTable:
+        // A table needs a group of its own with a state; past the depth limit it is skipped.
         if (!stateful || !nested) {
             if (nested)
                 skipGroup();
             return;
         }
-        g.dest = Dest::ColorTable;
-        m_colors.clear();
-        m_colorSeen = false;
-        m_rgb[0] = m_rgb[1] = m_rgb[2] = 0;
+        if (kw == Kw::FontTable) {
+            g.dest = Dest::FontTable;
+            m_fontOpen = false;
+        } else {
+            g.dest = Dest::ColorTable;
+            m_colors.clear();
+            m_colorSeen = false;
+            m_rgb[0] = m_rgb[1] = m_rgb[2] = 0;
+        }
         return;
     case Kw::Upr:
         if (stateful && nested)

@@ -54,6 +54,19 @@ void appendEscaped(QByteArray &out, QStringView text)
     }
 }
 
+// Scripts that word processors show in a face of their own (East Asian), unless the RTF names
+// an associated double-byte font.
+bool hasEastAsian(QStringView text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u >= 0x1100 && u <= 0x11FF) || (u >= 0x2E80 && u <= 0x9FFF) || (u >= 0xAC00 && u <= 0xD7AF)
+            || (u >= 0xF900 && u <= 0xFAFF) || (u >= 0xFF00 && u <= 0xFFEF))
+            return true;
+    }
+    return false;
+}
+
 QString familyOf(const QTextCharFormat &format, const QString &defaultFamily)
 {
     const QStringList families = format.property(QTextFormat::FontFamilies).toStringList();
@@ -78,7 +91,7 @@ public:
 private:
     int fontIndex(const QString &family);
     int colorIndex(QRgb rgb);
-    void appendCharFormat(QByteArray &out, const QTextCharFormat &format);
+    void appendCharFormat(QByteArray &out, const QTextCharFormat &format, bool eastAsian = false);
     void appendBlockFormat(QByteArray &out, const QTextBlockFormat &format);
 
     const QTextDocument &m_document;
@@ -112,13 +125,16 @@ int Writer::colorIndex(QRgb rgb)
     return m_colors.size();
 }
 
-void Writer::appendCharFormat(QByteArray &out, const QTextCharFormat &format)
+void Writer::appendCharFormat(QByteArray &out, const QTextCharFormat &format, bool eastAsian)
 {
-    out += "\\f" + QByteArray::number(fontIndex(familyOf(format, m_defaultFamily)));
+    const QByteArray font = QByteArray::number(fontIndex(familyOf(format, m_defaultFamily)));
     const qreal size = format.hasProperty(QTextFormat::FontPointSize) && format.fontPointSize() > 0
                            ? format.fontPointSize()
                            : m_defaultSize;
-    out += "\\fs" + QByteArray::number(qRound(size * 2));
+    const QByteArray halfPoints = QByteArray::number(qRound(size * 2));
+    out += "\\f" + font + "\\fs" + halfPoints;
+    if (eastAsian)
+        out += "\\dbch\\af" + font + "\\afs" + halfPoints + "\\loch";
     if (format.fontWeight() >= QFont::DemiBold)
         out += "\\b";
     if (format.fontItalic())
@@ -179,9 +195,10 @@ QByteArray Writer::write()
                 continue;
             empty = false;
             body += '{';
-            appendCharFormat(body, fragment.charFormat());
+            const QString text = fragment.text();
+            appendCharFormat(body, fragment.charFormat(), hasEastAsian(text));
             body += ' ';
-            appendEscaped(body, fragment.text());
+            appendEscaped(body, text);
             body += '}';
         }
         // An empty paragraph keeps the size of its mark, so that its line height survives.

@@ -148,8 +148,6 @@ void RtfLibreOfficeTest::sameFormats()
     QTextDocument doc;
     QVERIFY(RtfReader::read(saved.readAll(), &doc).ok);
     QStringList formats = rtftest::describe(doc);
-    QEXPECT_FAIL("cjk", "LibreOffice shows CJK text in its own Asian face: the writer names "
-                        "no associated double-byte font (\\dbch\\af)", Continue);
     formats.replaceInStrings(QStringLiteral("\u2006 "), QStringLiteral(" "));
     QCOMPARE(formats, m_formats.value(name));
 }

@@ -36,6 +36,7 @@ private slots:
     void roundTripKeepsParagraphStructure_data();
     void roundTripKeepsParagraphStructure();
     void fontNamesAreEscaped();
+    void eastAsianRunsNameTheirDoubleByteFont();
 };
 
 void RtfWriterTest::headerAndTables()
@@ -186,6 +187,20 @@ void RtfWriterTest::fontNamesAreEscaped()
     QVERIFY(RtfReader::read(RtfWriter::write(doc), &read).ok);
     QCOMPARE(read.firstBlock().begin().fragment().charFormat().fontFamilies().toStringList(),
              QStringList{QStringLiteral("Ünïcode; {Face}")});
+}
+
+void RtfWriterTest::eastAsianRunsNameTheirDoubleByteFont()
+{
+    // Without it word processors show CJK text in a face and size of their own choosing.
+    QTextDocument doc;
+    QTextCharFormat big;
+    big.setFontPointSize(15);
+    QTextCursor cursor(&doc);
+    cursor.insertText(QStringLiteral("latin "));
+    cursor.insertText(QStringLiteral("日本語"), big);
+    const QByteArray rtf = RtfWriter::write(doc);
+    QVERIFY2(rtf.contains("{\\f0\\fs30\\dbch\\af0\\afs30\\loch \\u26085?"), rtf.constData());
+    QCOMPARE(rtf.count("\\dbch"), 1);
 }
 
 QTEST_MAIN(RtfWriterTest)
