@@ -72,7 +72,9 @@ QString familyOf(const QTextCharFormat &format, const QString &defaultFamily)
     const QStringList families = format.property(QTextFormat::FontFamilies).toStringList();
     if (!families.isEmpty() && !families.first().isEmpty())
         return families.first();
-    return defaultFamily;
+    // Formats made through older APIs may still name a single family.
+    const QString family = format.property(QTextFormat::FontFamily).toString();
+    return family.isEmpty() ? defaultFamily : family;
 }
 
 class Writer

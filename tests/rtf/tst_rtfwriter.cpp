@@ -36,6 +36,7 @@ private slots:
     void roundTripKeepsParagraphStructure_data();
     void roundTripKeepsParagraphStructure();
     void fontNamesAreEscaped();
+    void roundTripOfEditedHtml();
     void eastAsianRunsNameTheirDoubleByteFont();
 };
 
@@ -187,6 +188,21 @@ void RtfWriterTest::fontNamesAreEscaped()
     QVERIFY(RtfReader::read(RtfWriter::write(doc), &read).ok);
     QCOMPARE(read.firstBlock().begin().fragment().charFormat().fontFamilies().toStringList(),
              QStringList{QStringLiteral("Ünïcode; {Face}")});
+}
+
+void RtfWriterTest::roundTripOfEditedHtml()
+{
+    // Content as a rich-text box holds it after the user formatted it or pasted HTML.
+    QTextDocument original;
+    original.setHtml(QStringLiteral(
+        "<p align=center style='margin-top:12px'><span style='font-family:Georgia; font-size:14pt'>"
+        "<b>Título</b> <i>itálico</i> <u>sublinhado</u> <s>riscado</s></span></p>"
+        "<p align=justify style='margin-left:30px; text-indent:-15px'>Texto <span style='color:#336699'>"
+        "azul</span> e x<sup>2</sup> H<sub>2</sub>O<br>nova linha</p><p></p>"
+        "<p align=right><span style='font-variant:small-caps'>Fim</span></p>"));
+    QTextDocument read;
+    QVERIFY(RtfReader::read(RtfWriter::write(original), &read).ok);
+    QCOMPARE(rtftest::describe(read), rtftest::describe(original));
 }
 
 void RtfWriterTest::eastAsianRunsNameTheirDoubleByteFont()
