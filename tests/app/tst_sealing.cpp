@@ -29,8 +29,10 @@ private:
     {
         QTest::addColumn<QString>("letter");
         QTest::addColumn<QString>("size");
-        if (sharedDataPath(QStringLiteral("vectors/seal")).isEmpty())
+        if (sharedDataPath(QStringLiteral("vectors/seal")).isEmpty()) {
+            QTest::newRow("shared vectors absent") << QString() << QString();
             return;
+        }
         for (const char *letter : {"A", "B", "C"})
             for (const char *size : {"empty", "1000", "70000"})
                 QTest::addRow("%s-%s", letter, size) << QString::fromLatin1(letter) << QString::fromLatin1(size);
