@@ -24,12 +24,20 @@ public:
     virtual void setChecked(const QString &command, bool checked) = 0;
 };
 
-// The settings file "@/DaZoveri.dat": section General, fourteen integer keys.
-// settingsPath is the plain file's full path. All three throw UserError when the file cannot be
-// written.
+// The settings file "@/DaZoveri.dat": section General, fourteen integer keys (Lang, Left, Top,
+// AtAscendent, AtDescendant and the nine attribute flags). settingsPath is the plain file's
+// full path. Each value reaches the disk as soon as it is set, the file being replaced whole
+// every time, so a crash never leaves it half-written. Values read as decimal or hexadecimal
+// ("$" or "0x"); anything else reads as the key's default (a missing flag reads as 1). All
+// three throw UserError naming the file when it cannot be read or written.
 
 // Applies the file to the subject; without a file applies the defaults and writes a new file.
-// Returns true when the window position came from the file (otherwise the window is centred).
+// Returns true when the file gave both Left and Top, so that the window is shown there
+// (through visibleWindowPosition, WindowPlacement.h); otherwise the window is centred. A file
+// that is not text is moved aside into the program folder, the defaults are applied and
+// written, and then a UserError tells the user where the damaged file went.
 bool LoadSettings(SettingsSubject &subject, const QString &settingsPath);
+// Writes the current state: language, position, direction, attribute, in that order.
 void SaveSettings(const SettingsSubject &subject, const QString &settingsPath);
+// Portuguese, sorted by number, ascending; the window position is left as it is.
 void DefaultSettings(SettingsSubject &subject);

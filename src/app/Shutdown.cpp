@@ -3,8 +3,25 @@
 #include "UserNotifier.h"
 #include "WorkFolder.h"
 
+#include <QDir>
+
+#include <exception>
+
+namespace {
+
+QString shutdownFailedText(const uSettings::ProgramPaths &paths, const QString &reason)
+{
+    return reason
+           + QStringLiteral("\r\rThe changes of this run have not been lost: they stay in the work folder '%1', "
+                            "and the program seals them in the next time it starts.")
+                 .arg(QDir::toNativeSeparators(paths.WorkFolder));
+}
+
+} // namespace
+
 bool runShutdown(const uSettings::ProgramPaths &paths, const ShutdownSteps &steps, UserNotifier &notifier)
 {
+    QString reason;
     try {
         if (steps.saveSettings)
             steps.saveSettings();
@@ -12,8 +29,15 @@ bool runShutdown(const uSettings::ProgramPaths &paths, const ShutdownSteps &step
             steps.closeConnections();
         uSettings::sealWorkFiles(paths);
     } catch (const UserError &error) {
-        // The plain files stay in the work folder, where the next start finds them.
-        notifier.notify(UserNotifier::Icon::Error, QStringLiteral("Quindrelo"), error.message());
+        reason = error.message();
+    } catch (const std::exception &error) {
+        reason = QString::fromLocal8Bit(error.what());
+    } catch (...) {
+        // This runs while the window is destroyed: nothing may escape, whatever it is.
+        reason = QStringLiteral("An unexpected error occurred.");
+    }
+    if (!reason.isEmpty()) {
+        notifier.notify(UserNotifier::Icon::Error, QStringLiteral("Error"), shutdownFailedText(paths, reason));
         return false;
     }
     return workfolder::removeTree(paths.WorkFolder);

@@ -7,9 +7,14 @@
 class UserNotifier;
 
 // The end of a run, in this order: save the settings, close both databases, seal the three
-// plain files back into the program folder, remove the work folder. A step that fails is
-// reported through the notifier and ends the sequence; whatever is still in the work folder is
-// recovered by the next start.
+// plain files back into the program folder (settings, genres and formats, series), remove the
+// work folder with everything in it.
+//
+// A step that fails ends the sequence there and is reported through the notifier. Nothing is
+// lost: every seal replaces its sealed file whole or not at all, and the work folder with the
+// run's plain files stays, so that the next start seals them in. A work folder that cannot be
+// removed completely (a file in it resists) is left with what resisted, without a message: its
+// files are sealed already.
 struct ShutdownSteps
 {
     std::function<void()> saveSettings;

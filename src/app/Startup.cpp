@@ -1,5 +1,8 @@
 #include "Startup.h"
 
+#include "FolderLock.h"
+#include "KeptAside.h"
+#include "LeftoverRecovery.h"
 #include "PidSwitch.h"
 #include "ProcessWait.h"
 #include "UserNotifier.h"
@@ -31,6 +34,8 @@ const QString Startup::SettingsMissingText = QStringLiteral(
     "Please, do not change nor delete the file!");
 const QString Startup::ForgenMissingText = QStringLiteral("The file 'forgen.dll' was not founded.\r") + WillClose;
 const QString Startup::SeriesMissingText = QStringLiteral("The file 'series.dll' was not founded.\r") + WillClose;
+const QString Startup::AlreadyRunningText =
+    QStringLiteral("Quindrelo is already running from this folder.\rThis program will close.");
 
 Startup::Startup(const QString &programFolder, UserNotifier &notifier)
     : m_paths(ProgramPaths::forFolder(programFolder))
@@ -38,10 +43,20 @@ Startup::Startup(const QString &programFolder, UserNotifier &notifier)
 {
 }
 
+Startup::~Startup() = default;
+
 int Startup::fail(const QString &text)
 {
     m_notifier.notify(UserNotifier::Icon::Error, ErrorCaption, text);
-    return 1;
+    return Failed;
+}
+
+bool Startup::holdProgramFolder()
+{
+    m_lock = std::make_unique<platform::FolderLock>(m_paths.ProgramPath);
+    // A filesystem without locks cannot tell of another run; refusing to start there would
+    // keep the user from the catalogue for nothing.
+    return m_lock->state() != platform::FolderLock::State::Taken;
 }
 
 std::optional<int> Startup::prepare(const QStringList &arguments)
@@ -52,18 +67,31 @@ std::optional<int> Startup::prepare(const QStringList &arguments)
         if (!processId) {
             m_notifier.notify(UserNotifier::Icon::Error, ErrorCaption,
                               QStringLiteral("'%1' is not a valid process number for the switch -pid.").arg(pid.value));
-            return 2;
+            return BadPidSwitch;
         }
         platform::waitForProcessExit(*processId);
+    }
+
+    // After the wait: an updater's new start must wait for the old run to let go of the folder.
+    if (!holdProgramFolder()) {
+        m_notifier.notify(UserNotifier::Icon::Information, QStringLiteral("Quindrelo"), AlreadyRunningText);
+        return AlreadyRunning;
     }
 
     if (!workfolder::prepare(m_paths.WorkFolder))
         return fail(QStringLiteral("The work folder '%1' cannot be created.\r").arg(m_paths.WorkFolder) + WillClose);
 
-    try {
-        unsealSettings();
-    } catch (const UserError &error) {
-        return fail(error.message() + QLatin1Char('\r') + WillClose);
+    const LeftoverRecovery::Result recovery = LeftoverRecovery(m_paths, m_notifier).run();
+    if (recovery.mustEnd)
+        return Failed;
+    m_keptWorkFiles = recovery.kept;
+
+    if (!m_keptWorkFiles.contains(PairId::Settings)) {
+        try {
+            unsealSettings();
+        } catch (const UserError &error) {
+            return fail(error.message() + QLatin1Char('\r') + WillClose);
+        }
     }
 
     if (!fileExists(m_paths.ForgenDllPath))
@@ -72,6 +100,8 @@ std::optional<int> Startup::prepare(const QStringList &arguments)
         return fail(SeriesMissingText);
 
     for (const PairId id : {PairId::Forgen, PairId::Series}) {
+        if (m_keptWorkFiles.contains(id))
+            continue;
         if (const std::optional<int> exitCode = unsealDatabase(id))
             return exitCode;
     }
@@ -89,8 +119,7 @@ void Startup::unsealSettings()
     } catch (const SealError &error) {
         // Settings can be rebuilt from defaults; the damaged file is kept aside because the end of
         // the run writes a new one over it.
-        const QString keptAside = m_paths.SettingsIniPath + QStringLiteral(".damaged");
-        QFile::remove(keptAside);
+        const QString keptAside = keptaside::freeName(m_paths.ProgramPath, QStringLiteral("DaZoveri.ini.damaged"));
         QFile::copy(m_paths.SettingsIniPath, keptAside);
         QFile::remove(m_paths.SettingsDatPath);
         m_notifier.notify(UserNotifier::Icon::Warning, ErrorCaption,

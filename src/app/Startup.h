@@ -2,18 +2,28 @@
 
 #include "uSettings.h"
 
+#include <QList>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 class UserNotifier;
+namespace platform {
+class FolderLock;
+}
 
 // The steps of a start before any window exists: wait for the process named by the pid switch,
-// prepare the work folder and unseal the settings and the two catalogue databases into it.
+// make sure no other run uses the program folder, prepare the work folder, keep what an
+// unfinished run left there, and unseal the settings and the two catalogue databases into it.
+//
+// The object holds the program folder for its run: it must live until the run's shutdown has
+// ended, and a second start on the same folder meanwhile ends at once.
 class Startup
 {
 public:
     Startup(const QString &programFolder, UserNotifier &notifier);
+    ~Startup();
 
     // Runs the steps. Returns an exit code when the start must end here, nothing when the data
     // module and the main window may be created.
@@ -24,12 +34,19 @@ public:
     static const QString SettingsMissingText;
     static const QString ForgenMissingText;
     static const QString SeriesMissingText;
+    static const QString AlreadyRunningText;
+
+    // Exit codes of a start that ends early.
+    enum ExitCode { Failed = 1, BadPidSwitch = 2, AlreadyRunning = 3 };
 
 private:
+    bool holdProgramFolder();
     void unsealSettings();
     std::optional<int> unsealDatabase(uSettings::PairId id);
     int fail(const QString &text);
 
     uSettings::ProgramPaths m_paths;
     UserNotifier &m_notifier;
+    std::unique_ptr<platform::FolderLock> m_lock;
+    QList<uSettings::PairId> m_keptWorkFiles;
 };

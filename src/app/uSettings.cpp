@@ -1,13 +1,13 @@
 #include "uSettings.h"
 
+#include "DurableFile.h"
 #include "FileAccess.h"
+#include "HardLink.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-
-#include <unistd.h>
 
 namespace uSettings {
 
@@ -114,14 +114,8 @@ void cryptFileWithKey(const QString &source, const QString &target, const QStrin
             writeBackStart = written;
         }
     }
-    // The new file must be on disk before it replaces the old one.
-    const bool synced = output.flush() && ::fdatasync(output.handle()) == 0;
-    if (!synced || !output.commit()) {
-        const QString reason = output.errorString();
-        output.cancelWriting();
+    if (const QString reason = durable::commit(output); !reason.isEmpty())
         throw SealError(QStringLiteral("The file %1 cannot be written: %2.").arg(quoted(target), reason));
-    }
-    platform::syncFolder(QFileInfo(target).absolutePath());
 }
 
 void CryptFile(const QString &Source, const QString &Target, const QString &PassPhrase, bool Encrypt)
@@ -185,9 +179,54 @@ UnsealOutcome unsealRecognised(const QString &source, const QString &target, con
                                                             : QStringLiteral("a settings file")));
 }
 
+bool sealsSameAs(const QString &sealed, const QString &plain, const QString &passPhrase)
+{
+    QFile sealedFile(sealed);
+    QFile plainFile(plain);
+    if (!sealedFile.open(QIODevice::ReadOnly) || !plainFile.open(QIODevice::ReadOnly)
+        || sealedFile.size() != plainFile.size())
+        return false;
+    QByteArray sealedPart(CipherBufferSize, Qt::Uninitialized);
+    QByteArray plainPart(CipherBufferSize, Qt::Uninitialized);
+    for (const SealKeyStrength strength : {SealKeyStrength::Rc4With128BitKey, SealKeyStrength::Rc4With40BitKey}) {
+        if (!sealedFile.seek(0) || !plainFile.seek(0))
+            return false;
+        Rc4Stream stream(deriveSealKey(passPhrase, strength));
+        bool same = true;
+        for (;;) {
+            const qint64 read = sealedFile.read(sealedPart.data(), sealedPart.size());
+            if (read < 0 || plainFile.read(plainPart.data(), read) != read)
+                return false;
+            if (read == 0)
+                break;
+            stream.apply(sealedPart.data(), read);
+            if (QByteArrayView(sealedPart.constData(), read) != QByteArrayView(plainPart.constData(), read)) {
+                same = false;
+                break;
+            }
+        }
+        if (same)
+            return true;
+    }
+    return false;
+}
+
 } // namespace uSettings
 
 namespace uSettings {
+
+QString sealKeepingBackup(const SealedPair &files)
+{
+    QString backup;
+    if (QFileInfo(files.sealed).isFile()) {
+        backup = files.sealed + QStringLiteral(".bak");
+        // A second name for the same file is instant; a copy is the way on filesystems without.
+        if (!platform::linkReplacing(files.sealed, backup))
+            durable::copyFile(files.sealed, backup);
+    }
+    CryptFile(files.plain, files.sealed, files.passPhrase, true);
+    return backup;
+}
 
 void sealWorkFiles(const ProgramPaths &paths)
 {

@@ -73,9 +73,19 @@ struct UnsealOutcome
 UnsealOutcome unsealRecognised(const QString &source, const QString &target, const QString &passPhrase,
                                bool expectDatabase);
 
+// Whether unsealing sealed gives exactly the bytes of plain, with either key strength; sealing
+// plain again would then change nothing. False when either cannot be read.
+bool sealsSameAs(const QString &sealed, const QString &plain, const QString &passPhrase);
+
 } // namespace uSettings
 
 namespace uSettings {
+
+// Seals a plain file over its sealed file, keeping the sealed file's previous contents as
+// sealed + ".bak" (replacing an older backup). Each step replaces one whole file, so a crash
+// at any point leaves the sealed file old or new and the backup whole. Returns the backup's
+// path, or an empty text when there was no sealed file before. Throws UserError.
+QString sealKeepingBackup(const SealedPair &files);
 
 // Seals the plain files of the work folder back into the program folder: settings, genres and
 // formats, series, in that order. A plain file that is missing leaves its sealed file as it was.

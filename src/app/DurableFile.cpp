@@ -1,0 +1,71 @@
+#include "DurableFile.h"
+
+#include "FileAccess.h"
+#include "UserError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <unistd.h>
+
+namespace durable {
+
+namespace {
+
+constexpr qsizetype CopyBufferSize = 1 << 20;
+
+UserError cannotWrite(const QString &path, const QString &reason)
+{
+    return UserError(QStringLiteral("The file '%1' cannot be written: %2.").arg(QDir::toNativeSeparators(path), reason));
+}
+
+} // namespace
+
+QString commit(QSaveFile &file)
+{
+    const bool synced = file.flush() && ::fdatasync(file.handle()) == 0;
+    if (!synced || !file.commit()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return reason.isEmpty() ? QStringLiteral("the disk refused the data") : reason;
+    }
+    platform::syncFolder(QFileInfo(file.fileName()).absolutePath());
+    return {};
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw cannotWrite(path, file.errorString());
+    file.write(bytes); // a short write is remembered and reported by commit()
+    if (const QString reason = commit(file); !reason.isEmpty())
+        throw cannotWrite(path, reason);
+}
+
+void copyFile(const QString &source, const QString &target)
+{
+    QFile input(source);
+    if (!input.open(QIODevice::ReadOnly))
+        throw UserError(QStringLiteral("The file '%1' cannot be read: %2.")
+                            .arg(QDir::toNativeSeparators(source), input.errorString()));
+    QSaveFile output(target);
+    if (!output.open(QIODevice::WriteOnly))
+        throw cannotWrite(target, output.errorString());
+    QByteArray buffer(CopyBufferSize, Qt::Uninitialized);
+    for (qint64 read; (read = input.read(buffer.data(), buffer.size())) > 0;) {
+        if (output.write(buffer.constData(), read) != read)
+            break;
+    }
+    if (input.error() != QFileDevice::NoError) {
+        output.cancelWriting();
+        throw UserError(QStringLiteral("The file '%1' cannot be read: %2.")
+                            .arg(QDir::toNativeSeparators(source), input.errorString()));
+    }
+    if (const QString reason = commit(output); !reason.isEmpty())
+        throw cannotWrite(target, reason);
+}
+
+} // namespace durable

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class QSaveFile;
+
+// Files that are replaced whole: the new contents reach the disk before they take the old
+// file's place, and the change of place is itself made to last. A crash or a power cut leaves
+// either the old file or the new one, never a mixture.
+namespace durable {
+
+// Commits a save file written to completion. Returns an empty text on success; otherwise the
+// reason, with the target untouched and the save file discarded.
+QString commit(QSaveFile &file);
+
+// Replaces the file at path with these bytes. Throws UserError naming the file.
+void writeFile(const QString &path, const QByteArray &bytes);
+
+// Replaces target with a copy of source. Throws UserError naming the file that failed.
+void copyFile(const QString &source, const QString &target);
+
+} // namespace durable

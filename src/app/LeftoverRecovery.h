@@ -1,0 +1,49 @@
+#pragma once
+
+#include "uSettings.h"
+
+#include <QList>
+#include <QStringList>
+
+class UserNotifier;
+
+// Plain files that a run left in the work folder when it never reached the end of its shutdown
+// (it was killed, the power went, a seal failed) hold that run's latest changes. Before a start
+// unseals anything, each such file is checked and sealed in, so that nothing is lost:
+//
+// - an intact file that differs from its sealed file is sealed in, the sealed file's previous
+//   contents kept as a ".bak" backup;
+// - an intact file equal to its sealed file needs nothing;
+// - an intact file that cannot be sealed in (a full disk, a read-only program folder) stays the
+//   run's work file, and the end of the run tries again;
+// - a damaged file is moved aside into the program folder for the user, and the start goes on
+//   from the sealed file.
+//
+// A damaged file that cannot even be moved aside stops the start, since unsealing would
+// overwrite it. Whatever happened is told in one message.
+class LeftoverRecovery
+{
+public:
+    LeftoverRecovery(const uSettings::ProgramPaths &paths, UserNotifier &notifier);
+
+    struct Result
+    {
+        // The file pairs whose plain file is to be used as it is: the start must not unseal
+        // over them.
+        QList<uSettings::PairId> kept;
+        // A leftover could be neither used nor moved aside: the start must end here.
+        bool mustEnd = false;
+    };
+    Result run();
+
+private:
+    enum class Outcome { None, Unchanged, Sealed, NotSealed, KeptAside, Stuck };
+    Outcome recover(uSettings::PairId id);
+    bool keepAside(const QString &plain, const QString &problem);
+    void tell(bool ending) const;
+
+    uSettings::ProgramPaths m_paths;
+    UserNotifier &m_notifier;
+    QStringList m_sealed;
+    QStringList m_problems;
+};

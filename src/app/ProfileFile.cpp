@@ -1,0 +1,40 @@
+#include "ProfileFile.h"
+
+#include "DurableFile.h"
+#include "UserError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+ProfileFile::ProfileFile(const QString &path)
+    : m_path(path)
+{
+    QFile file(path);
+    if (!file.exists())
+        return;
+    m_existed = true;
+    const bool isFolder = QFileInfo(path).isDir();
+    if (isFolder || !file.open(QIODevice::ReadOnly))
+        throw UserError(QStringLiteral("The file '%1' cannot be read: %2.")
+                            .arg(QDir::toNativeSeparators(path), isFolder ? QStringLiteral("it is a folder") : file.errorString()));
+    const QByteArray bytes = file.readAll();
+    m_isText = ProfileText::isText(bytes);
+    if (m_isText)
+        m_text = ProfileText(bytes);
+}
+
+std::optional<int> ProfileFile::readInteger(QByteArrayView section, QByteArrayView key) const
+{
+    const std::optional<QByteArray> value = m_text.value(section, key);
+    return value ? parseProfileInteger(*value) : std::nullopt;
+}
+
+void ProfileFile::writeInteger(QByteArrayView section, QByteArrayView key, int value)
+{
+    if (m_text.setValue(section, key, QByteArray::number(value)) || !m_existed || !m_isText) {
+        durable::writeFile(m_path, m_text.toBytes());
+        m_existed = true;
+        m_isText = true;
+    }
+}

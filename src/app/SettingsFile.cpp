@@ -1,0 +1,133 @@
+#include "SettingsFile.h"
+
+#include "KeptAside.h"
+#include "ProfileFile.h"
+#include "UserError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+constexpr QByteArrayView Section = "General";
+
+const QString Ascending = QStringLiteral("AtAscendent");
+const QString Descending = QStringLiteral("AtDescendant");
+// In the order in which they are read and written.
+const QStringList Attributes = {
+    QStringLiteral("AtFormato"),   QStringLiteral("AtGenero"),  QStringLiteral("AtNomeOriginal"),
+    QStringLiteral("AtNomeSerie"), QStringLiteral("AtNumber"),  QStringLiteral("AtProducer"),
+    QStringLiteral("AtSeasons"),   QStringLiteral("AtYear"),    QStringLiteral("AtSatisfaction"),
+};
+const QString DefaultAttribute = QStringLiteral("AtNumber");
+
+constexpr int FirstLanguage = 1;
+constexpr int LastLanguage = 6;
+constexpr int Portuguese = 1;
+
+QByteArray keyOf(const QString &command)
+{
+    return command.toLatin1();
+}
+
+// A flag that is missing or not an integer reads as 1.
+bool readsOne(const ProfileFile &file, const QString &command)
+{
+    return file.readInteger(Section, keyOf(command)).value_or(1) == 1;
+}
+
+// Checks one command of a group and unchecks the others; checking first keeps a group that
+// the window makes exclusive from ever having none checked.
+void checkOnly(SettingsSubject &subject, const QString &command, const QStringList &group)
+{
+    subject.setChecked(command, true);
+    for (const QString &other : group) {
+        if (other != command)
+            subject.setChecked(other, false);
+    }
+}
+
+// A file that is not text holds nothing this program wrote; it goes beside the work folder, in
+// the program folder, where the end of the run does not remove it. Returns its new path.
+QString keepDamagedAside(const QString &settingsPath)
+{
+    const QFileInfo settings(settingsPath);
+    const QString programFolder = QFileInfo(settings.absolutePath()).absolutePath();
+    const QString kept = keptaside::freeName(programFolder, settings.fileName() + QStringLiteral(".damaged"));
+    if (!QFile::rename(settingsPath, kept))
+        throw UserError(QStringLiteral("The settings file '%1' is damaged and cannot be moved aside to '%2'.")
+                            .arg(QDir::toNativeSeparators(settingsPath), QDir::toNativeSeparators(kept)));
+    return kept;
+}
+
+} // namespace
+
+bool LoadSettings(SettingsSubject &subject, const QString &settingsPath)
+{
+    const ProfileFile file(settingsPath);
+    if (!file.existed()) {
+        DefaultSettings(subject);
+        SaveSettings(subject, settingsPath);
+        return false;
+    }
+    if (!file.isText()) {
+        const QString kept = keepDamagedAside(settingsPath);
+        DefaultSettings(subject);
+        SaveSettings(subject, settingsPath);
+        throw UserError(QStringLiteral("The settings file '%1' was damaged: it is not text. It has been kept as '%2', "
+                                       "and the default settings are used.")
+                            .arg(QDir::toNativeSeparators(settingsPath), QDir::toNativeSeparators(kept)));
+    }
+
+    if (const std::optional<int> language = file.readInteger(Section, "Lang");
+        language && *language >= FirstLanguage && *language <= LastLanguage && *language != subject.activeLanguage())
+        subject.setActiveLanguage(*language);
+
+    const std::optional<int> left = file.readInteger(Section, "Left");
+    const std::optional<int> top = file.readInteger(Section, "Top");
+    if (left || top) {
+        const QPoint current = subject.windowPosition();
+        subject.setWindowPosition(QPoint(left.value_or(current.x()), top.value_or(current.y())));
+    }
+
+    const QStringList directions = {Ascending, Descending};
+    if (readsOne(file, Ascending))
+        checkOnly(subject, Ascending, directions);
+    else if (readsOne(file, Descending))
+        checkOnly(subject, Descending, directions);
+
+    for (const QString &attribute : Attributes) {
+        if (readsOne(file, attribute)) {
+            checkOnly(subject, attribute, Attributes);
+            break;
+        }
+    }
+    return left && top;
+}
+
+void SaveSettings(const SettingsSubject &subject, const QString &settingsPath)
+{
+    ProfileFile file(settingsPath);
+    if (file.existed() && !file.isText())
+        keepDamagedAside(settingsPath); // the first write below starts the file anew
+
+    file.writeInteger(Section, "Lang", subject.activeLanguage());
+    const QPoint position = subject.windowPosition();
+    file.writeInteger(Section, "Left", position.x());
+    file.writeInteger(Section, "Top", position.y());
+
+    const bool ascending = subject.isChecked(Ascending);
+    file.writeInteger(Section, keyOf(ascending ? Ascending : Descending), 1);
+    file.writeInteger(Section, keyOf(ascending ? Descending : Ascending), 0);
+
+    for (const QString &attribute : Attributes)
+        file.writeInteger(Section, keyOf(attribute), subject.isChecked(attribute) ? 1 : 0);
+}
+
+void DefaultSettings(SettingsSubject &subject)
+{
+    subject.setActiveLanguage(Portuguese);
+    checkOnly(subject, DefaultAttribute, Attributes);
+    checkOnly(subject, Ascending, {Ascending, Descending});
+}

@@ -1,0 +1,16 @@
+#include "WindowPlacement.h"
+
+#include <algorithm>
+
+QPoint visibleWindowPosition(const QRect &window, const QList<QRect> &screens, const QRect &primary)
+{
+    const bool onSomeScreen =
+        std::any_of(screens.cbegin(), screens.cend(), [&window](const QRect &screen) { return screen.intersects(window); });
+    const QRect home = primary.isValid() ? primary : screens.value(0);
+    if (onSomeScreen || !home.isValid())
+        return window.topLeft();
+    QRect placed = window;
+    placed.moveCenter(home.center());
+    // A window larger than the screen keeps its title bar within reach.
+    return QPoint(std::max(placed.left(), home.left()), std::max(placed.top(), home.top()));
+}

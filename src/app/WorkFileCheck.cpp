@@ -1,0 +1,93 @@
+#include "WorkFileCheck.h"
+
+#include "ProfileText.h"
+#include "uSettings.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <sqlite3.h>
+
+namespace workfilecheck {
+
+namespace {
+
+// A settings file holds a few hundred bytes; anything far larger is not one.
+constexpr qint64 LargestSettingsFile = 1 << 20;
+
+QString describeRows(const QStringList &rows)
+{
+    const QString first = rows.value(0, QStringLiteral("no answer"));
+    return rows.size() > 1 ? QStringLiteral("%1 (and %2 more problems)").arg(first).arg(rows.size() - 1) : first;
+}
+
+} // namespace
+
+QString databaseProblem(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("it cannot be read: %1").arg(file.errorString());
+    const uSettings::PlainKind kind = uSettings::recognisePlain(file.read(100));
+    file.close();
+    if (kind != uSettings::PlainKind::SQLite)
+        return QStringLiteral("it is %1, not a catalogue database").arg(uSettings::describe(kind));
+
+    sqlite3 *database = nullptr;
+    const QByteArray name = QFile::encodeName(path);
+    // Read-write: a hot journal can only be rolled back by a connection that may write.
+    int status = sqlite3_open_v2(name.constData(), &database, SQLITE_OPEN_READWRITE, nullptr);
+    QStringList rows;
+    if (status == SQLITE_OK) {
+        sqlite3_busy_timeout(database, 2000);
+        sqlite3_stmt *statement = nullptr;
+        // Deliberately without the program's own text collation: no index of the catalogue uses
+        // one, so the check needs only SQLite's built-in ones.
+        status = sqlite3_prepare_v2(database, "PRAGMA integrity_check(20)", -1, &statement, nullptr);
+        while (status == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
+            rows << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+        if (status == SQLITE_OK)
+            status = sqlite3_finalize(statement);
+    }
+    const QString engineError = database ? QString::fromUtf8(sqlite3_errmsg(database)) : QStringLiteral("out of memory");
+    sqlite3_close(database);
+
+    if (status != SQLITE_OK)
+        return QStringLiteral("SQLite cannot read it: %1").arg(engineError);
+    if (rows != QStringList{QStringLiteral("ok")})
+        return QStringLiteral("SQLite finds it damaged: %1").arg(describeRows(rows));
+    if (QFileInfo(path + QStringLiteral("-journal")).size() > 0)
+        return QStringLiteral("an unfinished change in it could not be rolled back");
+    return {};
+}
+
+QString settingsProblem(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("it cannot be read: %1").arg(file.errorString());
+    if (file.size() > LargestSettingsFile)
+        return QStringLiteral("it is far too large for a settings file");
+    const QByteArray bytes = file.readAll();
+    if (bytes.trimmed().isEmpty())
+        return QStringLiteral("it is empty");
+    if (!ProfileText::isText(bytes))
+        return QStringLiteral("it is not text");
+    if (!ProfileText(bytes).hasSection("General"))
+        return QStringLiteral("it has no [General] section");
+    return {};
+}
+
+QStringList databaseSideFiles(const QString &path)
+{
+    QStringList present;
+    for (const char *suffix : {"-journal", "-wal", "-shm"}) {
+        const QString side = path + QLatin1String(suffix);
+        if (QFileInfo::exists(side))
+            present << side;
+    }
+    return present;
+}
+
+} // namespace workfilecheck
