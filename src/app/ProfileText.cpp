@@ -105,13 +105,18 @@ std::optional<QByteArray> ProfileText::value(QByteArrayView section, QByteArrayV
 
 bool ProfileText::setValue(QByteArrayView section, QByteArrayView key, QByteArrayView value)
 {
-    const QByteArray line = key.toByteArray() + '=' + value.toByteArray();
     const KeyLine found = find(section, key);
     if (found.keyLine >= 0) {
-        if (m_lines[found.keyLine] == line)
+        // The key keeps its own spelling; only the value changes.
+        QByteArray &line = m_lines[found.keyLine];
+        const QByteArray rewritten = line.first(line.indexOf('=')).trimmed() + '=' + value.toByteArray();
+        if (line == rewritten)
             return false;
-        m_lines[found.keyLine] = line;
-    } else if (found.sectionHeader >= 0) {
+        line = rewritten;
+        return true;
+    }
+    const QByteArray line = key.toByteArray() + '=' + value.toByteArray();
+    if (found.sectionHeader >= 0) {
         m_lines.insert(found.insertAt, line);
     } else {
         m_lines.append('[' + section.toByteArray() + ']');

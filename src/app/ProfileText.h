@@ -10,8 +10,9 @@
 // functions did: sections and keys match without regard to letter case, the first of repeated
 // sections or keys counts, spaces around keys and values do not, a value in matching quotes
 // loses them, and lines starting with ";" are comments. Changing a value rewrites its line in
-// place or adds it at the end of its section; every other line, understood or not, is kept as
-// it was. A new text gets CR LF line ends; an existing one keeps its own.
+// place, the key keeping its spelling, or adds it at the end of its section; every other line,
+// understood or not, is kept as it was. A new text gets CR LF line ends; an existing one keeps
+// its own.
 class ProfileText
 {
 public:
