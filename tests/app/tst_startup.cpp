@@ -52,8 +52,7 @@ private slots:
         const ProgramPaths paths = ProgramPaths::forFolder(folder.path());
         writeFile(folder.filePath("settings.plain"), "[General]\nLang=3\n");
         CryptFile(folder.filePath("settings.plain"), paths.SettingsIniPath, SettingsPassPhrase, true);
-        QDir().mkpath(paths.WorkFolder);
-        writeFile(paths.SettingsDatPath, "stale leftover"); // an existing plain file is overwritten
+        // (What a start does with plain files an unfinished run left behind: tst_recovery.)
 
         RecordingNotifier notifier;
         QCOMPARE(Startup(folder.path(), notifier).prepare({}), std::nullopt);
@@ -157,6 +156,45 @@ private slots:
         QCOMPARE(notifier.notices[0].icon, UserNotifier::Icon::Warning);
         QCOMPARE(readFile(paths.SettingsIniPath + ".damaged"), readFile(paths.SettingsIniPath));
         QVERIFY(!QFileInfo::exists(paths.SettingsDatPath));
+    }
+
+    void aSecondStartOnTheSameFolderEndsWithoutTouchingTheFirstRunsFiles()
+    {
+        TemporaryProgramFolder folder(2);
+        const ProgramPaths paths = ProgramPaths::forFolder(folder.path());
+        RecordingNotifier firstNotices;
+        auto first = std::make_unique<Startup>(folder.path(), firstNotices);
+        QCOMPARE(first->prepare({}), std::nullopt);
+        // The first run's newest data, not yet sealed.
+        writeFile(paths.SeriesMdbPath, readFile(paths.SeriesMdbPath) + QByteArray(512, 'n'));
+        const QByteArray running = readFile(paths.SeriesMdbPath);
+        const QStringList workFiles = QDir(paths.WorkFolder).entryList(QDir::Files | QDir::Hidden);
+
+        RecordingNotifier notifier;
+        QCOMPARE(Startup(folder.path(), notifier).prepare({}), std::optional<int>(Startup::AlreadyRunning));
+        QCOMPARE(notifier.notices.size(), 1);
+        QCOMPARE(notifier.notices[0].text, Startup::AlreadyRunningText);
+        QCOMPARE(readFile(paths.SeriesMdbPath), running);
+        QCOMPARE(QDir(paths.WorkFolder).entryList(QDir::Files | QDir::Hidden), workFiles);
+        QVERIFY(QDir(folder.path()).entryList({"*.bak", "*.damaged*"}).isEmpty());
+
+        // Once the first run is over, the folder is free again.
+        first.reset();
+        RecordingNotifier later;
+        QVERIFY(Startup(folder.path(), later).prepare({}) != std::optional<int>(Startup::AlreadyRunning));
+    }
+
+    void runsOnDifferentFoldersDoNotMeet()
+    {
+        TemporaryProgramFolder one;
+        TemporaryProgramFolder other;
+        RecordingNotifier notifier;
+        Startup first(one.path(), notifier);
+        Startup second(other.path(), notifier);
+        QCOMPARE(first.prepare({}), std::nullopt);
+        QCOMPARE(second.prepare({}), std::nullopt);
+        // No lock file is left among the program's files.
+        QCOMPARE(QDir(one.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"forgen.dll", "series.dll"}));
     }
 
 private:

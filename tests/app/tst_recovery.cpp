@@ -1,0 +1,229 @@
+#include "Shutdown.h"
+#include "Startup.h"
+#include "TestSupport.h"
+#include "WorkFiles.h"
+#include "uSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace uSettings;
+
+// A start that finds plain files in the work folder, left by a run that never reached the end
+// of its shutdown, keeps that run's changes.
+class RecoveryTest : public QObject
+{
+    Q_OBJECT
+
+    // Starts a run on the folder and abandons it without a shutdown, as a killed program would.
+    static bool startAndAbandon(const QString &folder)
+    {
+        RecordingNotifier notifier;
+        return !Startup(folder, notifier).prepare({}).has_value();
+    }
+
+    static QString joinedTexts(const RecordingNotifier &notifier)
+    {
+        QStringList texts;
+        for (const auto &notice : notifier.notices)
+            texts << notice.text;
+        return texts.join("\n---\n");
+    }
+
+private slots:
+    void aChangedLeftoverIsSealedInKeepingThePreviousSealedFile()
+    {
+        TemporaryProgramFolder folder(3);
+        const ProgramPaths paths = ProgramPaths::forFolder(folder.path());
+        QVERIFY(startAndAbandon(folder.path()));
+        QVERIFY(addSeries(paths.SeriesMdbPath, {"Posted before the crash", "And another"}));
+        writeFile(paths.SettingsDatPath, "[General]\r\nLang=3\r\n");
+        const QByteArray seriesBefore = readFile(paths.SeriesDllPath);
+        const QByteArray forgenBefore = readFile(paths.ForgenDllPath);
+
+        RecordingNotifier notifier;
+        Startup startup(folder.path(), notifier);
+        QCOMPARE(startup.prepare({}), std::nullopt);
+
+        QCOMPARE(notifier.notices.size(), 1);
+        QCOMPARE(notifier.notices[0].icon, UserNotifier::Icon::Information);
+        const QString text = notifier.notices[0].text;
+        QVERIFY2(text.contains("did not end properly") && text.contains("'series.dll.bak'") && text.contains("'DaZoveri.ini' (new)"),
+                 qPrintable(text));
+        QVERIFY2(!text.contains("forgen"), qPrintable(text)); // unchanged: nothing to do
+        QCOMPARE(sealedSeriesNames(paths.SeriesDllPath, folder.path()).mid(3),
+                 QStringList({"Posted before the crash", "And another"}));
+        QCOMPARE(readFile(paths.SeriesDllPath + ".bak"), seriesBefore);
+        QCOMPARE(readFile(paths.ForgenDllPath), forgenBefore);
+        QVERIFY(!QFileInfo::exists(paths.ForgenDllPath + ".bak"));
+        QCOMPARE(sealedSettings(paths.SettingsIniPath, folder.path()), QByteArray("[General]\r\nLang=3\r\n"));
+        // The run goes on with the recovered files, not with the older sealed ones.
+        QCOMPARE(seriesNames(paths.SeriesMdbPath).size(), 5);
+        QCOMPARE(readFile(paths.SettingsDatPath), QByteArray("[General]\r\nLang=3\r\n"));
+    }
+
+    void anUnchangedLeftoverNeedsNothing()
+    {
+        TemporaryProgramFolder folder(2);
+        const ProgramPaths paths = ProgramPaths::forFolder(folder.path());
+        QVERIFY(startAndAbandon(folder.path()));
+        const QStringList before = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+        const QByteArray sealed = readFile(paths.SeriesDllPath);
+
+        RecordingNotifier notifier;
+        QCOMPARE(Startup(folder.path(), notifier).prepare({}), std::nullopt);
+        // Only the usual warning about the missing settings file.
+        QCOMPARE(notifier.notices.size(), 1);
+        QCOMPARE(notifier.notices[0].text, Startup::SettingsMissingText);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), before);
+        QCOMPARE(readFile(paths.SeriesDllPath), sealed);
+    }
+
+    void aDamagedLeftoverIsKeptAsideAndTheStartGoesOnFromTheSealedFile()
+    {
+        TemporaryProgramFolder folder(3);
+        const ProgramPaths paths = ProgramPaths::forFolder(folder.path());
+        QVERIFY(startAndAbandon(folder.path()));
+        QVERIFY(addSeries(paths.SeriesMdbPath, {"Lost in a damaged file?"}));
+        QByteArray damaged = readFile(paths.SeriesMdbPath);
+        QVERIFY(damaged.size() > 8192);
+        for (int i = 4096 + 8; i < 4096 + 200; ++i) // the second page's header and cell pointers
+            damaged[i] = char(0xA5);
+        writeFile(paths.SeriesMdbPath, damaged);
+        const QByteArray sealed = readFile(paths.SeriesDllPath);
+
+        RecordingNotifier notifier;
+        QCOMPARE(Startup(folder.path(), notifier).prepare({}), std::nullopt);
+        QCOMPARE(notifier.notices.size(), 2);
+        QCOMPARE(notifier.notices[0].icon, UserNotifier::Icon::Warning);
+        const QString text = notifier.notices[0].text;
+        const QString kept = folder.filePath("series.mdb.damaged");
+        QVERIFY2(text.contains("damaged") && text.contains(QDir::toNativeSeparators(kept)), qPrintable(text));
+        QCOMPARE(readFile(kept), damaged);
+        QCOMPARE(readFile(paths.SeriesDllPath), sealed);
+        QVERIFY(!QFileInfo::exists(paths.SeriesDllPath + ".bak"));
+        QCOMPARE(seriesNames(paths.SeriesMdbPath).size(), 3); // unsealed afresh
+    }
+
+    void aSecondDamagedLeftoverDoesNotReplaceTheFirstKeptOne()
+    {
+        TemporaryProgramFolder folder(1);
+        const ProgramPaths paths = ProgramPaths::forFolder(folder.path());
+        for (const char *name : {"DaZoveri.dat.damaged", "DaZoveri.dat.damaged-2"}) {
+            QVERIFY(startAndAbandon(folder.path()));
+            const QByteArray notSettings = QByteArray("stale leftover ") + name; // no [General]: not settings
+            writeFile(paths.SettingsDatPath, notSettings);
+            RecordingNotifier notifier;
+            QCOMPARE(Startup(folder.path(), notifier).prepare({}), std::nullopt);
+            QVERIFY2(joinedTexts(notifier).contains(name), qPrintable(joinedTexts(notifier)));
+            QCOMPARE(readFile(folder.filePath(name)), notSettings);
+        }
+        QCOMPARE(readFile(folder.filePath("DaZoveri.dat.damaged")), QByteArray("stale leftover DaZoveri.dat.damaged"));
+    }
+
+    void aHotJournalIsRolledBackNotDeleted()
+    {
+        TemporaryProgramFolder folder(3);
+        const ProgramPaths paths = ProgramPaths::forFolder(folder.path());
+        QVERIFY(startAndAbandon(folder.path()));
+        const QByteArray original = readFile(paths.SeriesMdbPath);
+
+        // A process dies in the middle of a large write: the database file already holds some of
+        // the new pages, the journal beside it the old ones.
+        const pid_t child = ::fork();
+        if (child == 0) {
+            sqlite3 *db = nullptr;
+            sqlite3_open(QFile::encodeName(paths.SeriesMdbPath).constData(), &db);
+            sqlite3_exec(db,
+                         "PRAGMA cache_size=2; BEGIN;"
+                         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<3000)"
+                         " INSERT INTO serie (nome_serie, texto) SELECT 'half-written ' || i, hex(randomblob(400)) FROM n;",
+                         nullptr, nullptr, nullptr);
+            ::_exit(0); // no commit, no close
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        const QString journal = paths.SeriesMdbPath + "-journal";
+        QVERIFY(QFileInfo(journal).size() > 0);
+        QVERIFY(readFile(paths.SeriesMdbPath) != original); // deleting the journal would keep this
+
+        RecordingNotifier notifier;
+        QCOMPARE(Startup(folder.path(), notifier).prepare({}), std::nullopt);
+        QVERIFY(!QFileInfo::exists(journal));
+        QCOMPARE(readFile(paths.SeriesMdbPath), original);
+        // Rolled back, the leftover is the sealed catalogue again: nothing to seal, nothing to tell
+        // beyond the usual warning about the missing settings.
+        QCOMPARE(notifier.notices.size(), 1);
+        QVERIFY(!QFileInfo::exists(paths.SeriesDllPath + ".bak"));
+    }
+
+    void aJournalWithoutItsDatabaseIsKeptAside()
+    {
+        TemporaryProgramFolder folder(2);
+        const ProgramPaths paths = ProgramPaths::forFolder(folder.path());
+        QVERIFY(startAndAbandon(folder.path()));
+        QVERIFY(QFile::remove(paths.SeriesMdbPath));
+        writeFile(paths.SeriesMdbPath + "-journal", "journal of a database that is gone");
+
+        RecordingNotifier notifier;
+        QCOMPARE(Startup(folder.path(), notifier).prepare({}), std::nullopt);
+        QVERIFY(joinedTexts(notifier).contains("series.mdb-journal.damaged"));
+        QCOMPARE(readFile(folder.filePath("series.mdb-journal.damaged")), QByteArray("journal of a database that is gone"));
+        QVERIFY(!QFileInfo::exists(paths.SeriesMdbPath + "-journal"));
+        QCOMPARE(seriesNames(paths.SeriesMdbPath).size(), 2);
+    }
+
+    void aLeftoverThatCannotBeSealedInCarriesOnAndIsSealedAtTheEnd()
+    {
+        TemporaryProgramFolder folder(2);
+        const ProgramPaths paths = ProgramPaths::forFolder(folder.path());
+        QVERIFY(startAndAbandon(folder.path()));
+        writeFile(paths.SettingsDatPath, "[General]\r\nLang=4\r\n");
+        QVERIFY(QDir().mkpath(paths.SettingsIniPath)); // nothing can replace a folder, not even root
+
+        {
+            RecordingNotifier notifier;
+            Startup startup(folder.path(), notifier);
+            QCOMPARE(startup.prepare({}), std::nullopt);
+            QCOMPARE(notifier.notices.size(), 1); // and no warning that the settings are missing
+            QCOMPARE(notifier.notices[0].icon, UserNotifier::Icon::Warning);
+            QVERIFY2(notifier.notices[0].text.contains("could not be sealed into 'DaZoveri.ini'"),
+                     qPrintable(notifier.notices[0].text));
+            QCOMPARE(readFile(paths.SettingsDatPath), QByteArray("[General]\r\nLang=4\r\n"));
+
+            QVERIFY(QDir(paths.SettingsIniPath).removeRecursively());
+            QVERIFY(runShutdown(paths, {}, notifier));
+        }
+        QCOMPARE(sealedSettings(paths.SettingsIniPath, folder.path()), QByteArray("[General]\r\nLang=4\r\n"));
+    }
+
+    void aDamagedLeftoverThatCannotBeMovedAsideEndsTheStart()
+    {
+        TemporaryProgramFolder folder(2);
+        const ProgramPaths paths = ProgramPaths::forFolder(folder.path());
+        QVERIFY(startAndAbandon(folder.path()));
+        writeFile(paths.SeriesMdbPath, "SQLite format 3");
+        const QByteArray sealed = readFile(paths.SeriesDllPath);
+        ImmutableAttribute frozen(folder.path()); // no new names in the program folder
+        if (!frozen.isSet())
+            QSKIP(qPrintable(frozen.reason()));
+
+        RecordingNotifier notifier;
+        QCOMPARE(Startup(folder.path(), notifier).prepare({}), std::optional<int>(Startup::Failed));
+        frozen.clear();
+        QCOMPARE(notifier.notices.size(), 1);
+        QCOMPARE(notifier.notices[0].icon, UserNotifier::Icon::Error);
+        QVERIFY2(notifier.notices[0].text.contains("cannot be moved aside"), qPrintable(notifier.notices[0].text));
+        QCOMPARE(readFile(paths.SeriesMdbPath), QByteArray("SQLite format 3")); // not overwritten
+        QCOMPARE(readFile(paths.SeriesDllPath), sealed);
+    }
+};
+
+QTEST_GUILESS_MAIN(RecoveryTest)
+#include "tst_recovery.moc"
