@@ -23,6 +23,14 @@ UserError cannotWrite(const QString &path, const QString &reason)
 
 } // namespace
 
+QString write(QSaveFile &file, const char *data, qint64 size)
+{
+    if (file.write(data, size) == size)
+        return {};
+    return file.error() != QFileDevice::NoError ? file.errorString()
+                                                : QStringLiteral("not all of it could be written (is the disk full?)");
+}
+
 QString commit(QSaveFile &file)
 {
     const bool synced = file.flush() && ::fdatasync(file.handle()) == 0;
@@ -40,8 +48,10 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw cannotWrite(path, file.errorString());
-    file.write(bytes); // a short write is remembered and reported by commit()
-    if (const QString reason = commit(file); !reason.isEmpty())
+    QString reason = write(file, bytes.constData(), bytes.size());
+    if (reason.isEmpty())
+        reason = commit(file);
+    if (!reason.isEmpty())
         throw cannotWrite(path, reason);
 }
 
@@ -55,16 +65,15 @@ void copyFile(const QString &source, const QString &target)
     if (!output.open(QIODevice::WriteOnly))
         throw cannotWrite(target, output.errorString());
     QByteArray buffer(CopyBufferSize, Qt::Uninitialized);
-    for (qint64 read; (read = input.read(buffer.data(), buffer.size())) > 0;) {
-        if (output.write(buffer.constData(), read) != read)
-            break;
-    }
-    if (input.error() != QFileDevice::NoError) {
-        output.cancelWriting();
+    QString reason;
+    for (qint64 read; reason.isEmpty() && (read = input.read(buffer.data(), buffer.size())) > 0;)
+        reason = write(output, buffer.constData(), read);
+    if (input.error() != QFileDevice::NoError)
         throw UserError(QStringLiteral("The file '%1' cannot be read: %2.")
                             .arg(QDir::toNativeSeparators(source), input.errorString()));
-    }
-    if (const QString reason = commit(output); !reason.isEmpty())
+    if (reason.isEmpty())
+        reason = commit(output);
+    if (!reason.isEmpty())
         throw cannotWrite(target, reason);
 }
 

@@ -10,6 +10,11 @@ class QSaveFile;
 // either the old file or the new one, never a mixture.
 namespace durable {
 
+// Writes all of the bytes to a save file. Returns an empty text on success; otherwise the
+// reason. A short write (a full disk, a file-size limit) is no error to QFileDevice, so it is
+// caught here: committed, it would put a truncated file in the old one's place.
+QString write(QSaveFile &file, const char *data, qint64 size);
+
 // Commits a save file written to completion. Returns an empty text on success; otherwise the
 // reason, with the target untouched and the save file discarded.
 QString commit(QSaveFile &file);

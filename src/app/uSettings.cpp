@@ -105,8 +105,9 @@ void cryptFileWithKey(const QString &source, const QString &target, const QStrin
         if (read == 0)
             break;
         stream.apply(buffer.data(), read);
-        if (output.write(buffer.constData(), read) != read)
-            break; // QSaveFile remembers the error; commit() reports it below
+        // Leaving now discards the new file: the old one stays as it was.
+        if (const QString reason = durable::write(output, buffer.constData(), read); !reason.isEmpty())
+            throw SealError(QStringLiteral("The file %1 cannot be written: %2.").arg(quoted(target), reason));
         written += read;
         // Large files go to disk while we work on, instead of all at the final sync.
         if (written - writeBackStart >= WriteBackStep && output.flush()) {
