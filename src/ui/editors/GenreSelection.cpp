@@ -1,0 +1,87 @@
+#include "GenreSelection.h"
+
+#include "CheckedComboBox.h"
+#include "DatasetMemo.h"
+#include "Dataset.h"
+#include "DesktopAlert.h"
+#include "FieldLink.h"
+#include "HelpButton.h"
+#include "MessageIndex.h"
+#include "StringHolder.h"
+
+#include <QWidget>
+
+#include <optional>
+
+namespace {
+
+const QString GenreField = QStringLiteral("genero");
+
+} // namespace
+
+GenreSelection::GenreSelection(QWidget *panel, StringHolder *messages, DesktopAlert *alert)
+    : QObject(panel)
+    , m_messages(messages)
+    , m_alert(alert)
+    , m_list(new CheckedComboBox(panel))
+    , m_stored(new DatasetMemo(GenreField, panel))
+    , m_help(new HelpButton(QStringLiteral("LMDsbGenero"), panel))
+    , m_genres(new FieldLink(GenreField, this))
+{
+    m_list->setObjectName(QStringLiteral("JvccbGeneros"));
+    m_stored->setObjectName(QStringLiteral("DBMemo1"));
+    m_stored->setFixedSize(266, 35);
+
+    connect(m_list, &CheckedComboBox::changed, this, &GenreSelection::store);
+    connect(m_genres, &FieldLink::valueChanged, this, &GenreSelection::follow);
+    connect(m_help, &QAbstractButton::clicked, this, &GenreSelection::showHelp);
+}
+
+void GenreSelection::bind(Dataset *series)
+{
+    m_stored->setDataset(series);
+    m_genres->setDataset(series);
+}
+
+void GenreSelection::refill(const QStringList &names)
+{
+    m_list->clearItems();
+    for (const QString &name : names)
+        m_list->addName(name);
+    follow();
+}
+
+void GenreSelection::showHelp()
+{
+    m_alert->execute({HelpWidth, HelpHeight}, HelpTime, m_messages->at(MessageIndex::Genres),
+                     m_messages->at(MessageIndex::GenreHelp));
+}
+
+void GenreSelection::store()
+{
+    if (!m_genres->dataset())
+        return;
+    // Taken first: starting an edit on an empty catalogue begins a new row, which the list
+    // would otherwise follow and clear.
+    const QString text = m_list->text();
+    std::optional<QString> failure;
+    m_storing = true;
+    try {
+        m_genres->write(text);
+        m_genres->dataset()->Post();
+    } catch (const UserError &error) {
+        failure = error.message();
+    }
+    m_storing = false;
+    follow();
+    if (failure)
+        emit errorOccurred(*failure);
+}
+
+void GenreSelection::follow()
+{
+    if (m_storing)
+        return;
+    const QVariant stored = m_genres->value();
+    m_list->setCheckedText(stored.isNull() ? QString() : stored.toString());
+}

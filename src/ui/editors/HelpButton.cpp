@@ -1,0 +1,15 @@
+#include "HelpButton.h"
+
+#include "Art.h"
+
+HelpButton::HelpButton(const QString &objectName, QWidget *parent)
+    : QToolButton(parent)
+{
+    setObjectName(objectName);
+    setFixedSize(FixedSize);
+    setAutoRaise(true);
+    setIcon(Art::icon(QStringLiteral("INFO")));
+    setIconSize(QSize(Art::GlyphSize, Art::GlyphSize));
+    setCursor(Qt::WhatsThisCursor);
+    setFocusPolicy(Qt::NoFocus);
+}

@@ -1,0 +1,77 @@
+#include "SatisfactionLevel.h"
+
+#include "Art.h"
+#include "DatasetSpinBox.h"
+#include "DesktopAlert.h"
+#include "FieldLink.h"
+#include "FontFaces.h"
+#include "HelpButton.h"
+#include "MessageIndex.h"
+#include "SatisfactionLevels.h"
+#include "StringHolder.h"
+
+#include <QLabel>
+
+namespace {
+
+const QString LevelField = QStringLiteral("classifica");
+
+} // namespace
+
+SatisfactionLevel::SatisfactionLevel(QWidget *panel, StringHolder *messages, DesktopAlert *alert)
+    : QObject(panel)
+    , m_messages(messages)
+    , m_alert(alert)
+    , m_box(new DatasetSpinBox(LevelField, panel))
+    , m_help(new HelpButton(QStringLiteral("LMDsbNivel"), panel))
+    , m_picture(new QLabel(panel))
+    , m_name(new QLabel(panel))
+    , m_value(new FieldLink(LevelField, this))
+{
+    m_box->setObjectName(QStringLiteral("JvDBClassificacao"));
+    m_box->setRange(SatisfactionLevels::Minimum, SatisfactionLevels::Maximum);
+    m_box->setSingleStep(SatisfactionLevels::Step);
+    m_box->setSuffix(QStringLiteral("%"));
+
+    m_picture->setObjectName(QStringLiteral("igmSatisfy"));
+    m_picture->setFixedSize(Art::pictureSize(QStringLiteral("LEVEL_1")));
+
+    m_name->setObjectName(QStringLiteral("lblSatisfy"));
+    QFont font = m_name->font();
+    font.setFamilies(FontFaces::families(QStringLiteral("Tahoma")));
+    font.setPixelSize(12);
+    m_name->setFont(font);
+    QPalette colours = m_name->palette();
+    colours.setColor(QPalette::WindowText, Qt::black);
+    m_name->setPalette(colours);
+
+    connect(m_box, &DatasetSpinBox::errorOccurred, this, &SatisfactionLevel::errorOccurred);
+    connect(m_value, &FieldLink::valueChanged, this, &SatisfactionLevel::showLevel);
+    connect(m_help, &QAbstractButton::clicked, this, &SatisfactionLevel::showLegend);
+}
+
+void SatisfactionLevel::bind(Dataset *series)
+{
+    m_box->setDataset(series);
+    m_value->setDataset(series);
+}
+
+void SatisfactionLevel::showLegend()
+{
+    QStringList names;
+    for (int level = 1; level <= SatisfactionLevels::Count; ++level)
+        names << m_messages->at(SatisfactionLevels::nameIndex(level));
+    m_alert->execute({LegendWidth, LegendHeight}, LegendTime, m_messages->at(MessageIndex::Levels),
+                     SatisfactionLevels::legend(names));
+}
+
+void SatisfactionLevel::showLevel(const QVariant &value)
+{
+    // A fraction is dropped; an empty value reads as 0, outside every band.
+    const int level = SatisfactionLevels::levelOf(value.isNull() ? 0 : int(value.toDouble()));
+    if (level == 0)
+        return;
+    m_level = level;
+    m_picture->setPixmap(Art::levelPicture(level, m_picture->devicePixelRatioF()));
+    m_name->setText(m_messages->at(SatisfactionLevels::nameIndex(level)));
+}
