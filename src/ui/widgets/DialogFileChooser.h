@@ -1,0 +1,26 @@
+#pragma once
+
+#include "FileChooser.h"
+
+#include <QPointer>
+#include <QWidget>
+
+// A modal open-file dialog over the owner; it starts in the folder of the last file chosen.
+class DialogFileChooser : public FileChooser
+{
+public:
+    explicit DialogFileChooser(QWidget *owner = nullptr)
+        : m_owner(owner)
+    {
+    }
+
+    QString openFile(const QString &title, const QString &filter) override;
+
+    // The table's filter as the dialog takes it: "Image files (*.bmp)|*.bmp" gives
+    // "Image files (*.bmp)"; a description that does not show its patterns gets them appended.
+    static QString dialogFilter(const QString &filter);
+
+private:
+    QPointer<QWidget> m_owner;
+    QString m_folder;
+};

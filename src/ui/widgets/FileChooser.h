@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// Asks the user for one existing file to open. The window uses a file dialog
+// (DialogFileChooser); tests answer from a script (ScriptedFileChooser).
+class FileChooser
+{
+public:
+    virtual ~FileChooser() = default;
+
+    // filter as the message table writes it: "description|pattern", more pairs separated by
+    // "|" too, patterns within a pair by ";" ("Image files (*.bmp)|*.bmp"). Returns the chosen
+    // file's path, or an empty string when the user cancelled.
+    virtual QString openFile(const QString &title, const QString &filter) = 0;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "FileChooser.h"
+
+#include <QList>
+#include <QQueue>
+
+// Answers open-file requests from a script, for tests of the commands that read a file.
+class ScriptedFileChooser : public FileChooser
+{
+public:
+    struct Request
+    {
+        QString title;
+        QString filter;
+    };
+
+    // Queues the path given to the next request; an empty path is a cancelled dialog.
+    void answer(const QString &path) { m_answers.enqueue(path); }
+    int pendingAnswers() const { return int(m_answers.size()); }
+
+    // Records the request and returns the next queued path; with none queued, the user cancels.
+    QString openFile(const QString &title, const QString &filter) override
+    {
+        requests.append({title, filter});
+        return m_answers.isEmpty() ? QString() : m_answers.dequeue();
+    }
+
+    QList<Request> requests;
+
+private:
+    QQueue<QString> m_answers;
+};

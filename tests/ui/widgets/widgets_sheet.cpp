@@ -1,0 +1,102 @@
+// A tool, not a test: renders the status bar, the navigator and a message box to PNG files for
+// looking at them.   quindrelo_widgets_sheet [output-folder]   (default /tmp/quindrelo-widgets)
+#include "CatalogueSchema.h"
+#include "DatabaseConnection.h"
+#include "FontFaces.h"
+#include "Dataset.h"
+#include "JvStatusBar.h"
+#include "LMDDBNavigator.h"
+#include "LanguageDispatcher.h"
+#include "LanguageTables.h"
+#include "MessageDialogPrompter.h"
+#include "LMDmsg.h"
+#include "MessageIndex.h"
+#include "StringHolder.h"
+#include "TableRows.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/quindrelo-widgets");
+    QDir().mkpath(folder);
+
+    QTemporaryDir data;
+    DatabaseConnection::createFile(data.filePath("series.mdb"), CatalogueSchema::seriesStatements());
+    DatabaseConnection connection(QStringLiteral("sheet"));
+    connection.open(data.filePath("series.mdb"));
+    for (const char *name : {"Alfa", "Beta", "Gama"})
+        QSqlQuery(connection.database()).exec(QStringLiteral("insert into serie (nome_serie) values ('%1')").arg(QLatin1String(name)));
+    Dataset series(QStringLiteral("qrySeries"));
+    series.setConnection(&connection);
+    series.setTable(QStringLiteral("serie"), QStringLiteral("PK"));
+    series.Open();
+
+    LanguageDispatcher dispatcher;
+    QWidget window;
+    window.setObjectName(QStringLiteral("TdlgMainMenu"));
+    window.setFixedWidth(1008);
+    // The main window's own font: Tahoma, 8 points.
+    QFont font;
+    font.setFamilies(FontFaces::families(QStringLiteral("Tahoma")));
+    font.setPointSize(8);
+    window.setFont(font);
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *navigator = new LMDDBNavigator(&window);
+    navigator->setDataset(&series);
+    layout->addWidget(navigator, 0, Qt::AlignLeft);
+    layout->addStretch();
+    auto *bar = new JvStatusBar(&window);
+    layout->addWidget(bar);
+    auto *messages = new StringHolder(LanguageTables::mainWindow(), QStringLiteral("JvStrHolder.Strings"), &dispatcher, &window);
+    bar->setMessages(messages);
+    auto *box = new LMDmsg(&window);
+    new Translator(&window, mainWindowRowsOf({QStringLiteral("JvStatusBar"), QStringLiteral("LMDmsg"), QStringLiteral("LMDDBNavigator")}), &dispatcher);
+    window.resize(1008, 120);
+    window.show();
+
+    auto save = [&](QWidget *widget, const QString &name) {
+        QApplication::processEvents();
+        const QPixmap shot = widget->grab();
+        shot.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+        // Four times as large, pixel for pixel, to judge the drawing.
+        const QImage image = shot.toImage();
+        for (int left = 0; left < image.width(); left += 380) {
+            const QImage part = image.copy(left, 0, std::min(380, image.width() - left), image.height());
+            part.scaled(part.size() * 4).save(QStringLiteral("%1/%2-x4-%3.png").arg(folder, name).arg(left / 380));
+        }
+    };
+    for (const int language : {LanguageDispatcher::Portuguese, LanguageDispatcher::English}) {
+        dispatcher.setActiveLanguage(language);
+        const QString suffix = language == LanguageDispatcher::Portuguese ? QStringLiteral("-pt") : QStringLiteral("-en");
+        bar->setHint(splitHint(navigator->button(LMDDBNavigator::Button::Next)->statusTip()).statusTip);
+        bar->setChangeState(false);
+        save(bar, QStringLiteral("statusbar-saved") + suffix);
+        bar->setChangeState(true);
+        save(bar, QStringLiteral("statusbar-unsaved") + suffix);
+        series.First();
+        save(navigator, QStringLiteral("navigator-first") + suffix);
+        series.Next();
+        navigator->setFocus();
+        save(navigator, QStringLiteral("navigator-middle") + suffix);
+        save(&window, QStringLiteral("window") + suffix);
+        const MessageRequest request = box->request(messages->at(MessageIndex::Attention),
+                                                    messages->at(MessageIndex::NewVersionAvailable) + QStringLiteral("\r\r")
+                                                        + messages->at(MessageIndex::UpdateNow),
+                                                    DialogType::Confirmation, MessageButton::Yes | MessageButton::No | MessageButton::Cancel, 0, 2);
+        const auto dialog = MessageDialogPrompter::build(request, &window);
+        dialog->show();
+        save(dialog.get(), QStringLiteral("message") + suffix);
+    }
+    series.Close();
+    save(navigator, QStringLiteral("navigator-closed"));
+    return 0;
+}
