@@ -57,8 +57,10 @@ QString databaseProblem(const QString &path)
         return QStringLiteral("SQLite cannot read it: %1").arg(engineError);
     if (rows != QStringList{QStringLiteral("ok")})
         return QStringLiteral("SQLite finds it damaged: %1").arg(describeRows(rows));
-    if (QFileInfo(path + QStringLiteral("-journal")).size() > 0)
-        return QStringLiteral("an unfinished change in it could not be rolled back");
+    // A journal may still lie beside it: one that was never made valid (the process died before
+    // the journal was synced, so the database had not been touched). SQLite passes over such a
+    // journal and replaces it at the next write; a valid one it would have rolled back above, or
+    // failed to read.
     return {};
 }
 

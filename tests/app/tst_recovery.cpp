@@ -163,6 +163,23 @@ private slots:
         QVERIFY(!QFileInfo::exists(paths.SeriesDllPath + ".bak"));
     }
 
+    void aJournalThatWasNeverMadeValidIsNoDamage()
+    {
+        // A process killed while it began a write: the journal exists, its header never written.
+        TemporaryProgramFolder folder(2);
+        const ProgramPaths paths = ProgramPaths::forFolder(folder.path());
+        QVERIFY(startAndAbandon(folder.path()));
+        QVERIFY(addSeries(paths.SeriesMdbPath, {"Posted before"}));
+        writeFile(paths.SeriesMdbPath + "-journal", QByteArray(28, '\0') + QByteArray(4096, 'p'));
+
+        RecordingNotifier notifier;
+        QCOMPARE(Startup(folder.path(), notifier).prepare({}), std::nullopt);
+        QVERIFY2(!joinedTexts(notifier).contains("damaged"), qPrintable(joinedTexts(notifier)));
+        QCOMPARE(sealedSeriesNames(paths.SeriesDllPath, folder.path()).mid(2), QStringList{"Posted before"});
+        QVERIFY(addSeries(paths.SeriesMdbPath, {"And on"})); // the run writes on as usual
+        QCOMPARE(seriesNames(paths.SeriesMdbPath).mid(2), QStringList({"Posted before", "And on"}));
+    }
+
     void aJournalWithoutItsDatabaseIsKeptAside()
     {
         TemporaryProgramFolder folder(2);
