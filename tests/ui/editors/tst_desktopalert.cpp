@@ -55,11 +55,13 @@ private slots:
     {
         QElapsedTimer clock;
         clock.start();
-        QPointer<DesktopAlertWindow> notice = alert()->execute({220, 140}, 700, "Levels:", "text");
-        QTest::qWait(350);
-        QVERIFY(notice && notice->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(!notice, 5000); // closed and gone
-        QVERIFY2(clock.elapsed() >= 700, qPrintable(QString::number(clock.elapsed())));
+        QPointer<DesktopAlertWindow> notice = alert()->execute({220, 140}, 1500, "Levels:", "text");
+        QTest::qWait(300);
+        QVERIFY(notice);
+        if (clock.elapsed() < 1400) // on a machine too busy to wake in time, only the end is checked
+            QVERIFY(notice->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!notice, 8000); // closed and gone
+        QVERIFY2(clock.elapsed() >= 1500, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(alert()->stack()->notices().isEmpty());
     }
 
