@@ -1,32 +1,170 @@
 #include "udlgMainMenu.h"
 
+#include "ActionList.h"
+#include "Art.h"
+#include "ComponentTexts.h"
 #include "Dataset.h"
-#include "UserNotifier.h"
+#include "DesktopAlert.h"
+#include "FontFaces.h"
+#include "GeneralErrorReport.h"
+#include "GenreSelection.h"
+#include "JvStatusBar.h"
+#include "LMDDBNavigator.h"
+#include "LMDmsg.h"
+#include "LanguageDispatcher.h"
+#include "LanguageTables.h"
+#include "MessageIndex.h"
+#include "PictureBox.h"
+#include "SatisfactionLevel.h"
+#include "SeriesGrid.h"
 #include "Shutdown.h"
+#include "SortCommands.h"
+#include "StringHolder.h"
+#include "Translator.h"
+#include "UserNotifier.h"
+#include "WindowPlacement.h"
 #include "uDataMod.h"
 #include "uSettings.h"
 
+#include <QAction>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
-#include <QShowEvent>
+#include <QScreen>
+#include <QStyle>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+using SeriesQueries::SortAttribute;
+
+namespace {
+
+// The update component and its wizards: their texts are in the window's table.
+const char *const UpdateComponents[] = {
+    "WebUpdate",
+    "WebUpdateWizard",
+    "WebUpdateWizardPortugese",
+    "WebUpdateWizardGerman",
+    "WebUpdateWizardEnglish",
+    "WebUpdateWizardSpanish",
+    "WebUpdateWizardFrench",
+    "WebUpdateWizardItalian",
+};
+
+constexpr int WindowFontPixels = 11; // Tahoma 8 point
+
+} // namespace
 
 TdlgMainMenu::TdlgMainMenu(TDataMod &dataModule, const QString &programFolder, UserNotifier &notifier, QWidget *parent)
     : QMainWindow(parent)
     , m_data(dataModule)
     , m_programFolder(programFolder)
     , m_notifier(notifier)
-    , lblCount(new QLabel(this))
+    , m_errors(std::make_unique<GeneralErrorReport>(notifier, [this] { return windowTitle(); }))
 {
-    setObjectName(QStringLiteral("dlgMainMenu"));
-    setWindowTitle(QStringLiteral("Quindrelo"));
-    setFixedSize(1024, 768);
-    lblCount->setObjectName(QStringLiteral("lblCount"));
-    lblCount->setAlignment(Qt::AlignCenter);
-    setCentralWidget(lblCount);
+    setObjectName(QStringLiteral("TdlgMainMenu"));
+    setWindowIcon(Art::appIcon());
+    QFont face = font();
+    face.setFamilies(FontFaces::families(QStringLiteral("Tahoma")));
+    face.setPixelSize(WindowFontPixels);
+    setFont(face);
+
+    // Non-visual components first: the panels use the messages and the notice.
+    JvStrHolder = new StringHolder(LanguageTables::mainWindow(), QStringLiteral("JvStrHolder.Strings"),
+                                   m_data.siLangDispatcher, this);
+    LMDmsg = new MessageBox(this);
+    JvDesktopAlert = new DesktopAlert(this);
+    for (const char *name : UpdateComponents)
+        new ComponentTexts(QLatin1String(name), this);
+    m_actions = new ActionList(*m_errors, this);
+
+    createActions();
+    createMenus();
+    auto *client = new QWidget(this);
+    client->setObjectName(QStringLiteral("pnlClient"));
+    auto *column = new QVBoxLayout(client);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(createToolBar());
+    auto *middle = new QHBoxLayout;
+    middle->setSpacing(0);
+    middle->addWidget(createDetailPanel());
+    middle->addWidget(createRightSide());
+    column->addLayout(middle);
+    createGrid();
+    column->addWidget(JvDBGrid);
+    setCentralWidget(client);
+    JvStatusBar = new StatusBar(this);
+    JvStatusBar->setMessages(JvStrHolder);
+    setStatusBar(JvStatusBar);
+
+    m_sort = std::make_unique<SortCommands>(
+        m_data.qrySeries,
+        QList<QAction *>{AtNumber, AtNomeSerie, AtNomeOriginal, AtGenero, AtFormato, AtYear, AtProducer, AtSeasons,
+                         AtSatisfaction},
+        AtAscendent, AtDescendant);
+    const std::pair<QAction *, void (TdlgMainMenu::*)()> handlers[] = {
+        {ActionClose, &TdlgMainMenu::ActionCloseExecute},
+        {AtNumber, &TdlgMainMenu::AtNumberExecute},
+        {AtNomeSerie, &TdlgMainMenu::AtNomeSerieExecute},
+        {AtNomeOriginal, &TdlgMainMenu::AtNomeOriginalExecute},
+        {AtGenero, &TdlgMainMenu::AtGeneroExecute},
+        {AtFormato, &TdlgMainMenu::AtFormatoExecute},
+        {AtYear, &TdlgMainMenu::AtYearExecute},
+        {AtProducer, &TdlgMainMenu::AtProducerExecute},
+        {AtSeasons, &TdlgMainMenu::AtSeasonsExecute},
+        {AtSatisfaction, &TdlgMainMenu::AtSatisfactionExecute},
+        {AtAscendent, &TdlgMainMenu::AtAscendentExecute},
+        {AtDescendant, &TdlgMainMenu::AtDescendantExecute},
+    };
+    for (const auto &[action, handler] : handlers)
+        m_actions->setExecute(action, [this, handler] { (this->*handler)(); });
+
+    bindControls();
+    connect(m_data.qrySeries, &Dataset::stateChanged, this, &TdlgMainMenu::dsqrySeriesStateChange);
+    connect(JvDBGrid, &SeriesGrid::entered, this, &TdlgMainMenu::JvDBGridEnter);
+    connect(JvDBImage, &PictureBox::mouseMoved, this, &TdlgMainMenu::JvDBImageMouseMove);
+    connect(LMDDBNavigator, &RecordNavigator::NavBtnClick, this, &TdlgMainMenu::LMDDBNavigatorNavBtnClick);
+    const auto report = [this](const QString &message) { m_errors->report(message); };
+    connect(LMDDBNavigator, &RecordNavigator::moveFailed, this, report);
+    connect(m_genres, &GenreSelection::errorOccurred, this, report);
+    connect(m_satisfaction, &SatisfactionLevel::errorOccurred, this, report);
+
+    siLang = new Translator(this, LanguageTables::mainWindow(), m_data.siLangDispatcher);
+    siLang->setObjectName(QStringLiteral("siLang"));
+    fixClientArea();
+    m_actions->updateActions();
+    FormCreate();
 }
 
 TdlgMainMenu::~TdlgMainMenu()
 {
     FormDestroy();
+}
+
+// ---- creation, showing, closing ----
+
+QString TdlgMainMenu::settingsPath() const
+{
+    return uSettings::ProgramPaths::forFolder(m_programFolder).SettingsDatPath;
+}
+
+void TdlgMainMenu::FormCreate()
+{
+    // The settings choose the language, the position and the sort order.
+    m_errors->run([this] { m_placedBySettings = LoadSettings(*this, settingsPath()); });
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    if (!primary)
+        return;
+    if (m_placedBySettings) {
+        QList<QRect> screens;
+        for (const QScreen *screen : QGuiApplication::screens())
+            screens << screen->availableGeometry();
+        move(visibleWindowPosition(QRect(pos(), size()), screens, primary->availableGeometry()));
+    } else {
+        move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), primary->availableGeometry()).topLeft());
+    }
 }
 
 void TdlgMainMenu::showEvent(QShowEvent *event)
@@ -40,17 +178,49 @@ void TdlgMainMenu::showEvent(QShowEvent *event)
 
 void TdlgMainMenu::FormShow()
 {
-    try {
+    // A step that fails is reported and ends the steps; the window shows all the same.
+    m_errors->run([this] {
         m_data.openDatasets();
-    } catch (const UserError &error) {
-        m_notifier.notify(UserNotifier::Icon::Error, windowTitle(), error.message());
-    }
-    showRecordCount();
+        QStringList genres;
+        for (int index = MessageIndex::FirstGenre; index <= MessageIndex::LastGenre; ++index)
+            genres << JvStrHolder->at(index);
+        m_genres->refill(genres);
+        m_sort->rebuildQuery();
+        imgLCD->setPixmap(Art::picture(QStringLiteral("TV_LED"), QSize(96, 96), devicePixelRatioF()));
+        showRecordCount();
+        LMDDBNavigator->setFocus();
+    });
 }
 
 void TdlgMainMenu::showRecordCount()
 {
-    lblCount->setText(QStringLiteral("Total = %1").arg(m_data.qrySeries->RecordCount()));
+    lblCount->setText(QString::number(m_data.qrySeries->RecordCount()));
+}
+
+void TdlgMainMenu::closeEvent(QCloseEvent *event)
+{
+    if (FormCloseQuery())
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool TdlgMainMenu::FormCloseQuery()
+{
+    if (!m_data.qrySeries->isEditing())
+        return true;
+    const QString text = JvStrHolder->at(MessageIndex::UnsavedOnClose) + QStringLiteral("\r\r")
+                         + JvStrHolder->at(MessageIndex::ReallyClose);
+    const MessageButton answer = LMDmsg->Execute(JvStrHolder->at(MessageIndex::Attention), text, DialogType::Warning,
+                                                 MessageButton::Yes | MessageButton::No, 1, 0);
+    // Only Yes closes: No, Esc or the box's close button keep the window and the edit.
+    if (answer != MessageButton::Yes)
+        return false;
+    m_errors->run([this] {
+        m_data.closeConnections();
+        SaveSettings(*this, settingsPath());
+    });
+    return true;
 }
 
 void TdlgMainMenu::FormDestroy()
@@ -59,6 +229,105 @@ void TdlgMainMenu::FormDestroy()
         return;
     m_destroyed = true;
     ShutdownSteps steps;
+    steps.saveSettings = [this] { SaveSettings(*this, settingsPath()); };
     steps.closeConnections = [this] { m_data.closeConnections(); };
     runShutdown(uSettings::ProgramPaths::forFolder(m_programFolder), steps, m_notifier);
+}
+
+void TdlgMainMenu::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    // The menu bar's height follows the font the language tables choose.
+    if (event->type() == QEvent::FontChange && siLang)
+        fixClientArea();
+}
+
+// ---- commands ----
+
+void TdlgMainMenu::ActionCloseExecute()
+{
+    close();
+}
+
+void TdlgMainMenu::AtNumberExecute() { m_sort->chooseAttribute(SortAttribute::Number); }
+void TdlgMainMenu::AtNomeSerieExecute() { m_sort->chooseAttribute(SortAttribute::SeriesName); }
+void TdlgMainMenu::AtNomeOriginalExecute() { m_sort->chooseAttribute(SortAttribute::OriginalName); }
+void TdlgMainMenu::AtGeneroExecute() { m_sort->chooseAttribute(SortAttribute::Genre); }
+void TdlgMainMenu::AtFormatoExecute() { m_sort->chooseAttribute(SortAttribute::Format); }
+void TdlgMainMenu::AtYearExecute() { m_sort->chooseAttribute(SortAttribute::Year); }
+void TdlgMainMenu::AtProducerExecute() { m_sort->chooseAttribute(SortAttribute::Producer); }
+void TdlgMainMenu::AtSeasonsExecute() { m_sort->chooseAttribute(SortAttribute::Seasons); }
+void TdlgMainMenu::AtSatisfactionExecute() { m_sort->chooseAttribute(SortAttribute::Satisfaction); }
+void TdlgMainMenu::AtAscendentExecute() { m_sort->chooseDirection(true); }
+void TdlgMainMenu::AtDescendantExecute() { m_sort->chooseDirection(false); }
+
+// ---- events ----
+
+void TdlgMainMenu::applyStalePictureRule()
+{
+    Dataset *series = m_data.qrySeries;
+    m_errors->run([&] {
+        if (!series->Active() || series->RecNo() < 0 || series->FieldByName(QStringLiteral("imagem")).AsBytes().isEmpty())
+            JvDBImage->clear();
+    });
+}
+
+void TdlgMainMenu::JvDBGridEnter()
+{
+    applyStalePictureRule();
+}
+
+void TdlgMainMenu::JvDBImageMouseMove()
+{
+    applyStalePictureRule();
+}
+
+void TdlgMainMenu::LMDDBNavigatorNavBtnClick()
+{
+    JvDBRichEdit->setFocus();
+    applyStalePictureRule();
+}
+
+void TdlgMainMenu::dsqrySeriesStateChange()
+{
+    ShowChangeState(m_data.qrySeries->isEditing());
+}
+
+void TdlgMainMenu::ShowChangeState(bool unsaved)
+{
+    JvStatusBar->setChangeState(unsaved);
+}
+
+// ---- settings ----
+
+int TdlgMainMenu::activeLanguage() const
+{
+    return m_data.siLangDispatcher->ActiveLanguage();
+}
+
+void TdlgMainMenu::setActiveLanguage(int language)
+{
+    m_data.siLangDispatcher->setActiveLanguage(language);
+}
+
+QPoint TdlgMainMenu::windowPosition() const
+{
+    return pos();
+}
+
+void TdlgMainMenu::setWindowPosition(QPoint position)
+{
+    move(position);
+}
+
+bool TdlgMainMenu::isChecked(const QString &command) const
+{
+    const QAction *action = m_actions->action(command);
+    return action && action->isChecked();
+}
+
+void TdlgMainMenu::setChecked(const QString &command, bool checked)
+{
+    if (QAction *action = m_actions->action(command); action && action->isCheckable())
+        action->setChecked(checked);
 }

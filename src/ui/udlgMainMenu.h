@@ -1,35 +1,168 @@
 #pragma once
 
+#include "SettingsFile.h"
+
 #include <QMainWindow>
 
-class QLabel;
-class TDataMod;
-class UserNotifier;
+#include <memory>
 
-// The program's one working window.
-class TdlgMainMenu : public QMainWindow
+class ActionList;
+class ComponentTexts;
+class DesktopAlert;
+class GeneralErrorReport;
+class GenreSelection;
+class JvStatusBar;
+class LMDDBNavigator;
+class LMDmsg;
+class PictureBox;
+class SatisfactionLevel;
+class SeriesGrid;
+class SortCommands;
+class SpeedButton;
+class StringHolder;
+class TDataMod;
+class Translator;
+class UserNotifier;
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QTextEdit;
+
+// Components whose design name is also their class's name are declared through these.
+using MessageBox = LMDmsg;
+using StatusBar = JvStatusBar;
+using RecordNavigator = LMDDBNavigator;
+
+// The program's one working window: a series at a time in the detail panel, its synopsis and
+// picture on the right, every series in the grid below, the commands in the menus and on the
+// tool bar. Every control that shows series data follows the current row of qrySeries.
+//
+// Components are named as the window's design names them (objectName and member alike); the
+// language tables reach them by those names.
+class TdlgMainMenu : public QMainWindow, public SettingsSubject
 {
     Q_OBJECT
 
 public:
+    // Creates the window (FormCreate): its components, then the settings (language, position,
+    // sort order). The data module must outlive the window.
     TdlgMainMenu(TDataMod &dataModule, const QString &programFolder, UserNotifier &notifier, QWidget *parent = nullptr);
     ~TdlgMainMenu() override;
 
-    // Ends the run: closes both databases, seals the work files back into the program folder and
-    // removes the work folder. Runs once, when the window is destroyed.
+    // The close request: true when the window may close. Asks first while a series is being
+    // edited; only Yes closes, dropping the edit.
+    bool FormCloseQuery();
+    // Ends the run: saves the settings, closes both databases, seals the work files back into the
+    // program folder and removes the work folder. Runs once, when the window is destroyed.
     void FormDestroy();
+
+    // The show steps, run when the window is first shown.
+    void FormShow();
+
+    // Command handlers.
+    void ActionCloseExecute();
+    void AtNumberExecute();
+    void AtNomeSerieExecute();
+    void AtNomeOriginalExecute();
+    void AtGeneroExecute();
+    void AtFormatoExecute();
+    void AtYearExecute();
+    void AtProducerExecute();
+    void AtSeasonsExecute();
+    void AtSatisfactionExecute();
+    void AtAscendentExecute();
+    void AtDescendantExecute();
+
+    // Event handlers. Each of the first three applies the stale-picture rule: when the current
+    // series has no picture, the picture box is emptied.
+    void JvDBGridEnter();
+    void JvDBImageMouseMove();
+    void LMDDBNavigatorNavBtnClick();
+    void dsqrySeriesStateChange();
+    void ShowChangeState(bool unsaved);
+
+    // The window's parts, for those that work with it.
+    ActionList *actionList() const { return m_actions; }
+    SortCommands *sortCommands() const { return m_sort.get(); }
+    StringHolder *messages() const { return JvStrHolder; }
+    MessageBox *messageBox() const { return LMDmsg; }
+    Translator *translator() const { return siLang; }
+
+    // SettingsSubject: the language, the window position and the sort check marks.
+    int activeLanguage() const override;
+    void setActiveLanguage(int language) override;
+    QPoint windowPosition() const override;
+    void setWindowPosition(QPoint position) override;
+    bool isChecked(const QString &command) const override;
+    void setChecked(const QString &command, bool checked) override;
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
-    void FormShow();
+    // The design, in udlgMainMenuDesign.cpp.
+    void createActions();
+    void createMenus();
+    QWidget *createToolBar();
+    QWidget *createDetailPanel();
+    QWidget *createRightSide();
+    void createGrid();
+    void bindControls();
+    void fixClientArea();
+
+    void FormCreate();
+    void applyStalePictureRule();
     void showRecordCount();
+    QString settingsPath() const;
 
     TDataMod &m_data;
     QString m_programFolder;
     UserNotifier &m_notifier;
-    QLabel *lblCount;
+    std::unique_ptr<GeneralErrorReport> m_errors;
+    ActionList *m_actions = nullptr;
+    std::unique_ptr<SortCommands> m_sort;
     bool m_shown = false;
     bool m_destroyed = false;
+    bool m_placedBySettings = false;
+
+    // Commands.
+    QAction *ActionNew, *ActionSave, *ActionCancel, *ActionDelete, *ActionClose;
+    QAction *ActionAddText, *ActionChangeText, *ActionDelText;
+    QAction *ActionAddPicture, *ActionChangePicture, *ActionDelPicture;
+    QAction *AtNumber, *AtNomeSerie, *AtNomeOriginal, *AtGenero, *AtFormato, *AtYear, *AtProducer, *AtSeasons,
+        *AtSatisfaction;
+    QAction *AtAscendent, *AtDescendant;
+    QAction *ActPortuguese, *ActDeutsch, *ActEnglish, *ActEspanol, *ActFrancais, *ActItaliano;
+    QAction *ActionUpdates, *ActionAbout;
+
+    // Menus.
+    QMenu *ficheiro1, *edit1, *ver1, *orderby1, *ordem1, *idioma1, *ajuda1;
+    QMenu *PopupMenuItem, *PopupMenuOrder;
+
+    // Tool bar.
+    SpeedButton *LMDsbOrderBy, *LMDsbOrder;
+    RecordNavigator *LMDDBNavigator = nullptr;
+
+    // Detail panel.
+    QLabel *DBTextPK, *lblCount, *imgLCD;
+    QLineEdit *DBNome, *DBOriginal, *DBYear, *DBEditor, *DBTemporadas, *DBEpisodios, *DBDuracao;
+    QComboBox *JvDBLFormatos;
+    GenreSelection *m_genres = nullptr;
+    SatisfactionLevel *m_satisfaction = nullptr;
+
+    // Synopsis, picture, grid, status bar.
+    QTextEdit *JvDBRichEdit;
+    PictureBox *JvDBImage;
+    SeriesGrid *JvDBGrid = nullptr;
+    StatusBar *JvStatusBar = nullptr;
+
+    // Non-visual components.
+    MessageBox *LMDmsg = nullptr;
+    DesktopAlert *JvDesktopAlert = nullptr;
+    StringHolder *JvStrHolder = nullptr;
+    Translator *siLang = nullptr;
 };

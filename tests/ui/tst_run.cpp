@@ -55,7 +55,8 @@ private slots:
         QVERIFY(readFile(folder.filePath("series.dll")) != sealedBefore);
         QCOMPARE(runOnce(folder.path(), {}), 5);
         QVERIFY(!QFileInfo::exists(folder.filePath("@")));
-        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList({"forgen.dll", "series.dll"}));
+        // The settings are saved at the end of every run, so the first run leaves them too.
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList({"DaZoveri.ini", "forgen.dll", "series.dll"}));
     }
 
     void theProgramEndsItsRunWhenAskedToTerminate()

@@ -1,0 +1,60 @@
+#include "ActionList.h"
+
+#include "GeneralErrorReport.h"
+
+#include <QAbstractEventDispatcher>
+#include <QAction>
+#include <QCoreApplication>
+
+ActionList::ActionList(GeneralErrorReport &errors, QObject *parent)
+    : QObject(parent)
+    , m_errors(errors)
+{
+    setObjectName(QStringLiteral("ActionList"));
+    if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(thread()))
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &ActionList::updateActions);
+}
+
+QAction *ActionList::add(const QString &name, const QKeySequence &shortcut)
+{
+    auto *action = new QAction(this);
+    action->setObjectName(name);
+    action->setShortcut(shortcut);
+    action->setEnabled(false);
+    connect(action, &QAction::triggered, this, [this, action] { execute(action); });
+    m_actions.append(action);
+    m_byName.insert(name, action);
+    return action;
+}
+
+void ActionList::setExecute(QAction *action, std::function<void()> execute)
+{
+    m_execute.insert(action, std::move(execute));
+}
+
+void ActionList::setUpdate(QAction *action, std::function<bool()> enabled)
+{
+    m_update.insert(action, std::move(enabled));
+}
+
+void ActionList::execute(QAction *action)
+{
+    if (action->isCheckable())
+        action->setChecked(!action->isChecked());
+    const auto handler = m_execute.constFind(action);
+    if (handler != m_execute.constEnd())
+        m_errors.run(*handler);
+}
+
+void ActionList::updateActions()
+{
+    for (QAction *action : std::as_const(m_actions)) {
+        bool enabled = false;
+        if (m_execute.contains(action)) {
+            const auto rule = m_update.constFind(action);
+            enabled = rule == m_update.constEnd() || (*rule)();
+        }
+        if (action->isEnabled() != enabled)
+            action->setEnabled(enabled);
+    }
+}

@@ -1,0 +1,202 @@
+#include "FieldBindings.h"
+
+#include "CatalogueSchema.h"
+#include "Dataset.h"
+#include "FieldLink.h"
+#include "GeneralErrorReport.h"
+#include "PictureBox.h"
+#include "RtfReader.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <QTextEdit>
+
+// ---- FieldBinding ----
+
+FieldBinding::FieldBinding(Dataset *dataset, const QString &fieldName, QWidget *widget, GeneralErrorReport &errors)
+    : QObject(widget)
+    , m_link(new FieldLink(fieldName, this))
+    , m_errors(errors)
+{
+    m_link->setDataset(dataset);
+    // Connected after the link reports its first value: the subclass shows it when it is built.
+    connect(m_link, &FieldLink::valueChanged, this, &FieldBinding::show);
+}
+
+QVariant FieldBinding::currentValue() const
+{
+    return m_link->value();
+}
+
+void FieldBinding::refresh()
+{
+    show(currentValue());
+}
+
+void FieldBinding::show(const QVariant &value)
+{
+    // The echo of the user's own input leaves the widget, and the cursor in it, alone.
+    if (m_writing)
+        return;
+    m_displaying = true;
+    display(value);
+    m_displaying = false;
+}
+
+void FieldBinding::write(const QVariant &value)
+{
+    m_writing = true;
+    const bool stored = m_errors.run([&] { m_link->write(value); });
+    m_writing = false;
+    if (!stored)
+        refresh();
+}
+
+// ---- display bindings ----
+
+DisplayBinding::DisplayBinding(Dataset *dataset, const QString &fieldName, QWidget *widget, GeneralErrorReport &errors,
+                               std::function<void(const QVariant &)> show)
+    : FieldBinding(dataset, fieldName, widget, errors)
+    , m_show(std::move(show))
+{
+    refresh();
+}
+
+void bindText(Dataset *dataset, const QString &fieldName, QLabel *label, GeneralErrorReport &errors)
+{
+    new DisplayBinding(dataset, fieldName, label, errors, [label](const QVariant &value) { label->setText(value.toString()); });
+}
+
+void bindPicture(Dataset *dataset, const QString &fieldName, PictureBox *box, GeneralErrorReport &errors)
+{
+    new DisplayBinding(dataset, fieldName, box, errors, [box](const QVariant &value) {
+        const QByteArray bytes = value.toByteArray();
+        box->setImage(bytes.isEmpty() ? QImage() : QImage::fromData(bytes));
+    });
+}
+
+namespace {
+
+// The synopsis column holds the RTF document as text; RTF is 7-bit, and a text that is not
+// keeps its characters.
+QByteArray rtfBytes(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QByteArray)
+        return value.toByteArray();
+    const QString text = value.toString();
+    for (const QChar c : text) {
+        if (c.unicode() > 0xFF)
+            return text.toUtf8();
+    }
+    return text.toLatin1();
+}
+
+} // namespace
+
+void bindRichText(Dataset *dataset, const QString &fieldName, QTextEdit *edit, GeneralErrorReport &errors)
+{
+    new DisplayBinding(dataset, fieldName, edit, errors, [edit](const QVariant &value) {
+        edit->clear();
+        if (value.isNull())
+            return;
+        if (!RtfReader::read(rtfBytes(value), edit->document()).ok)
+            edit->setPlainText(value.toString());
+    });
+}
+
+// ---- LineEditBinding ----
+
+LineEditBinding::LineEditBinding(Dataset *dataset, const QString &fieldName, QLineEdit *edit, const QString &tableName,
+                                 GeneralErrorReport &errors)
+    : FieldBinding(dataset, fieldName, edit, errors)
+    , m_edit(edit)
+{
+    using Kind = CatalogueSchema::FieldSpec::Kind;
+    if (const auto spec = CatalogueSchema::fieldSpec(tableName, fieldName)) {
+        if (spec->kind == Kind::Integer) {
+            m_number = true;
+            m_minimum = spec->minimum;
+            m_maximum = spec->maximum;
+            // Digits and a sign only, whatever the locale's separators.
+            static const QRegularExpression numberText(QStringLiteral("[+-]?[0-9]{0,10}"));
+            m_edit->setValidator(new QRegularExpressionValidator(numberText, m_edit));
+        } else if (spec->kind == Kind::Text && spec->maxLength > 0 && spec->maxLength < m_edit->maxLength()) {
+            m_edit->setMaxLength(spec->maxLength);
+        }
+    }
+    QObject::connect(m_edit, &QLineEdit::textEdited, this, [this](const QString &text) { edited(text); });
+    QObject::connect(m_edit, &QLineEdit::editingFinished, this, [this] { finished(); });
+    refresh();
+}
+
+void LineEditBinding::display(const QVariant &value)
+{
+    const QString text = value.toString();
+    if (m_edit->text() != text)
+        m_edit->setText(text);
+}
+
+bool LineEditBinding::storable(const QString &text) const
+{
+    if (!m_number || text.isEmpty())
+        return true;
+    bool ok = false;
+    const qint64 number = text.toLongLong(&ok);
+    return ok && number >= m_minimum && number <= m_maximum;
+}
+
+void LineEditBinding::edited(const QString &text)
+{
+    // A number still being typed ("-") is kept in the box until it is one.
+    if (storable(text))
+        write(text);
+}
+
+void LineEditBinding::finished()
+{
+    if (!storable(m_edit->text()))
+        refresh();
+}
+
+// ---- LookupComboBinding ----
+
+LookupComboBinding::LookupComboBinding(Dataset *dataset, const QString &keyField, QComboBox *combo, Dataset *list,
+                                       const QString &listKeyField, const QString &listTextField, GeneralErrorReport &errors)
+    : FieldBinding(dataset, keyField, combo, errors)
+    , m_combo(combo)
+    , m_list(list)
+    , m_listKeyField(listKeyField)
+    , m_listTextField(listTextField)
+{
+    m_combo->setEditable(false);
+    QObject::connect(m_list, &Dataset::rowsReset, this, &LookupComboBinding::fillItems);
+    QObject::connect(m_combo, &QComboBox::activated, this, [this](int index) { chosen(index); });
+    fillItems();
+}
+
+void LookupComboBinding::fillItems()
+{
+    m_combo->clear();
+    const int key = m_list->fieldIndex(m_listKeyField);
+    const int text = m_list->fieldIndex(m_listTextField);
+    if (m_list->Active() && key >= 0 && text >= 0) {
+        for (int row = 0; row < m_list->RecordCount(); ++row)
+            m_combo->addItem(m_list->valueAt(row, text).toString(), m_list->valueAt(row, key));
+    }
+    refresh();
+}
+
+void LookupComboBinding::display(const QVariant &value)
+{
+    m_combo->setCurrentIndex(value.isNull() ? -1 : m_combo->findData(value.toLongLong()));
+}
+
+void LookupComboBinding::chosen(int index)
+{
+    const QVariant key = m_combo->itemData(index);
+    if (key.isValid() && key != currentValue())
+        write(key);
+}
+

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <QObject>
+#include <QVariant>
+
+#include <functional>
+
+class Dataset;
+class FieldLink;
+class GeneralErrorReport;
+class PictureBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QTextEdit;
+
+// Keeps one widget showing one field of a dataset's current row: whenever the row changes, is
+// read again or the field gets a new value. The bindings of input widgets write what the user
+// enters back into the field, which puts the dataset into the editing state first; a refusal is
+// reported and the stored value shown again. A binding is a child of its widget and goes with it.
+class FieldBinding : public QObject
+{
+    Q_OBJECT
+
+public:
+    FieldBinding(Dataset *dataset, const QString &fieldName, QWidget *widget, GeneralErrorReport &errors);
+
+    // Shows the field of the current row now; nothing while the dataset is closed or empty.
+    void refresh();
+
+protected:
+    virtual void display(const QVariant &value) = 0;
+
+    QVariant currentValue() const;
+    void write(const QVariant &value);
+    // True while display() runs, so that a widget's change signals can tell it from user input.
+    bool displaying() const { return m_displaying; }
+
+private:
+    void show(const QVariant &value);
+
+    FieldLink *m_link;
+    GeneralErrorReport &m_errors;
+    bool m_displaying = false;
+    bool m_writing = false;
+};
+
+// A binding that only shows the field, the way `show` puts it on its widget.
+class DisplayBinding : public FieldBinding
+{
+public:
+    DisplayBinding(Dataset *dataset, const QString &fieldName, QWidget *widget, GeneralErrorReport &errors,
+                   std::function<void(const QVariant &)> show);
+
+protected:
+    void display(const QVariant &value) override { m_show(value); }
+
+private:
+    std::function<void(const QVariant &)> m_show;
+};
+
+// The field as a read-only text (DBTextPK).
+void bindText(Dataset *dataset, const QString &fieldName, QLabel *label, GeneralErrorReport &errors);
+// The stored picture (BMP); an empty or unreadable one shows nothing.
+void bindPicture(Dataset *dataset, const QString &fieldName, PictureBox *box, GeneralErrorReport &errors);
+// The stored synopsis (RTF) with its formatting. A damaged document shows what can be recovered;
+// a text that is not RTF at all is shown as it is.
+void bindRichText(Dataset *dataset, const QString &fieldName, QTextEdit *edit, GeneralErrorReport &errors);
+
+// An edit box. Text fields are limited to the column's length; number fields take digits and a
+// sign within the column's range, and a text that is not yet a number (a lone sign) is held in
+// the box and not stored, then replaced by the stored value when the box is left.
+class LineEditBinding : public FieldBinding
+{
+public:
+    LineEditBinding(Dataset *dataset, const QString &fieldName, QLineEdit *edit, const QString &tableName,
+                    GeneralErrorReport &errors);
+
+protected:
+    void display(const QVariant &value) override;
+
+private:
+    bool storable(const QString &text) const;
+    void edited(const QString &text);
+    void finished();
+
+    QLineEdit *m_edit;
+    bool m_number = false;
+    qint64 m_minimum = 0;
+    qint64 m_maximum = 0;
+};
+
+// A drop-down list of the rows of another dataset (names), storing the chosen row's key in the
+// field: the format list shows the names of tblFormatos and stores the chosen ID in iFormato.
+class LookupComboBinding : public FieldBinding
+{
+public:
+    LookupComboBinding(Dataset *dataset, const QString &keyField, QComboBox *combo, Dataset *list,
+                       const QString &listKeyField, const QString &listTextField, GeneralErrorReport &errors);
+
+protected:
+    void display(const QVariant &value) override;
+
+private:
+    void fillItems();
+    void chosen(int index);
+
+    QComboBox *m_combo;
+    Dataset *m_list;
+    QString m_listKeyField;
+    QString m_listTextField;
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QTableView>
+
+class Dataset;
+class GeneralErrorReport;
+class SeriesTableModel;
+
+// The read-only catalogue grid: one whole row per series, its current row always the dataset's
+// current row. Choosing a row (mouse or keys) moves the dataset; moving the dataset by any other
+// means moves the grid.
+class SeriesGrid : public QTableView
+{
+    Q_OBJECT
+
+public:
+    SeriesGrid(SeriesTableModel *model, GeneralErrorReport &errors, QWidget *parent = nullptr);
+
+    SeriesTableModel *seriesModel() const { return m_model; }
+
+signals:
+    // The grid got the keyboard focus or the mouse entered it.
+    void entered();
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+
+private:
+    void followDataset();
+    void rowChosen(const QModelIndex &current);
+
+    SeriesTableModel *m_model;
+    Dataset *m_dataset;
+    GeneralErrorReport &m_errors;
+    bool m_following = false;
+};

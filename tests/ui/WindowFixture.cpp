@@ -1,0 +1,62 @@
+#include "WindowFixture.h"
+
+#include "Dataset.h"
+#include "LMDmsg.h"
+#include "uSettings.h"
+
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+const QStringList SortCommandNames = {"AtFormato", "AtGenero", "AtNomeOriginal", "AtNomeSerie", "AtNumber",
+                                      "AtProducer", "AtSeasons", "AtYear", "AtSatisfaction"};
+
+} // namespace
+
+WindowFixture::WindowFixture(int series, int pictures, const QByteArray &settings, bool show)
+    : folder(series, pictures)
+{
+    if (!settings.isEmpty()) {
+        const uSettings::ProgramPaths paths = uSettings::ProgramPaths::forFolder(folder.path());
+        const QString plain = folder.filePath("settings.plain");
+        writeFile(plain, settings);
+        uSettings::CryptFile(plain, paths.SettingsIniPath, uSettings::SettingsPassPhrase, true);
+        QFile::remove(plain);
+    }
+    startup = std::make_unique<Startup>(folder.path(), notifier);
+    if (startup->prepare({}))
+        return;
+    data = std::make_unique<TDataMod>(folder.path(), notifier);
+    window = std::make_unique<TdlgMainMenu>(*data, folder.path(), notifier);
+    window->messageBox()->setPrompter(&prompter);
+    if (show)
+        window->show();
+}
+
+WindowFixture::~WindowFixture()
+{
+    window.reset();
+    data.reset();
+    startup.reset();
+}
+
+QByteArray WindowFixture::defaultSettings()
+{
+    return settingsWith(1, QStringLiteral("AtNumber"), true);
+}
+
+QByteArray WindowFixture::settingsWith(int language, const QString &attribute, bool ascending)
+{
+    QByteArray text = "[General]\nLang=" + QByteArray::number(language) + "\nLeft=0\nTop=0\n";
+    text += QByteArray("AtAscendent=") + (ascending ? "1" : "0") + "\n";
+    text += QByteArray("AtDescendant=") + (ascending ? "0" : "1") + "\n";
+    for (const QString &name : SortCommandNames)
+        text += name.toLatin1() + "=" + (name == attribute ? "1" : "0") + "\n";
+    return text;
+}
+
+Dataset *WindowFixture::series() const
+{
+    return data->qrySeries;
+}

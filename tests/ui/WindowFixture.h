@@ -1,0 +1,44 @@
+#pragma once
+
+#include "ScriptedPrompter.h"
+#include "Startup.h"
+#include "TestSupport.h"
+#include "uDataMod.h"
+#include "udlgMainMenu.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+class Dataset;
+
+// A whole start on a temporary program folder: the start-up steps, the data module and the main
+// window, shown. Questions of the window's message box are answered by `prompter`. Going out of
+// scope ends the run as the program does (the window's shutdown, then the data module).
+class WindowFixture
+{
+public:
+    // settings: the plain settings file to seal in before the start ("[General]\nLang=3\n"),
+    // none when empty.
+    explicit WindowFixture(int series = 0, int pictures = 0, const QByteArray &settings = defaultSettings(),
+                           bool show = true);
+    ~WindowFixture();
+
+    // A complete file as the program writes it: Portuguese, sorted by number, ascending.
+    static QByteArray defaultSettings();
+    // The same with a chosen language and sort commands.
+    static QByteArray settingsWith(int language, const QString &attribute, bool ascending);
+
+    bool isValid() const { return window != nullptr; }
+    Dataset *series() const;
+    template <typename T> T *find(const QString &name) const { return window->findChild<T *>(name); }
+
+    TemporaryProgramFolder folder;
+    RecordingNotifier notifier;
+    ScriptedPrompter prompter;
+    std::unique_ptr<Startup> startup;
+    std::unique_ptr<TDataMod> data;
+    std::unique_ptr<TdlgMainMenu> window;
+};
