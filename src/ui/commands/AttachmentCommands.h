@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+
+class Dataset;
+class FileChooser;
+class LMDmsg;
+class RecordCommands;
+class StringHolder;
+
+// The picture (a BMP file) and the synopsis (an RTF document) of the current series: add,
+// change and delete, each stored at once. Errors are thrown as UserError.
+class AttachmentCommands : public QObject
+{
+    Q_OBJECT
+
+public:
+    AttachmentCommands(Dataset &series, RecordCommands &records, StringHolder &messages, LMDmsg &messageBox,
+                       FileChooser &files, QObject *parent = nullptr);
+
+    void ActionAddPictureExecute();
+    void ActionChangePictureExecute();
+    void ActionDelPictureExecute();
+    void ActionAddTextExecute();
+    void ActionChangeTextExecute();
+    void ActionDelTextExecute();
+
+    // Add is offered while the column is empty, change and delete while it is not.
+    bool ActionAddPictureUpdate() const { return !hasPicture(); }
+    bool ActionChangePictureUpdate() const { return hasPicture(); }
+    bool ActionDelPictureUpdate() const { return hasPicture(); }
+    bool ActionAddTextUpdate() const { return !hasText(); }
+    bool ActionChangeTextUpdate() const { return hasText(); }
+    bool ActionDelTextUpdate() const { return hasText(); }
+
+    // A BMP file's bytes, checked: throws UserError naming the file when it is not a bitmap
+    // that can be shown.
+    static QByteArray readBitmapFile(const QString &path);
+
+private:
+    bool hasPicture() const;
+    bool hasText() const;
+    bool confirm(int question) const;
+    void clearField(const QString &field);
+
+    Dataset &m_series;
+    RecordCommands &m_records;
+    StringHolder &m_messages;
+    LMDmsg &m_messageBox;
+    FileChooser &m_files;
+};
