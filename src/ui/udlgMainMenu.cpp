@@ -27,10 +27,13 @@
 #include "uSettings.h"
 
 #include <QAction>
+#include <QAbstractItemView>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QScreen>
 #include <QStyle>
 #include <QTextEdit>
@@ -83,18 +86,18 @@ TdlgMainMenu::TdlgMainMenu(TDataMod &dataModule, const QString &programFolder, U
     createMenus();
     auto *client = new QWidget(this);
     client->setObjectName(QStringLiteral("pnlClient"));
+    setCentralWidget(client);
     auto *column = new QVBoxLayout(client);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(createToolBar());
+    column->addWidget(createToolBar(client));
     auto *middle = new QHBoxLayout;
     middle->setSpacing(0);
-    middle->addWidget(createDetailPanel());
-    middle->addWidget(createRightSide());
+    middle->addWidget(createDetailPanel(client));
+    middle->addWidget(createRightSide(client));
     column->addLayout(middle);
-    createGrid();
+    createGrid(client);
     column->addWidget(JvDBGrid);
-    setCentralWidget(client);
     JvStatusBar = new StatusBar(this);
     JvStatusBar->setMessages(JvStrHolder);
     setStatusBar(JvStatusBar);
@@ -133,6 +136,7 @@ TdlgMainMenu::TdlgMainMenu(TDataMod &dataModule, const QString &programFolder, U
 
     siLang = new Translator(this, LanguageTables::mainWindow(), m_data.siLangDispatcher);
     siLang->setObjectName(QStringLiteral("siLang"));
+    shareFontWithPopups();
     fixClientArea();
     m_actions->updateActions();
     FormCreate();
@@ -237,9 +241,21 @@ void TdlgMainMenu::FormDestroy()
 void TdlgMainMenu::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
-    // The menu bar's height follows the font the language tables choose.
-    if (event->type() == QEvent::FontChange && siLang)
+    if (event->type() == QEvent::FontChange && siLang) {
+        shareFontWithPopups();
         fixClientArea();
+    }
+}
+
+void TdlgMainMenu::shareFontWithPopups()
+{
+    // Menus and drop-down lists are windows of their own and do not inherit the window's font.
+    for (QMenu *menu : findChildren<QMenu *>())
+        menu->setFont(font());
+    for (QComboBox *combo : findChildren<QComboBox *>()) {
+        combo->view()->window()->setFont(font());
+        combo->view()->setFont(font());
+    }
 }
 
 // ---- commands ----

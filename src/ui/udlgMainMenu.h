@@ -107,12 +107,14 @@ private:
     // The design, in udlgMainMenuDesign.cpp.
     void createActions();
     void createMenus();
-    QWidget *createToolBar();
-    QWidget *createDetailPanel();
-    QWidget *createRightSide();
-    void createGrid();
+    // The regions of the client area, created inside it so that they take the window's font.
+    QWidget *createToolBar(QWidget *client);
+    QWidget *createDetailPanel(QWidget *client);
+    QWidget *createRightSide(QWidget *client);
+    void createGrid(QWidget *client);
     void bindControls();
     void fixClientArea();
+    void shareFontWithPopups();
 
     void FormCreate();
     void applyStalePictureRule();

@@ -222,9 +222,9 @@ void TdlgMainMenu::createMenus()
     PopupMenuOrder->addActions(directions);
 }
 
-QWidget *TdlgMainMenu::createToolBar()
+QWidget *TdlgMainMenu::createToolBar(QWidget *client)
 {
-    auto *pnlTop = named(new QWidget, "pnlTop");
+    auto *pnlTop = named(new QWidget(client), "pnlTop");
     pnlTop->setFixedSize(ClientWidth, ToolBarHeight);
     auto *column = new QVBoxLayout(pnlTop);
     column->setContentsMargins(0, 0, 0, 0);
@@ -277,9 +277,9 @@ QWidget *TdlgMainMenu::createToolBar()
     return pnlTop;
 }
 
-QWidget *TdlgMainMenu::createDetailPanel()
+QWidget *TdlgMainMenu::createDetailPanel(QWidget *client)
 {
-    auto *pnlLeft = named(new QWidget, "pnlLeft");
+    auto *pnlLeft = named(new QWidget(client), "pnlLeft");
     pnlLeft->setFixedSize(DetailWidth, MiddleHeight);
 
     imgLCD = named(new QLabel(pnlLeft), "imgLCD");
@@ -348,9 +348,9 @@ QWidget *TdlgMainMenu::createDetailPanel()
     return pnlLeft;
 }
 
-QWidget *TdlgMainMenu::createRightSide()
+QWidget *TdlgMainMenu::createRightSide(QWidget *client)
 {
-    auto *pnlAllRight = named(new QWidget, "pnlAllRight");
+    auto *pnlAllRight = named(new QWidget(client), "pnlAllRight");
     pnlAllRight->setFixedSize(ClientWidth - DetailWidth, MiddleHeight);
     const int width = ClientWidth - DetailWidth;
 
@@ -370,7 +370,7 @@ QWidget *TdlgMainMenu::createRightSide()
     return pnlAllRight;
 }
 
-void TdlgMainMenu::createGrid()
+void TdlgMainMenu::createGrid(QWidget *client)
 {
     const QList<SeriesTableModel::Column> columns = {
         {QStringLiteral("nome_serie"), Qt::AlignLeft},  {QStringLiteral("nome_original"), Qt::AlignLeft},
@@ -379,7 +379,7 @@ void TdlgMainMenu::createGrid()
         {QStringLiteral("editor"), Qt::AlignLeft},      {QStringLiteral("duracao"), Qt::AlignRight},
     };
     auto *model = new SeriesTableModel(m_data.qrySeries, columns, this);
-    JvDBGrid = named(new SeriesGrid(model, *m_errors), "JvDBGrid");
+    JvDBGrid = named(new SeriesGrid(model, *m_errors, client), "JvDBGrid");
     JvDBGrid->setFixedSize(ClientWidth, GridHeight);
     const int widths[] = {262, 253, 66, 66, 68, 60, 125, 64};
     for (int column = 0; column < int(std::size(widths)); ++column)

@@ -1,6 +1,7 @@
 #include "ActionList.h"
 #include "CheckedComboBox.h"
 #include "Dataset.h"
+#include "FontFaces.h"
 #include "JvStatusBar.h"
 #include "LMDDBNavigator.h"
 #include "MessageIndex.h"
@@ -136,6 +137,31 @@ private slots:
         }
         QCOMPARE(order, QStringList({"DBNome", "DBOriginal", "JvccbGeneros", "JvDBLFormatos", "DBYear", "DBEditor",
                                      "DBTemporadas", "DBEpisodios", "DBDuracao", "JvDBClassificacao", "DBMemo1"}));
+    }
+
+    void everyControlTakesTheWindowsFont()
+    {
+        WindowFixture run(3);
+        const QString family = QFontInfo(run.window->font()).family();
+        QCOMPARE(family, QFontInfo(QFont(FontFaces::families("Tahoma"))).family());
+        // The level name is drawn a little larger by its own design.
+        const auto takesIt = [&](const QWidget *widget) {
+            return QFontInfo(widget->font()).family() == family
+                   && (QFontInfo(widget->font()).pixelSize() == 11 || widget->objectName() == "lblSatisfy");
+        };
+        // The status bar has a font of its own.
+        const QWidget *statusBar = run.find<QWidget>("JvStatusBar");
+        for (const QWidget *widget : run.window->findChildren<QWidget *>()) {
+            if (widget->window() == run.window.get() && widget != statusBar && !statusBar->isAncestorOf(widget))
+                QVERIFY2(takesIt(widget), qPrintable(widget->objectName() + " " + widget->metaObject()->className()));
+        }
+        // Menus and drop-down lists are windows of their own.
+        for (const QMenu *menu : run.window->findChildren<QMenu *>()) {
+            if (!menu->objectName().isEmpty())
+                QVERIFY2(takesIt(menu), qPrintable(menu->objectName()));
+        }
+        for (const QComboBox *combo : run.window->findChildren<QComboBox *>())
+            QVERIFY2(takesIt(combo->view()), qPrintable(combo->objectName()));
     }
 
     void theGridShowsEightFixedColumnsReadOnly()
