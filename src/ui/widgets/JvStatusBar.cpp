@@ -94,14 +94,15 @@ QString JvStatusBar::panelText(int panel) const
     return panel >= 0 && panel < PanelCount ? m_texts[size_t(panel)] : QString();
 }
 
-void JvStatusBar::setPanelText(int panel, const QString &text)
+bool JvStatusBar::setPanelText(int panel, const QString &text)
 {
     if (panel != HintPanel && panel != CopyrightPanel && panel != NumLockPanel && panel != CapsLockPanel)
-        return;
-    if (m_texts[size_t(panel)] == text)
-        return;
-    m_texts[size_t(panel)] = text;
-    updatePanel(panel);
+        return false;
+    if (m_texts[size_t(panel)] != text) {
+        m_texts[size_t(panel)] = text;
+        updatePanel(panel);
+    }
+    return true;
 }
 
 void JvStatusBar::setChangeState(bool unsaved)
@@ -139,10 +140,7 @@ bool JvStatusBar::applyTranslation(const QString &property, const QVariant &valu
 {
     static const QRegularExpression panelTextRow(QStringLiteral("^Panels\\[(\\d+)\\]\\.Text$"));
     const QRegularExpressionMatch match = panelTextRow.match(property);
-    if (!match.hasMatch())
-        return false;
-    setPanelText(match.captured(1).toInt(), value.toString());
-    return true;
+    return match.hasMatch() && setPanelText(match.captured(1).toInt(), value.toString());
 }
 
 void JvStatusBar::updatePanel(int panel)

@@ -60,8 +60,9 @@ public:
     // The text a panel shows: the hint, the change text, the notice, "NUM", "CAPS"; empty for
     // the emblem and the blank panel.
     QString panelText(int panel) const;
-    // Sets the text of panel 0, 3, 4 or 5 and repaints it; the others show what they draw.
-    void setPanelText(int panel, const QString &text);
+    // Sets the text of panel 0, 3, 4 or 5 and repaints it. The others show what they draw and
+    // take no text: false.
+    bool setPanelText(int panel, const QString &text);
 
     // Whether the current series has unsaved changes (the window calls this whenever qrySeries
     // changes state: true while editing or inserting). Repaints panels 1 and 2.
@@ -80,8 +81,8 @@ public:
     bool readsKeyLocks() const;
     platform::KeyLocks keyLocks() const;
 
-    // "Panels[i].Text" sets panel i's text (see setPanelText); "Font.Name" is left to the
-    // translator's standard handling.
+    // "Panels[i].Text" sets panel i's text (see setPanelText; a panel that takes no text is left
+    // to the translator, which reports the row); "Font.Name" is the translator's standard handling.
     bool applyTranslation(const QString &property, const QVariant &value) override;
 
     QSize sizeHint() const override;

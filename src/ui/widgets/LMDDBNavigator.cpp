@@ -5,8 +5,7 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QStyleOptionFocusRect>
-#include <QStylePainter>
+#include <QFocusFrame>
 #include <QToolButton>
 
 #include <utility>
@@ -39,9 +38,11 @@ constexpr std::array<std::pair<int, LMDDBNavigator::Button>, 6> keys{{
     {Qt::Key_End, LMDDBNavigator::Button::Last},
 }};
 
-// Room around the buttons for the focus frame.
-constexpr int focusMargin = 2;
 constexpr int glyphSide = 2 * Art::GlyphSize;
+// Room a caption leaves inside the button's frame.
+constexpr int captionMargin = 3;
+// A caption wider than its button is set smaller, down to this size, rather than cut off.
+constexpr qreal smallestCaptionPoints = 6.0;
 
 } // namespace
 
@@ -51,7 +52,7 @@ LMDDBNavigator::LMDDBNavigator(QWidget *parent)
     setObjectName(QStringLiteral("LMDDBNavigator"));
     setFocusPolicy(Qt::StrongFocus);
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(focusMargin, focusMargin, focusMargin, focusMargin);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     for (int i = 0; i < ButtonCount; ++i) {
         auto *button = new QToolButton(this);
@@ -59,8 +60,8 @@ LMDDBNavigator::LMDDBNavigator(QWidget *parent)
         button->setIcon(Art::icon(QLatin1String(buttonLooks[size_t(i)].picture)));
         button->setIconSize({glyphSide, glyphSide});
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        button->setMinimumSize(ButtonSide, ButtonSide);
-        button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+        // The tool bar leaves room for four buttons of this size and no more.
+        button->setFixedSize(ButtonSide, ButtonSide);
         // The navigator keeps the focus; its keys move the dataset.
         button->setFocusPolicy(Qt::NoFocus);
         connect(button, &QToolButton::clicked, this, [this, i] { BtnClick(Button(i)); });
@@ -124,6 +125,7 @@ bool LMDDBNavigator::applyTranslation(const QString &property, const QVariant &v
         QToolButton *target = m_buttons[size_t(i)];
         if (captions) {
             target->setText(entries.at(i));
+            fitCaption(target);
         } else {
             const HintParts hint = splitHint(entries.at(i));
             target->setToolTip(hint.toolTip);
@@ -144,25 +146,41 @@ void LMDDBNavigator::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
-void LMDDBNavigator::paintEvent(QPaintEvent *)
+void LMDDBNavigator::fitCaption(QToolButton *target) const
 {
-    if (!hasFocus())
-        return;
-    QStylePainter painter(this);
-    QStyleOptionFocusRect option;
-    option.initFrom(this);
-    option.backgroundColor = palette().color(QPalette::Window);
-    painter.drawPrimitive(QStyle::PE_FrameFocusRect, option);
+    QFont face = font();
+    const int room = ButtonSide - 2 * captionMargin;
+    while (QFontMetrics(face).horizontalAdvance(target->text()) > room && face.pointSizeF() > smallestCaptionPoints)
+        face.setPointSizeF(face.pointSizeF() - 0.5);
+    target->setFont(face);
 }
 
+void LMDDBNavigator::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        for (QToolButton *target : m_buttons)
+            fitCaption(target);
+    }
+}
+
+// The buttons fill the navigator, so the focus is shown by a frame just outside it.
 void LMDDBNavigator::focusInEvent(QFocusEvent *event)
 {
     QWidget::focusInEvent(event);
-    update();
+    if (!m_focusFrame) {
+        m_focusFrame = new QFocusFrame(this);
+        // A ring in the selection colour rather than the style's solid black.
+        QPalette ring = m_focusFrame->palette();
+        ring.setColor(QPalette::WindowText, palette().color(QPalette::Highlight));
+        m_focusFrame->setPalette(ring);
+    }
+    m_focusFrame->setWidget(this);
 }
 
 void LMDDBNavigator::focusOutEvent(QFocusEvent *event)
 {
     QWidget::focusOutEvent(event);
-    update();
+    if (m_focusFrame)
+        m_focusFrame->setWidget(nullptr);
 }

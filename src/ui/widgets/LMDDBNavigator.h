@@ -8,6 +8,7 @@
 
 #include <array>
 
+class QFocusFrame;
 class QToolButton;
 
 // The record navigator: four buttons, first, prior, next and last, that move a dataset's
@@ -53,14 +54,16 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void updateButtons();
+    void fitCaption(QToolButton *target) const;
 
     std::array<QToolButton *, ButtonCount> m_buttons{};
     QPointer<Dataset> m_dataset;
     QList<QMetaObject::Connection> m_connections;
+    QPointer<QFocusFrame> m_focusFrame;
 };

@@ -192,6 +192,30 @@ private slots:
         QVERIFY(notice.dark > 20);
     }
 
+    void onlyTextPanelsTakeATextRow_data()
+    {
+        QTest::addColumn<int>("panel");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("hint") << 0 << true;
+        QTest::newRow("emblem") << 1 << false;
+        QTest::newRow("change text") << 2 << false;
+        QTest::newRow("notice") << 3 << true;
+        QTest::newRow("num") << 4 << true;
+        QTest::newRow("caps") << 5 << true;
+        QTest::newRow("blank") << 6 << false;
+        QTest::newRow("no such panel") << 7 << false;
+    }
+
+    void onlyTextPanelsTakeATextRow()
+    {
+        QFETCH(int, panel);
+        QFETCH(bool, taken);
+        const QString property = QStringLiteral("Panels[%1].Text").arg(panel);
+        QCOMPARE(m_bar->applyTranslation(property, QStringLiteral("Texto")), taken);
+        QCOMPARE(m_bar->panelText(panel) == QLatin1String("Texto"), taken);
+        QVERIFY(!m_bar->applyTranslation(QStringLiteral("Font.Name"), QStringLiteral("Tahoma")));
+    }
+
     // A text stored in one language would read as "no unsaved changes" in the next; the bar keeps
     // the state, not the text, so the emblem and the text agree in every language.
     void aLanguageChangeKeepsTheChangeState()

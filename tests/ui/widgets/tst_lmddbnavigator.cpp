@@ -7,6 +7,8 @@
 #include "SeriesQueries.h"
 #include "TableRows.h"
 
+#include <QFocusFrame>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -273,6 +275,29 @@ private slots:
             QCOMPARE(button->focusPolicy(), Qt::NoFocus);
         }
         QCOMPARE(m_navigator->objectName(), QStringLiteral("LMDDBNavigator"));
+        // It fits the tool bar's 56 pixels below the spacer.
+        QCOMPARE(m_navigator->height(), 56);
+        QCOMPARE(m_navigator->width(), 4 * 56);
+    }
+
+    // The window gives the navigator the focus when it opens; a frame round it shows that.
+    void theFocusIsShownRoundTheNavigator()
+    {
+        QWidget window;
+        auto *navigator = new LMDDBNavigator(&window);
+        auto *other = new QLineEdit(&window);
+        other->move(0, 70);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        navigator->setFocus();
+        QTRY_VERIFY(navigator->hasFocus());
+        auto *frame = window.findChild<QFocusFrame *>();
+        QVERIFY(frame);
+        QTRY_VERIFY(frame->isVisible());
+        QVERIFY(frame->geometry().contains(navigator->geometry()));
+        other->setFocus();
+        QTRY_VERIFY(!frame->isVisible());
     }
 };
 

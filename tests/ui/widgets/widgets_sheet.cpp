@@ -49,10 +49,10 @@ int main(int argc, char **argv)
     font.setPointSize(8);
     window.setFont(font);
     auto *layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(0, 4, 0, 0);
     auto *navigator = new LMDDBNavigator(&window);
     navigator->setDataset(&series);
-    layout->addWidget(navigator, 0, Qt::AlignLeft);
+    layout->addWidget(navigator, 0, Qt::AlignHCenter);
     layout->addStretch();
     auto *bar = new JvStatusBar(&window);
     layout->addWidget(bar);
@@ -74,9 +74,11 @@ int main(int argc, char **argv)
             part.scaled(part.size() * 4).save(QStringLiteral("%1/%2-x4-%3.png").arg(folder, name).arg(left / 380));
         }
     };
-    for (const int language : {LanguageDispatcher::Portuguese, LanguageDispatcher::English}) {
+    window.activateWindow();
+    const QStringList suffixes{"-pt", "-de", "-en", "-es", "-fr", "-it"};
+    for (const int language : {LanguageDispatcher::Portuguese, LanguageDispatcher::English, LanguageDispatcher::Italian}) {
         dispatcher.setActiveLanguage(language);
-        const QString suffix = language == LanguageDispatcher::Portuguese ? QStringLiteral("-pt") : QStringLiteral("-en");
+        const QString suffix = suffixes.at(language - 1);
         bar->setHint(splitHint(navigator->button(LMDDBNavigator::Button::Next)->statusTip()).statusTip);
         bar->setChangeState(false);
         save(bar, QStringLiteral("statusbar-saved") + suffix);
