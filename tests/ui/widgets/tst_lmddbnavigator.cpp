@@ -1,6 +1,7 @@
 #include "CatalogueSchema.h"
 #include "DatabaseConnection.h"
 #include "Dataset.h"
+#include "FontFaces.h"
 #include "JvStatusBar.h"
 #include "LMDDBNavigator.h"
 #include "LanguageDispatcher.h"
@@ -221,6 +222,9 @@ private slots:
         QTest::newRow("English") << LanguageDispatcher::English << QStringList{"first", "prior", "next", "last"}
                                  << QStringList{"first", "prior", "next", "last"}
                                  << QStringList{"first record", "prior record", "next record", "last record"};
+        QTest::newRow("Italian") << LanguageDispatcher::Italian << QStringList{"primo", "precedente", "prossimo", "ultimo"}
+                                 << QStringList{"primo", "precedente", "prossimo", "ultimo"}
+                                 << QStringList{"primo record", "record precedente", "record prossimo", "ultimo record"};
         QTest::newRow("French") << LanguageDispatcher::French << QStringList{"premier", "précédent", "suivant", "dernier"}
                                 << QStringList{"premier", "précédent", "suivant", "dernier"}
                                 << QStringList{"premier enregistrement", "enregistrement précédent", "enregistrement suivant",
@@ -236,6 +240,11 @@ private slots:
         LanguageDispatcher dispatcher;
         QMainWindow window;
         window.setObjectName(QStringLiteral("TdlgMainMenu"));
+        // The main window's font: Tahoma, 8 points.
+        QFont tahoma;
+        tahoma.setFamilies(FontFaces::families(QStringLiteral("Tahoma")));
+        tahoma.setPointSize(8);
+        window.setFont(tahoma);
         auto *navigator = new LMDDBNavigator;
         window.setCentralWidget(navigator);
         auto *bar = new JvStatusBar;
@@ -251,6 +260,13 @@ private slots:
             shownStatusTips << button->statusTip();
         }
         QCOMPARE(shownCaptions, captions);
+        // Every caption fits its 56-pixel button ("precedente" by a smaller size).
+        for (int i = 0; i < LMDDBNavigator::ButtonCount; ++i) {
+            QToolButton *button = navigator->button(Button(i));
+            QVERIFY2(QFontMetrics(button->font()).horizontalAdvance(button->text()) <= button->width() - 6,
+                     qPrintable(button->text()));
+            QVERIFY(button->font().pointSizeF() >= 6.0);
+        }
         QCOMPARE(shownToolTips, toolTips);
         QCOMPARE(shownStatusTips, statusTips);
 
