@@ -18,8 +18,9 @@ class QToolButton;
 // the first, next and last when it is not the last; all are disabled while the dataset is closed
 // or has no rows. Its objectName is "LMDDBNavigator", so the translator gives it the rows
 // "ButtonCaptions" and "ButtonHints" (first, prior, next, last; hints "short|long": the short
-// part is the tool tip, the long part the status-bar text). With the keyboard focus, Home, Left
-// (or Up), Right (or Down) and End do what the buttons do.
+// part is the tool tip, the long part the status-bar text). The buttons are 56 x 56 and take no
+// focus; the navigator does, shown by a ring round it, and then Home, Left (or Up), Right (or
+// Down) and End do what the buttons do.
 class LMDDBNavigator : public QWidget, public TranslationTarget
 {
     Q_OBJECT
@@ -32,7 +33,7 @@ public:
 
     explicit LMDDBNavigator(QWidget *parent = nullptr);
 
-    // The dataset it moves; not owned. nullptr (or the dataset's end) disables every button.
+    // The dataset it moves; not owned. nullptr, or the dataset's destruction, disables every button.
     void setDataset(Dataset *dataset);
     Dataset *dataset() const { return m_dataset; }
 
