@@ -1,0 +1,97 @@
+// A sort command of the main window on a large catalogue: 10,000 series, 2,000 of them with a
+// 64 KB picture and a synopsis. One iteration is the whole command as the user sees it: the
+// series query closed, given its new text and opened, the grid and the detail controls showing
+// the first row, the window repainted.
+
+#include "DemoCatalogue.h"
+#include "Dataset.h"
+#include "Startup.h"
+#include "UserNotifier.h"
+#include "uDataMod.h"
+#include "udlgMainMenu.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+class SilentNotifier : public UserNotifier
+{
+public:
+    void notify(Icon, const QString &, const QString &text) override { qWarning("%s", qPrintable(text)); }
+};
+
+// The program folder: QUINDRELO_BENCH_FOLDER (sealed files of `quindrelo-cli demo`), or a new one.
+QString programFolder()
+{
+    static QTemporaryDir scratch;
+    static const QString folder = [] {
+        const QString given = qEnvironmentVariable("QUINDRELO_BENCH_FOLDER");
+        if (!given.isEmpty())
+            return given;
+        DemoCatalogue::Options options;
+        options.series = 10000;
+        options.pictures = 2000;
+        DemoCatalogue::writeSealedCatalogue(scratch.path(), options, false);
+        return scratch.path();
+    }();
+    return folder;
+}
+
+// One run of the program on the folder, its window shown.
+struct Run
+{
+    SilentNotifier notifier;
+    Startup startup{programFolder(), notifier};
+    std::unique_ptr<TDataMod> data;
+    std::unique_ptr<TdlgMainMenu> window;
+
+    Run()
+    {
+        if (startup.prepare({}))
+            qFatal("the program folder cannot be opened");
+        data = std::make_unique<TDataMod>(programFolder(), notifier);
+        window = std::make_unique<TdlgMainMenu>(*data, programFolder(), notifier);
+        window->show();
+        QCoreApplication::processEvents();
+    }
+};
+
+// Made and ended inside main(), while the application object exists.
+std::unique_ptr<Run> g_run;
+
+Run &run()
+{
+    return *g_run;
+}
+
+void BM_SortCommand(benchmark::State &state)
+{
+    TdlgMainMenu &window = *run().window;
+    const auto command = state.range(0) == 0 ? &TdlgMainMenu::AtNumberExecute : &TdlgMainMenu::AtNomeSerieExecute;
+    for (auto _ : state) {
+        (window.*command)();
+        window.repaint();
+    }
+    state.counters["rows"] = run().data->qrySeries->RecordCount();
+}
+
+} // namespace
+
+BENCHMARK(BM_SortCommand)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    g_run = std::make_unique<Run>();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_run.reset();
+    return 0;
+}
