@@ -30,11 +30,6 @@ class QLineEdit;
 class QMenu;
 class QTextEdit;
 
-// Components whose design name is also their class's name are declared through these.
-using MessageBox = LMDmsg;
-using StatusBar = JvStatusBar;
-using RecordNavigator = LMDDBNavigator;
-
 // The program's one working window: a series at a time in the detail panel, its synopsis and
 // picture on the right, every series in the grid below, the commands in the menus and on the
 // tool bar. Every control that shows series data follows the current row of qrySeries.
@@ -46,6 +41,11 @@ class TdlgMainMenu : public QMainWindow, public SettingsSubject
     Q_OBJECT
 
 public:
+    // Components whose design name is also their class's name are declared through these.
+    using MessageBox = ::LMDmsg;
+    using StatusBar = ::JvStatusBar;
+    using RecordNavigator = ::LMDDBNavigator;
+
     // Creates the window (FormCreate): its components, then the settings (language, position,
     // sort order). The data module must outlive the window.
     TdlgMainMenu(TDataMod &dataModule, const QString &programFolder, UserNotifier &notifier, QWidget *parent = nullptr);

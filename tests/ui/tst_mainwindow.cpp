@@ -16,6 +16,9 @@
 #include "uDataMod.h"
 
 #include <QAction>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -343,6 +346,20 @@ private slots:
         WindowFixture run(6, 0, WindowFixture::settingsWith(1, "AtYear", false));
         QCOMPARE(run.series()->SQL(), QStringList({"select * from serie", "order by ano DESC"}));
         QCOMPARE(checkedSortCommands(run), QStringList({"AtYear", "AtDescendant"}));
+    }
+
+    void theWindowIsCentredUnlessTheSettingsPlaceIt()
+    {
+        {
+            WindowFixture run(1, 0, QByteArray(), false);
+            const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+            QCOMPARE(run.window->pos(),
+                     QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, run.window->size(), screen).topLeft());
+        }
+        QByteArray placed = WindowFixture::defaultSettings();
+        placed.replace("Left=0\nTop=0\n", "Left=40\nTop=30\n");
+        WindowFixture run(1, 0, placed, false);
+        QCOMPARE(run.window->pos(), QPoint(40, 30));
     }
 
     // ---- sort commands ----
