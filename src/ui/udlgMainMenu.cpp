@@ -43,7 +43,8 @@ using SeriesQueries::SortAttribute;
 
 namespace {
 
-// The update component and its wizards: their texts are in the window's table.
+// The update component, its wizard and the wizard's six language sets: the window's table gives
+// them their settings and texts, which they hold until the update check uses them.
 const char *const UpdateComponents[] = {
     "WebUpdate",
     "WebUpdateWizard",
