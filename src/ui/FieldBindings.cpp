@@ -6,12 +6,14 @@
 #include "GeneralErrorReport.h"
 #include "PictureBox.h"
 #include "RtfReader.h"
+#include "RtfWriter.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QTextEdit>
+#include <QTimer>
 
 // ---- FieldBinding ----
 
@@ -95,15 +97,39 @@ QByteArray rtfBytes(const QVariant &value)
 
 } // namespace
 
-void bindRichText(Dataset *dataset, const QString &fieldName, QTextEdit *edit, GeneralErrorReport &errors)
+RichTextBinding::RichTextBinding(Dataset *dataset, const QString &fieldName, QTextEdit *edit, GeneralErrorReport &errors)
+    : FieldBinding(dataset, fieldName, edit, errors)
+    , m_edit(edit)
 {
-    new DisplayBinding(dataset, fieldName, edit, errors, [edit](const QVariant &value) {
-        edit->clear();
-        if (value.isNull())
-            return;
-        if (!RtfReader::read(rtfBytes(value), edit->document()).ok)
-            edit->setPlainText(value.toString());
-    });
+    QObject::connect(m_edit, &QTextEdit::textChanged, this, [this] { edited(); });
+    refresh();
+}
+
+void RichTextBinding::display(const QVariant &value)
+{
+    m_edit->clear();
+    if (value.isNull())
+        return;
+    if (!RtfReader::read(rtfBytes(value), m_edit->document()).ok)
+        m_edit->setPlainText(value.toString());
+}
+
+void RichTextBinding::edited()
+{
+    if (displaying() || m_edit->isReadOnly())
+        return;
+    // Writing the whole document is deferred to the end of the current batch of input, so that
+    // a burst of typing is written once; the row enters the editing state at the first key.
+    if (!m_storePending) {
+        m_storePending = true;
+        QTimer::singleShot(0, this, [this] { store(); });
+    }
+}
+
+void RichTextBinding::store()
+{
+    m_storePending = false;
+    write(QString::fromLatin1(RtfWriter::write(*m_edit->document())));
 }
 
 // ---- LineEditBinding ----

@@ -63,9 +63,24 @@ private:
 void bindText(Dataset *dataset, const QString &fieldName, QLabel *label, GeneralErrorReport &errors);
 // The stored picture (BMP); an empty or unreadable one shows nothing.
 void bindPicture(Dataset *dataset, const QString &fieldName, PictureBox *box, GeneralErrorReport &errors);
-// The stored synopsis (RTF) with its formatting. A damaged document shows what can be recovered;
-// a text that is not RTF at all is shown as it is.
-void bindRichText(Dataset *dataset, const QString &fieldName, QTextEdit *edit, GeneralErrorReport &errors);
+// The synopsis box: shows the stored RTF with its formatting (a damaged document shows what can
+// be recovered, a text that is not RTF at all is shown as it is) and stores what the user types
+// as the RTF our writer produces.
+class RichTextBinding : public FieldBinding
+{
+public:
+    RichTextBinding(Dataset *dataset, const QString &fieldName, QTextEdit *edit, GeneralErrorReport &errors);
+
+protected:
+    void display(const QVariant &value) override;
+
+private:
+    void edited();
+    void store();
+
+    QTextEdit *m_edit;
+    bool m_storePending = false;
+};
 
 // An edit box. Text fields are limited to the column's length; number fields take digits and a
 // sign within the column's range, and a text that is not yet a number (a lone sign) is held in

@@ -1,6 +1,9 @@
 #include "udlgMainMenu.h"
 
 #include "ActionList.h"
+#include "AttachmentCommands.h"
+#include "DialogFileChooser.h"
+#include "RecordCommands.h"
 #include "Art.h"
 #include "ComponentTexts.h"
 #include "Dataset.h"
@@ -28,8 +31,11 @@
 
 #include <QAction>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -126,7 +132,9 @@ TdlgMainMenu::TdlgMainMenu(TDataMod &dataModule, const QString &programFolder, U
         m_actions->setExecute(action, [this, handler] { (this->*handler)(); });
 
     bindControls();
+    createEditingCommands();
     connect(m_data.qrySeries, &Dataset::stateChanged, this, &TdlgMainMenu::dsqrySeriesStateChange);
+    connect(DBYear, &QLineEdit::textChanged, this, &TdlgMainMenu::DBYearChange);
     connect(JvDBGrid, &SeriesGrid::entered, this, &TdlgMainMenu::JvDBGridEnter);
     connect(JvDBImage, &PictureBox::mouseMoved, this, &TdlgMainMenu::JvDBImageMouseMove);
     connect(LMDDBNavigator, &RecordNavigator::NavBtnClick, this, &TdlgMainMenu::LMDDBNavigatorNavBtnClick);
@@ -145,7 +153,55 @@ TdlgMainMenu::TdlgMainMenu(TDataMod &dataModule, const QString &programFolder, U
 
 TdlgMainMenu::~TdlgMainMenu()
 {
+    qApp->removeEventFilter(this);
     FormDestroy();
+}
+
+void TdlgMainMenu::createEditingCommands()
+{
+    m_fileDialog = std::make_unique<DialogFileChooser>(this);
+    m_fileChooser = m_fileDialog.get();
+    Dataset &series = *m_data.qrySeries;
+    m_records = new RecordCommands(series, *JvStrHolder, *LMDmsg, this);
+    m_attachments = new AttachmentCommands(series, *m_records, *JvStrHolder, *LMDmsg, *m_fileChooser, this);
+    connect(m_records, &RecordCommands::recordCountChanged, this, [this] { showRecordCount(); });
+    connect(m_records, &RecordCommands::newSeriesStarted, this, [this] {
+        JvDBImage->clear();
+        DBNome->setFocus();
+    });
+
+    RecordCommands *records = m_records;
+    m_actions->setExecute(ActionNew, [records] { records->ActionNewExecute(); });
+    m_actions->setExecute(ActionSave, [records] { records->ActionSaveExecute(); });
+    m_actions->setExecute(ActionCancel, [records] { records->ActionCancelExecute(); });
+    m_actions->setExecute(ActionDelete, [records] { records->ActionDeleteExecute(); });
+    m_actions->setUpdate(ActionSave, [records] { return records->ActionSaveUpdate(); });
+    m_actions->setUpdate(ActionCancel, [records] { return records->ActionCancelUpdate(); });
+    // New follows Save's rule (asked directly, so the order in which rules run does not matter).
+    m_actions->setUpdate(ActionNew, [records] { return records->ActionNewUpdate(records->ActionSaveUpdate()); });
+    m_actions->setUpdate(ActionDelete, [records] { return records->ActionDeleteUpdate(); });
+
+    AttachmentCommands *attachments = m_attachments;
+    const std::tuple<QAction *, void (AttachmentCommands::*)(), bool (AttachmentCommands::*)() const> commands[] = {
+        {ActionAddPicture, &AttachmentCommands::ActionAddPictureExecute, &AttachmentCommands::ActionAddPictureUpdate},
+        {ActionChangePicture, &AttachmentCommands::ActionChangePictureExecute, &AttachmentCommands::ActionChangePictureUpdate},
+        {ActionDelPicture, &AttachmentCommands::ActionDelPictureExecute, &AttachmentCommands::ActionDelPictureUpdate},
+        {ActionAddText, &AttachmentCommands::ActionAddTextExecute, &AttachmentCommands::ActionAddTextUpdate},
+        {ActionChangeText, &AttachmentCommands::ActionChangeTextExecute, &AttachmentCommands::ActionChangeTextUpdate},
+        {ActionDelText, &AttachmentCommands::ActionDelTextExecute, &AttachmentCommands::ActionDelTextUpdate},
+    };
+    for (const auto &[action, execute, update] : commands) {
+        m_actions->setExecute(action, [attachments, execute] { (attachments->*execute)(); });
+        m_actions->setUpdate(action, [attachments, update] { return (attachments->*update)(); });
+    }
+    // Ctrl+C is Cancel while a series is being edited, and Copy in a box otherwise.
+    qApp->installEventFilter(this);
+}
+
+void TdlgMainMenu::setFileChooser(FileChooser *chooser)
+{
+    m_fileChooser = chooser ? chooser : m_fileDialog.get();
+    m_attachments->setFileChooser(*m_fileChooser);
 }
 
 // ---- creation, showing, closing ----
@@ -313,6 +369,36 @@ void TdlgMainMenu::dsqrySeriesStateChange()
 void TdlgMainMenu::ShowChangeState(bool unsaved)
 {
     JvStatusBar->setChangeState(unsaved);
+}
+
+void TdlgMainMenu::DBYearChange()
+{
+    // Only while the user types in the box: moving through the series must not pull the focus
+    // away from the grid.
+    if (!DBYear->hasFocus() || DBYear->text().size() != DBYear->maxLength())
+        return;
+    for (QWidget *next = DBYear->nextInFocusChain(); next && next != DBYear; next = next->nextInFocusChain()) {
+        if ((next->focusPolicy() & Qt::TabFocus) && next->isEnabled() && next->isVisible()) {
+            next->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
+bool TdlgMainMenu::eventFilter(QObject *watched, QEvent *event)
+{
+    // A text box claims Ctrl+C for copying before shortcuts are looked at; while a series is
+    // being edited the claim is refused for the window's boxes, so the shortcut reaches Cancel.
+    if (event->type() == QEvent::ShortcutOverride && m_data.qrySeries->isEditing()) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (widget && widget->window() == this
+            && QKeySequence(key->keyCombination()) == ActionCancel->shortcut()) {
+            event->ignore();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 // ---- settings ----

@@ -7,6 +7,9 @@
 #include <memory>
 
 class ActionList;
+class AttachmentCommands;
+class FileChooser;
+class RecordCommands;
 class ComponentTexts;
 class DesktopAlert;
 class GeneralErrorReport;
@@ -61,7 +64,8 @@ public:
     // The show steps, run when the window is first shown.
     void FormShow();
 
-    // Command handlers.
+    // Command handlers. The editing commands themselves live in RecordCommands and
+    // AttachmentCommands; the window wires them to its actions.
     void ActionCloseExecute();
     void AtNumberExecute();
     void AtNomeSerieExecute();
@@ -82,6 +86,8 @@ public:
     void LMDDBNavigatorNavBtnClick();
     void dsqrySeriesStateChange();
     void ShowChangeState(bool unsaved);
+    // Four digits in the year box while the user types there: on to the next box.
+    void DBYearChange();
 
     // The window's parts, for those that work with it.
     ActionList *actionList() const { return m_actions; }
@@ -89,6 +95,10 @@ public:
     StringHolder *messages() const { return JvStrHolder; }
     MessageBox *messageBox() const { return LMDmsg; }
     Translator *translator() const { return siLang; }
+    RecordCommands *recordCommands() const { return m_records; }
+    // Where the picture and synopsis commands ask for a file; not owned. Tests answer from a
+    // script; nullptr restores the file dialog.
+    void setFileChooser(FileChooser *chooser);
 
     // SettingsSubject: the language, the window position and the sort check marks.
     int activeLanguage() const override;
@@ -102,6 +112,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // The design, in udlgMainMenuDesign.cpp.
@@ -113,6 +124,7 @@ private:
     QWidget *createRightSide(QWidget *client);
     void createGrid(QWidget *client);
     void bindControls();
+    void createEditingCommands();
     void fixClientArea();
     void shareFontWithPopups();
 
@@ -130,6 +142,10 @@ private:
     bool m_shown = false;
     bool m_destroyed = false;
     bool m_placedBySettings = false;
+    RecordCommands *m_records = nullptr;
+    AttachmentCommands *m_attachments = nullptr;
+    std::unique_ptr<FileChooser> m_fileDialog;
+    FileChooser *m_fileChooser = nullptr;
 
     // Commands.
     QAction *ActionNew, *ActionSave, *ActionCancel, *ActionDelete, *ActionClose;

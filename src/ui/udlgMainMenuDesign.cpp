@@ -360,8 +360,7 @@ QWidget *TdlgMainMenu::createRightSide(QWidget *client)
     lblSinopse->setGeometry(6, 4, width - 12, 16);
     JvDBRichEdit = named(new QTextEdit(pnlText), "JvDBRichEdit");
     JvDBRichEdit->setGeometry(4, 22, width - 10, SynopsisHeight - 26);
-    JvDBRichEdit->setReadOnly(true);
-    JvDBRichEdit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    JvDBRichEdit->setAcceptRichText(true);
 
     auto *pnlImage = named(new QWidget(pnlAllRight), "pnlImage");
     pnlImage->setGeometry(0, SynopsisHeight, width, MiddleHeight - SynopsisHeight);
@@ -407,7 +406,7 @@ void TdlgMainMenu::bindControls()
         new LineEditBinding(series, QLatin1String(field), edit, table, errors);
     new LookupComboBinding(series, QStringLiteral("iFormato"), JvDBLFormatos, m_data.tblFormatos, QStringLiteral("ID"),
                            QStringLiteral("nome_formato"), errors);
-    bindRichText(series, QStringLiteral("texto"), JvDBRichEdit, errors);
+    new RichTextBinding(series, QStringLiteral("texto"), JvDBRichEdit, errors);
     bindPicture(series, QStringLiteral("imagem"), JvDBImage, errors);
     m_genres->bind(series);
     m_satisfaction->bind(series);

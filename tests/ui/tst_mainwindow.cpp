@@ -243,25 +243,26 @@ private slots:
 
     // ---- enabling ----
 
-    void onlyTheCommandsThatWorkAreEnabled()
+    void theCommandsAreOfferedByState()
     {
         WindowFixture run(5);
-        const QStringList working = {"ActionClose", "AtNumber", "AtNomeSerie", "AtNomeOriginal", "AtGenero",
-                                     "AtFormato", "AtYear", "AtProducer", "AtSeasons", "AtSatisfaction",
-                                     "AtAscendent", "AtDescendant"};
-        const auto check = [&] {
+        const QStringList always = {"ActionClose", "AtNumber", "AtNomeSerie", "AtNomeOriginal", "AtGenero",
+                                    "AtFormato", "AtYear", "AtProducer", "AtSeasons", "AtSatisfaction",
+                                    "AtAscendent", "AtDescendant", "ActionDelete"};
+        // The demo's first series has neither picture nor synopsis.
+        const QStringList browsing = always + QStringList{"ActionNew", "ActionAddPicture", "ActionAddText"};
+        const QStringList editing = always + QStringList{"ActionSave", "ActionCancel", "ActionAddPicture", "ActionAddText"};
+        const auto check = [&](const QStringList &enabled) {
+            run.window->actionList()->updateActions();
             for (const QAction *command : run.window->actionList()->actions())
-                QVERIFY2(command->isEnabled() == working.contains(command->objectName()),
+                QVERIFY2(command->isEnabled() == enabled.contains(command->objectName()),
                          qPrintable(command->objectName()));
         };
-        run.window->actionList()->updateActions();
-        check();
-        // Editing does not bring the editing commands: they have no work yet.
+        check(browsing);
         QTest::keyClicks(run.find<QLineEdit>("DBNome"), "x");
         QVERIFY(run.series()->isEditing());
-        run.window->actionList()->updateActions();
-        check();
-        QVERIFY(!run.find<SpeedButton>("LMDsbSave")->isEnabled());
+        check(editing);
+        QVERIFY(run.find<SpeedButton>("LMDsbSave")->isEnabled());
     }
 
     void theEnablingRulesRunWhenTheApplicationIsIdle()
@@ -269,13 +270,13 @@ private slots:
         WindowFixture run(2);
         QAction *close = action(run, "ActionClose");
         close->setEnabled(false);
-        action(run, "ActionNew")->setEnabled(true);
+        action(run, "ActionSave")->setEnabled(true);
         // An event loop that waits for input is idle.
         QEventLoop loop;
         QTimer::singleShot(50, &loop, &QEventLoop::quit);
         loop.exec();
         QVERIFY(close->isEnabled());
-        QVERIFY(!action(run, "ActionNew")->isEnabled());
+        QVERIFY(!action(run, "ActionSave")->isEnabled());
     }
 
     // ---- show steps ----
@@ -710,7 +711,6 @@ private slots:
         QCOMPARE(cursor.charFormat().fontWeight(), int(QFont::Bold));
         cursor.setPosition(17);
         QVERIFY(cursor.charFormat().fontItalic());
-        QVERIFY(run.find<QTextEdit>("JvDBRichEdit")->isReadOnly());
     }
 
     // ---- closing ----

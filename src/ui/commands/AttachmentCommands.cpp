@@ -41,7 +41,7 @@ AttachmentCommands::AttachmentCommands(Dataset &series, RecordCommands &records,
     , m_records(records)
     , m_messages(messages)
     , m_messageBox(messageBox)
-    , m_files(files)
+    , m_files(&files)
 {
 }
 
@@ -75,7 +75,7 @@ QByteArray AttachmentCommands::readBitmapFile(const QString &path)
 
 void AttachmentCommands::ActionAddPictureExecute()
 {
-    const QString path = m_files.openFile(m_messages.at(MessageIndex::OpenImageTitle), m_messages.at(MessageIndex::ImageFilter));
+    const QString path = m_files->openFile(m_messages.at(MessageIndex::OpenImageTitle), m_messages.at(MessageIndex::ImageFilter));
     if (path.isEmpty())
         return;
     // Everything is checked before anything changes: a bad file leaves the clipboard, the row
@@ -101,7 +101,7 @@ void AttachmentCommands::ActionDelPictureExecute()
 
 void AttachmentCommands::ActionAddTextExecute()
 {
-    const QString path = m_files.openFile(m_messages.at(MessageIndex::OpenTextTitle), m_messages.at(MessageIndex::RichTextFilter));
+    const QString path = m_files->openFile(m_messages.at(MessageIndex::OpenTextTitle), m_messages.at(MessageIndex::RichTextFilter));
     if (path.isEmpty())
         return;
     QFile file(path);

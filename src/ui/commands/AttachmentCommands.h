@@ -19,6 +19,9 @@ public:
     AttachmentCommands(Dataset &series, RecordCommands &records, StringHolder &messages, LMDmsg &messageBox,
                        FileChooser &files, QObject *parent = nullptr);
 
+    // Where the commands ask for a file; not owned.
+    void setFileChooser(FileChooser &files) { m_files = &files; }
+
     void ActionAddPictureExecute();
     void ActionChangePictureExecute();
     void ActionDelPictureExecute();
@@ -48,5 +51,5 @@ private:
     RecordCommands &m_records;
     StringHolder &m_messages;
     LMDmsg &m_messageBox;
-    FileChooser &m_files;
+    FileChooser *m_files;
 };

@@ -1,0 +1,165 @@
+#include "ActionList.h"
+#include "Dataset.h"
+#include "PictureBox.h"
+#include "RtfReader.h"
+#include "ScriptedFileChooser.h"
+#include "WindowFixture.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QTextEdit>
+
+// Editing a series in the shown window, as a person does it: keys, clicks and commands.
+class EditingTest : public QObject
+{
+    Q_OBJECT
+
+    static QAction *action(const WindowFixture &run, const QString &name)
+    {
+        return run.window->findChild<QAction *>(name);
+    }
+
+    static void trigger(const WindowFixture &run, const QString &name)
+    {
+        run.window->actionList()->updateActions();
+        QAction *command = action(run, name);
+        QVERIFY2(command->isEnabled(), qPrintable(name));
+        command->trigger();
+    }
+
+    static void focus(QWidget *widget)
+    {
+        widget->window()->activateWindow();
+        widget->setFocus();
+        QTRY_VERIFY(widget->hasFocus());
+    }
+
+private slots:
+    void ctrlCCancelsWhileEditingAndCopiesOtherwise()
+    {
+        WindowFixture run(3);
+        QVERIFY(QTest::qWaitForWindowActive(run.window.get()));
+        auto *name = run.find<QLineEdit>("DBNome");
+        const QString stored = name->text();
+        focus(name);
+
+        // Browsing: the box copies.
+        QApplication::clipboard()->clear();
+        name->selectAll();
+        QTest::keyClick(name, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), stored);
+        QVERIFY(!run.series()->isEditing());
+
+        // Editing: Cancel runs and nothing is copied.
+        QTest::keyClicks(name, "zz");
+        QVERIFY(run.series()->isEditing());
+        run.window->actionList()->updateActions();
+        QApplication::clipboard()->setText("unchanged");
+        name->selectAll();
+        QTest::keyClick(name, Qt::Key_C, Qt::ControlModifier);
+        QVERIFY(!run.series()->isEditing());
+        QCOMPARE(name->text(), stored);
+        QCOMPARE(QApplication::clipboard()->text(), "unchanged");
+    }
+
+    void theFourthDigitOfAYearMovesOn()
+    {
+        WindowFixture run(3);
+        QVERIFY(QTest::qWaitForWindowActive(run.window.get()));
+        auto *year = run.find<QLineEdit>("DBYear");
+        focus(year);
+        year->clear();
+        QTest::keyClicks(year, "199");
+        QVERIFY(year->hasFocus());
+        QTest::keyClicks(year, "8");
+        QTRY_VERIFY(run.find<QLineEdit>("DBEditor")->hasFocus());
+        QCOMPARE(run.series()->FieldByName("ano").AsString(), "1998");
+
+        // Moving through the series does not pull the focus away from where the user is.
+        trigger(run, "ActionSave");
+        auto *grid = run.window->findChild<QWidget *>("JvDBGrid");
+        focus(grid);
+        run.series()->Next();
+        QVERIFY(grid->hasFocus());
+    }
+
+    void typingASynopsisStoresItAsRtf()
+    {
+        WindowFixture run(2);
+        auto *box = run.find<QTextEdit>("JvDBRichEdit");
+        focus(box);
+        QTest::keyClicks(box, "Uma serie");
+        box->insertPlainText(QStringLiteral(" sobre faróis.")); // keys beyond ASCII, as an input method gives them
+        QTRY_VERIFY(run.series()->isEditing());
+        trigger(run, "ActionSave");
+        const QByteArray stored = run.series()->FieldByName("texto").AsString().toLatin1();
+        QVERIFY(stored.startsWith("{\\rtf1\\ansi\\ansicpg1252"));
+        QCOMPARE(rtfToPlainText(stored), "Uma serie sobre faróis.");
+
+        // Clearing the box by hand stores a document without text, which is not an empty column.
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Delete);
+        QTRY_VERIFY(run.series()->isEditing());
+        trigger(run, "ActionSave");
+        QVERIFY(!run.series()->FieldByName("texto").AsString().isEmpty());
+        run.window->actionList()->updateActions();
+        QVERIFY(!action(run, "ActionAddText")->isEnabled());
+    }
+
+    void newSaveAndDeleteKeepTheCount()
+    {
+        WindowFixture run(2, 2);
+        auto *count = run.find<QLabel>("lblCount");
+        QCOMPARE(count->text(), "2");
+        QVERIFY(!run.find<PictureBox>("JvDBImage")->image().isNull());
+
+        trigger(run, "ActionNew");
+        QCOMPARE(run.series()->state(), Dataset::State::Insert);
+        QVERIFY(run.find<PictureBox>("JvDBImage")->image().isNull());
+        QCOMPARE(count->text(), "2");
+        QTest::keyClicks(run.find<QLineEdit>("DBNome"), "Nova serie");
+        trigger(run, "ActionSave");
+        QCOMPARE(count->text(), "3");
+        QCOMPARE(run.series()->FieldByName("nome_serie").AsString(), "Nova serie");
+
+        run.prompter.answer(MessageButton::Yes);
+        trigger(run, "ActionDelete");
+        QCOMPARE(count->text(), "2");
+        QCOMPARE(run.prompter.requests.last().text, "Eliminar a série ''Nova serie''?");
+    }
+
+    void aPictureChosenInTheWindowIsShown()
+    {
+        WindowFixture run(2);
+        ScriptedFileChooser files;
+        run.window->setFileChooser(&files);
+        QImage image(6, 6, QImage::Format_RGB888);
+        image.fill(Qt::magenta);
+        const QString path = run.folder.filePath("magenta.bmp");
+        QVERIFY(image.save(path, "BMP"));
+        files.answer(path);
+        trigger(run, "ActionAddPicture");
+        QCOMPARE(run.find<PictureBox>("JvDBImage")->image().pixelColor(0, 0), QColor(Qt::magenta));
+        QCOMPARE(run.series()->state(), Dataset::State::Browse);
+
+        // A bad file is reported by the general error report and changes nothing.
+        const QString bad = run.folder.filePath("bad.bmp");
+        writeFile(bad, "not a picture");
+        files.answer(bad);
+        run.prompter.answer(MessageButton::Yes);
+        const int notices = run.notifier.notices.size();
+        trigger(run, "ActionChangePicture");
+        QCOMPARE(run.notifier.notices.size(), notices + 1);
+        QVERIFY(run.notifier.notices.last().text.contains("not a valid bitmap"));
+        QCOMPARE(run.find<PictureBox>("JvDBImage")->image().pixelColor(0, 0), QColor(Qt::magenta));
+        run.window->setFileChooser(nullptr);
+    }
+};
+
+QTEST_MAIN(EditingTest)
+#include "tst_editing.moc"
