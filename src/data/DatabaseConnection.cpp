@@ -19,14 +19,6 @@ QString quoted(const QString &path)
     return QStringLiteral("'%1'").arg(QDir::toNativeSeparators(path));
 }
 
-sqlite3 *sqliteHandle(const QSqlDatabase &database)
-{
-    const QVariant handle = database.driver()->handle();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-        return *static_cast<sqlite3 *const *>(handle.constData());
-    return nullptr;
-}
-
 void execute(QSqlDatabase &database, const QString &statement, const QString &path)
 {
     QSqlQuery query(database);
@@ -81,7 +73,7 @@ void DatabaseConnection::open(const QString &path)
         // the cost is one sync per user action.
         execute(database, QStringLiteral("PRAGMA journal_mode=DELETE"), path);
         execute(database, QStringLiteral("PRAGMA synchronous=FULL"), path);
-        if (sqlite3 *handle = sqliteHandle(database); !handle || !installCatalogueCollation(handle))
+        if (sqlite3 *engine = handle(); !engine || !installCatalogueCollation(engine))
             throw DatabaseError(QStringLiteral("The database %1 cannot be prepared for sorting.").arg(quoted(path)));
         execute(database, QStringLiteral("SELECT count(*) FROM sqlite_schema"), path);
     } catch (...) {
@@ -111,6 +103,15 @@ bool DatabaseConnection::Connected() const
 QSqlDatabase DatabaseConnection::database() const
 {
     return QSqlDatabase::database(m_name, false);
+}
+
+sqlite3 *DatabaseConnection::handle() const
+{
+    const QSqlDatabase db = database();
+    const QVariant handle = db.isOpen() ? db.driver()->handle() : QVariant();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3 *const *>(handle.constData());
+    return nullptr;
 }
 
 void DatabaseConnection::createFile(const QString &path, const QStringList &schemaStatements)

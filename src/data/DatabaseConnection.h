@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QSqlDatabase>
 
+struct sqlite3;
+
 class DatabaseError : public UserError
 {
     using UserError::UserError;
@@ -30,6 +32,8 @@ public:
     bool Connected() const;
     QString path() const { return m_path; }
     QSqlDatabase database() const;
+    // The engine's own handle of the open connection; null when closed.
+    sqlite3 *handle() const;
 
     // Creates a new, empty database file for tests and tools; refuses to replace a file.
     static void createFile(const QString &path, const QStringList &schemaStatements);

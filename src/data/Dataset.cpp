@@ -8,6 +8,10 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <sqlite3.h>
+
+#include <memory>
+
 namespace {
 
 // "select * from <table>": the texts whose rows can be written back.
@@ -22,6 +26,46 @@ QString errorText(const QSqlQuery &query)
 {
     const QSqlError error = query.lastError();
     return error.databaseText().isEmpty() ? error.text() : error.databaseText();
+}
+
+struct StatementFinalizer
+{
+    void operator()(sqlite3_stmt *statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
+// One statement on the connection's own handle, so that it sorts with the catalogue collation.
+Statement prepared(sqlite3 *handle, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_stmt *statement = nullptr;
+    const char *tail = nullptr;
+    if (sqlite3_prepare_v3(handle, utf8.constData(), static_cast<int>(utf8.size()), 0, &statement, &tail) != SQLITE_OK)
+        throw DatasetError(QString::fromUtf8(sqlite3_errmsg(handle)));
+    Statement result(statement);
+    if (!result || !QByteArrayView(tail, utf8.constData() + utf8.size()).trimmed().isEmpty())
+        throw DatasetError(QStringLiteral("A query must be one statement: %1").arg(text));
+    return result;
+}
+
+// A cell as Qt's SQLite driver gives it, so that values and keys compare as they always did:
+// NULL is a null string.
+QVariant cellValue(sqlite3_stmt *statement, int column)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+        return qlonglong(sqlite3_column_int64(statement, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(statement, column);
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(statement, column)), sqlite3_column_bytes(statement, column));
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    default:
+        break;
+    }
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
+    return QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
 }
 
 } // namespace
@@ -67,6 +111,30 @@ void Field::setAsString(const QString &text)
 void Field::clear()
 {
     m_dataset->setValue(m_name, QVariant());
+}
+
+// ---- Dataset::Rows ----
+
+Dataset::Rows::Rows(int width, QList<QVariant> values)
+    : m_width(width)
+    , m_values(std::move(values))
+{
+}
+
+void Dataset::Rows::appendEmpty()
+{
+    m_values.resize(m_values.size() + m_width);
+}
+
+void Dataset::Rows::replace(int row, const QList<QVariant> &values)
+{
+    for (int column = 0; column < m_width; ++column)
+        m_values[qsizetype(row) * m_width + column] = values.value(column);
+}
+
+void Dataset::Rows::removeAt(int row)
+{
+    m_values.remove(qsizetype(row) * m_width, m_width);
 }
 
 // ---- Dataset ----
@@ -162,7 +230,7 @@ void Dataset::Close()
     if (!Active())
         return;
     m_changes.clear();
-    m_rows.clear();
+    m_rows = Rows();
     m_current = -1;
     m_eof = m_bof = true;
     m_largeRow = -1;
@@ -209,36 +277,37 @@ void Dataset::describeColumns()
     }
 }
 
+// Every row is read here, so this goes past the driver's per-cell work straight to the engine.
 void Dataset::readRows()
 {
-    QSqlDatabase db = database();
+    database(); // throws when not connected
+    sqlite3 *handle = m_connection->handle();
+    if (!handle)
+        throw DatasetError(QStringLiteral("%1 cannot read its rows from this database.").arg(objectName()));
     if (!m_tableName.isEmpty() && m_fieldNames.isEmpty())
         describeColumns();
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.exec(selectText()))
-        throw DatasetError(errorText(query));
+    const Statement statement = prepared(handle, selectText());
     if (m_tableName.isEmpty() && m_fieldNames.isEmpty()) {
-        const QSqlRecord record = query.record();
-        for (int i = 0; i < record.count(); ++i)
-            m_columns.append(Column{record.fieldName(i), -1, false, -1});
+        for (int i = 0; i < sqlite3_column_count(statement.get()); ++i) {
+            const QString name = QString::fromUtf8(sqlite3_column_name(statement.get(), i)).remove(QLatin1Char('"'));
+            m_columns.append(Column{name, -1, false, -1});
+        }
         describeColumns();
     }
     int storedCount = 0;
     for (const Column &column : std::as_const(m_columns))
         storedCount += column.storedIndex >= 0 ? 1 : 0;
 
-    QList<QList<QVariant>> rows;
-    while (query.next()) {
-        QList<QVariant> row;
-        row.reserve(storedCount);
+    QList<QVariant> values;
+    values.reserve(qsizetype(m_rows.size()) * storedCount); // a refresh reads about as many rows again
+    int result = SQLITE_ROW;
+    while ((result = sqlite3_step(statement.get())) == SQLITE_ROW) {
         for (int i = 0; i < storedCount; ++i)
-            row.append(query.value(i));
-        rows.append(std::move(row));
+            values.append(cellValue(statement.get(), i));
     }
-    if (query.lastError().isValid())
-        throw DatasetError(errorText(query));
-    m_rows = std::move(rows);
+    if (result != SQLITE_DONE)
+        throw DatasetError(QString::fromUtf8(sqlite3_errmsg(handle)));
+    m_rows = Rows(storedCount, std::move(values));
     m_largeRow = -1;
     m_largeValues.clear();
 }
@@ -339,7 +408,7 @@ QVariant Dataset::valueAt(int row, int index) const
         if (changed != m_changes.constEnd())
             return *changed;
     }
-    return column.storedIndex >= 0 ? m_rows[row].value(column.storedIndex) : QVariant();
+    return column.storedIndex >= 0 ? m_rows.value(row, column.storedIndex) : QVariant();
 }
 
 QVariant Dataset::value(const QString &fieldName) const
@@ -414,12 +483,12 @@ QVariant Dataset::keyOfCurrent() const
     const int keyIndex = fieldIndex(m_keyField);
     if (m_current < 0 || keyIndex < 0 || m_columns[keyIndex].storedIndex < 0)
         return {};
-    return m_rows[m_current].value(m_columns[keyIndex].storedIndex);
+    return m_rows.value(m_current, m_columns[keyIndex].storedIndex);
 }
 
 int Dataset::RecordCount() const
 {
-    return static_cast<int>(m_rows.size());
+    return m_rows.size();
 }
 
 // ---- moving ----
@@ -434,7 +503,7 @@ void Dataset::setState(State state)
 
 void Dataset::setCurrent(int row)
 {
-    const int target = m_rows.isEmpty() ? -1 : std::clamp(row, 0, static_cast<int>(m_rows.size()) - 1);
+    const int target = m_rows.isEmpty() ? -1 : std::clamp(row, 0, m_rows.size() - 1);
     const bool moved = target != m_current;
     m_current = target;
     if (moved)
@@ -487,7 +556,7 @@ void Dataset::Prior()
 void Dataset::Last()
 {
     checkBrowseMode();
-    setCurrent(static_cast<int>(m_rows.size()) - 1);
+    setCurrent(m_rows.size() - 1);
     m_eof = true;
     m_bof = m_rows.isEmpty();
 }
@@ -541,11 +610,8 @@ void Dataset::Append()
     checkBrowseMode();
     m_rowBeforeInsert = m_current;
     m_changes.clear();
-    int storedCount = 0;
-    for (const Column &column : std::as_const(m_columns))
-        storedCount += column.storedIndex >= 0 ? 1 : 0;
-    m_rows.append(QList<QVariant>(storedCount));
-    m_current = static_cast<int>(m_rows.size()) - 1;
+    m_rows.appendEmpty();
+    m_current = m_rows.size() - 1;
     m_eof = true;
     m_bof = false;
     setState(State::Insert);
@@ -580,7 +646,7 @@ void Dataset::postUpdate()
         throw DatasetError(errorText(query));
     if (query.numRowsAffected() != 1)
         throw DatasetError(QStringLiteral("The row with %1 = %2 no longer exists in '%3'.").arg(m_keyField, key.toString(), m_tableName));
-    m_rows[m_current] = readRow(key);
+    m_rows.replace(m_current, readRow(key));
 }
 
 void Dataset::postInsert()
@@ -603,7 +669,7 @@ void Dataset::postInsert()
     }
     if (!query.exec())
         throw DatasetError(errorText(query));
-    m_rows[m_current] = readRow(query.lastInsertId());
+    m_rows.replace(m_current, readRow(query.lastInsertId()));
 }
 
 void Dataset::Post()

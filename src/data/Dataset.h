@@ -140,6 +140,24 @@ private:
         int lookup = -1;      // index into m_lookups
     };
 
+    // The stored values of all rows in one list, row after row, `width` values each: one block
+    // for the lot rather than one per row, fewer allocations when a large catalogue is read.
+    class Rows
+    {
+    public:
+        explicit Rows(int width = 0, QList<QVariant> values = {});
+        int size() const { return m_width > 0 ? static_cast<int>(m_values.size() / m_width) : 0; }
+        bool isEmpty() const { return m_values.isEmpty(); }
+        const QVariant &value(int row, int column) const { return m_values[qsizetype(row) * m_width + column]; }
+        void appendEmpty();
+        void replace(int row, const QList<QVariant> &values); // values missing from the list read as invalid
+        void removeAt(int row);
+
+    private:
+        int m_width;
+        QList<QVariant> m_values;
+    };
+
     QSqlDatabase database() const;
     void requireActive() const;
     void requireTable() const;
@@ -168,7 +186,7 @@ private:
 
     QList<Column> m_columns;
     QStringList m_fieldNames;
-    QList<QList<QVariant>> m_rows;
+    Rows m_rows;
     int m_current = -1;
     bool m_eof = true;
     bool m_bof = true;

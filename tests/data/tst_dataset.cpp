@@ -5,6 +5,7 @@
 
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -286,6 +287,49 @@ private slots:
         m_series->close();
         QVERIFY(!m_dataset->Active());
         QVERIFY_THROWS_EXCEPTION(DatasetError, m_dataset->Open());
+    }
+
+    void readsValuesOfTheSameTypesAsTheDriver()
+    {
+        QSqlQuery(m_series->database()).exec("update serie set nome_original = '', editor = 'Ação' where nome_serie = 'Bruno'");
+        Dataset values("qryValues");
+        values.setConnection(m_series);
+        values.setSQL({"select PK, nome_serie, nome_original, editor, ano, PK / 2.0, x'00ff' as bytes, x'' as \"no \"\"bytes\"\"\"",
+                       "from serie order by PK"});
+        values.Open();
+
+        QSqlQuery driver(m_series->database());
+        QVERIFY(driver.exec(values.SQL().join('\n')));
+        const QSqlRecord record = driver.record();
+        QCOMPARE(values.fieldNames().size(), record.count());
+        for (int column = 0; column < record.count(); ++column)
+            QCOMPARE(values.fieldNames()[column], record.fieldName(column));
+        int row = 0;
+        for (; driver.next(); ++row) {
+            for (int column = 0; column < record.count(); ++column) {
+                const QVariant expected = driver.value(column);
+                const QVariant read = values.valueAt(row, column);
+                QCOMPARE(read.metaType(), expected.metaType());
+                QCOMPARE(read.isNull(), expected.isNull());
+                QCOMPARE(read, expected);
+            }
+        }
+        QCOMPARE(values.RecordCount(), row);
+        QCOMPARE(values.valueAt(0, 0).typeId(), QMetaType::LongLong);
+        QCOMPARE(values.FieldByName("editor").AsString(), "Ação");
+        QVERIFY(values.FieldByName("ano").isNull());
+    }
+
+    void aQueryTheDatabaseRefusesIsAnError()
+    {
+        Dataset values("qryValues");
+        values.setConnection(m_series);
+        values.setSQL({"select nonsense from serie"});
+        QVERIFY_THROWS_EXCEPTION(DatasetError, values.Open());
+        values.setSQL({"select PK from serie; delete from serie"});
+        QVERIFY_THROWS_EXCEPTION(DatasetError, values.Open());
+        QVERIFY(!values.Active());
+        QCOMPARE(storedCount(), 3);
     }
 
     void aPostThatFailsKeepsTheEdit()
