@@ -3,19 +3,15 @@
 #include "DatabaseConnection.h"
 #include "Dataset.h"
 #include "LanguageDispatcher.h"
+#include "LanguageTables.h"
+#include "StringHolder.h"
 #include "SeriesQueries.h"
 #include "UserNotifier.h"
 #include "uSettings.h"
 
+#include <QDir>
 #include <QFileInfo>
 
-namespace {
-
-// The data module speaks before any language is chosen, so in Portuguese.
-const QString MissingCaption = QStringLiteral("Atenção");
-const QString MissingText = QStringLiteral("Ocorreu um erro na ligação aos dados.\rO ficheiro '%1' não foi encontrado.");
-
-} // namespace
 
 TDataMod::TDataMod(const QString &programFolder, UserNotifier &notifier, QObject *parent)
     : QObject(parent)
@@ -26,6 +22,7 @@ TDataMod::TDataMod(const QString &programFolder, UserNotifier &notifier, QObject
     , qrySeries(new Dataset(QStringLiteral("qrySeries"), this))
     , qry(new Dataset(QStringLiteral("qry"), this))
     , siLangDispatcher(new LanguageDispatcher(this))
+    , LMDStrList(new StringHolder(LanguageTables::dataModule(), QStringLiteral("LMDStrList.Items"), siLangDispatcher, this))
     , m_programFolder(programFolder)
     , m_notifier(notifier)
 {
@@ -66,14 +63,17 @@ void TDataMod::DataModuleCreate()
         {FDConnectionSeries, paths.SeriesMdbPath},
     };
     for (const auto &[connection, path] : connections) {
+        // Set up before any language is chosen, so these texts come out in Portuguese.
+        const QString caption = LMDStrList->at(0);
         if (!QFileInfo(path).isFile()) {
-            m_notifier.notify(UserNotifier::Icon::Information, MissingCaption, MissingText.arg(path));
+            m_notifier.notify(UserNotifier::Icon::Information, caption,
+                              LMDStrList->at(1) + QStringLiteral("\r'%1'").arg(QDir::toNativeSeparators(path)));
             continue;
         }
         try {
             connection->open(path);
         } catch (const UserError &error) {
-            m_notifier.notify(UserNotifier::Icon::Error, MissingCaption, error.message());
+            m_notifier.notify(UserNotifier::Icon::Error, caption, error.message());
             return;
         }
     }

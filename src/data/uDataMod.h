@@ -6,6 +6,7 @@
 class Dataset;
 class DatabaseConnection;
 class LanguageDispatcher;
+class StringHolder;
 class UserNotifier;
 
 // Everything through which the program reaches its catalogue: a connection to each database
@@ -26,6 +27,9 @@ public:
     Dataset *qrySeries;
     Dataset *qry;
     LanguageDispatcher *siLangDispatcher;
+    // The data module's own texts (a caption and a text about the connection to the data), in
+    // the dispatcher's language.
+    StringHolder *LMDStrList;
 
     // Connects both databases that exist in the work folder; a missing file is reported and
     // skipped, a file that cannot be opened is reported and ends the set-up.
