@@ -49,23 +49,25 @@ Statement prepared(sqlite3 *handle, const QString &text)
 }
 
 // A cell as Qt's SQLite driver gives it, so that values and keys compare as they always did:
-// NULL is a null string.
+// NULL is a null string. The value is read through sqlite3_column_value, one engine call per
+// cell instead of two; that is safe because a connection is only ever used by one thread.
 QVariant cellValue(sqlite3_stmt *statement, int column)
 {
-    switch (sqlite3_column_type(statement, column)) {
+    sqlite3_value *value = sqlite3_column_value(statement, column);
+    switch (sqlite3_value_type(value)) {
     case SQLITE_INTEGER:
-        return qlonglong(sqlite3_column_int64(statement, column));
+        return qlonglong(sqlite3_value_int64(value));
     case SQLITE_FLOAT:
-        return sqlite3_column_double(statement, column);
+        return sqlite3_value_double(value);
     case SQLITE_BLOB:
-        return QByteArray(static_cast<const char *>(sqlite3_column_blob(statement, column)), sqlite3_column_bytes(statement, column));
+        return QByteArray(static_cast<const char *>(sqlite3_value_blob(value)), sqlite3_value_bytes(value));
     case SQLITE_NULL:
         return QVariant(QMetaType::fromType<QString>());
     default:
         break;
     }
-    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
-    return QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
+    return QString::fromUtf8(text, sqlite3_value_bytes(value));
 }
 
 } // namespace
