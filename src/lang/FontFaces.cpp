@@ -18,7 +18,9 @@ struct FaceInfo
 const QList<FaceInfo> &knownFaces()
 {
     static const QList<FaceInfo> faces = {
-        {"Tahoma", {QStringLiteral("tahoma.ttf"), QStringLiteral("tahomabd.ttf")},
+        // Wine's tahomabd.ttf draws bold text as thin, widely spaced letters; bold drawn from the
+        // regular face looks right, so only the regular face is loaded.
+        {"Tahoma", {QStringLiteral("tahoma.ttf")},
          {QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial")}},
         {"MS Sans Serif", {QStringLiteral("ms_sans_serif.ttf")},
          {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")}},
