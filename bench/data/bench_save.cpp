@@ -3,36 +3,15 @@
 
 #include "DatabaseConnection.h"
 #include "Dataset.h"
-#include "DemoCatalogue.h"
+#include "LargeCatalogue.h"
 #include "SeriesQueries.h"
 
-#include <QGuiApplication>
-#include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
-
 namespace {
-
-QString catalogue()
-{
-    static QTemporaryDir folder;
-    static const QString path = [] {
-        const QString file = qEnvironmentVariable("QUINDRELO_BENCH_CATALOGUE", folder.filePath("series.mdb"));
-        if (!QFile::exists(file)) {
-            DemoCatalogue::Options options;
-            options.series = 10000;
-            options.pictures = 2000;
-            DemoCatalogue::writeSeriesDatabase(file, options);
-        }
-        return file;
-    }();
-    return path;
-}
 
 void BM_SaveEditedSeries(benchmark::State &state)
 {
     DatabaseConnection connection("bench");
-    connection.open(catalogue());
+    connection.open(largeCatalogue());
     Dataset series("qrySeries");
     series.setConnection(&connection);
     series.setLargeFields({"imagem", "texto"});
@@ -55,11 +34,5 @@ BENCHMARK(BM_SaveEditedSeries)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv); // the demo catalogue draws its pictures
-    benchmark::Initialize(&argc, argv);
-    catalogue();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runDataBenchmarks(argc, argv);
 }
