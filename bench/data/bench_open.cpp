@@ -10,7 +10,6 @@
 
 namespace {
 
-
 double peakMegabytes()
 {
     rusage usage{};
