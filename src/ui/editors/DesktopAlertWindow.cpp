@@ -40,6 +40,9 @@ DesktopAlertWindow::DesktopAlertWindow(const DesktopAlertContent &content, QWidg
     setAccessibleDescription(displayedText());
     m_icon = Art::picture(QStringLiteral("INFO"), QSize(IconSize, IconSize), devicePixelRatioF());
 
+    // Coarse timers may fire up to 5 % early; a notice stays its whole display time.
+    m_closeTimer.setTimerType(Qt::PreciseTimer);
+    m_fadeTimer.setTimerType(Qt::PreciseTimer);
     m_closeTimer.setSingleShot(true);
     connect(&m_closeTimer, &QTimer::timeout, this, &QWidget::close);
     m_fadeTimer.setSingleShot(true);
