@@ -5,11 +5,7 @@
 # Usage: bench/scripts/open-vs-sqlite3.sh [BUILD_DIR]
 set -euo pipefail
 build=${1:-build}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-"$build/program/quindrelo-cli" demo "$work" --series 10000 --pictures 2000 >/dev/null
-"$build/program/quindrelo-cli" unseal series "$work/series.dll" "$work/series.mdb" >/dev/null
-columns="PK, nome_serie, nome_original, genero, ano, duracao, iFormato, editor, temporadas, episodios, classifica, iGenero"
+. "$(dirname "$0")/large-catalogue.sh"
 
 for order in "PK ASC" "nome_serie ASC"; do
   best=999

@@ -8,9 +8,7 @@ set -euo pipefail
 build=${1:-build}
 here=$(dirname "$0")
 bash "$here/../scripts/open-vs-sqlite3.sh" "$build"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-"$build/program/quindrelo-cli" demo "$work" --series 10000 --pictures 2000 >/dev/null
+. "$here/../scripts/large-catalogue.sh"
 QUINDRELO_BENCH_FOLDER="$work" "$build/bench/bench_sort" --benchmark_format=console --benchmark_min_time=0.5 \
   --benchmark_repetitions=10 --benchmark_report_aggregates_only=true 2>/dev/null | grep -E "BM_.*_(mean|min) "
 echo "(bench_sort's argument: 0 orders by PK, 1 by nome_serie)"

@@ -2,6 +2,7 @@
 
 #include "DurableFile.h"
 #include "FileAccess.h"
+#include "ProfileText.h"
 #include "HardLink.h"
 
 #include <QDir>
@@ -38,16 +39,11 @@ QByteArray readHead(const QString &path, qsizetype size)
 
 bool isIniText(QByteArrayView head)
 {
-    qsizetype start = 0;
-    if (head.startsWith("\xEF\xBB\xBF"))
-        start = 3;
-    for (qsizetype i = start; i < head.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(head[i]);
-        if (byte < 0x20 && byte != '\t' && byte != '\r' && byte != '\n')
-            return false;
-    }
+    const QByteArrayView body = head.startsWith("\xEF\xBB\xBF") ? head.sliced(3) : head;
+    if (!ProfileText::isText(body))
+        return false;
     // The first line with content opens a section, holds a comment or a key.
-    const QByteArray text = head.sliced(start).toByteArray().trimmed();
+    const QByteArray text = body.toByteArray().trimmed();
     if (text.isEmpty())
         return true;
     const QByteArray firstLine = text.left(text.indexOf('\n')).trimmed();

@@ -13,6 +13,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace DemoCatalogue {
 
 namespace {
@@ -122,11 +124,6 @@ void run(QSqlQuery &query, const QString &what)
         throw DatabaseError(QStringLiteral("%1: %2").arg(what, query.lastError().text()));
 }
 
-QString tempPath(const QTemporaryDir &folder, const QString &name)
-{
-    return folder.filePath(name);
-}
-
 } // namespace
 
 void writeForgenDatabase(const QString &path)
@@ -183,6 +180,34 @@ void writeSeriesDatabase(const QString &path, const Options &options)
         throw DatabaseError(QStringLiteral("Writing the demo catalogue: %1").arg(db.lastError().text()));
 }
 
+namespace {
+
+// A scratch folder inside the program folder, so that sealing renames within one file system.
+class ScratchFolder
+{
+public:
+    explicit ScratchFolder(const QString &programFolder)
+        : m_folder(QDir(programFolder).filePath(QStringLiteral(".new-XXXXXX")))
+    {
+        if (!m_folder.isValid())
+            throw UserError(QStringLiteral("No scratch folder can be made in '%1'.").arg(programFolder));
+    }
+
+    // Writes a plain database with `write`, then seals it to `sealed`.
+    void seal(const QString &name, const std::function<void(const QString &)> &write, const QString &sealed,
+              const QString &passPhrase)
+    {
+        const QString plain = m_folder.filePath(name);
+        write(plain);
+        uSettings::CryptFile(plain, sealed, passPhrase, true);
+    }
+
+private:
+    QTemporaryDir m_folder;
+};
+
+} // namespace
+
 void writeSealedCatalogue(const QString &programFolder, const Options &options, bool replace)
 {
     const uSettings::ProgramPaths paths = uSettings::ProgramPaths::forFolder(programFolder);
@@ -190,35 +215,32 @@ void writeSealedCatalogue(const QString &programFolder, const Options &options, 
         throw UserError(QStringLiteral("'%1' exists already; use --force to replace it.").arg(paths.SeriesDllPath));
     if (!QDir().mkpath(programFolder))
         throw UserError(QStringLiteral("The folder '%1' cannot be created.").arg(programFolder));
-    QTemporaryDir scratch(QDir(programFolder).filePath(QStringLiteral(".demo-XXXXXX")));
-    if (!scratch.isValid())
-        throw UserError(QStringLiteral("No scratch folder can be made in '%1'.").arg(programFolder));
-    if (!QFileInfo::exists(paths.ForgenDllPath)) {
-        writeForgenDatabase(tempPath(scratch, QStringLiteral("forgen.mdb")));
-        uSettings::CryptFile(tempPath(scratch, QStringLiteral("forgen.mdb")), paths.ForgenDllPath, uSettings::ForgenPassPhrase, true);
-    }
-    writeSeriesDatabase(tempPath(scratch, QStringLiteral("series.mdb")), options);
-    uSettings::CryptFile(tempPath(scratch, QStringLiteral("series.mdb")), paths.SeriesDllPath, uSettings::SeriesPassPhrase, true);
+    ScratchFolder scratch(programFolder);
+    if (!QFileInfo::exists(paths.ForgenDllPath))
+        scratch.seal(QStringLiteral("forgen.mdb"), writeForgenDatabase, paths.ForgenDllPath, uSettings::ForgenPassPhrase);
+    scratch.seal(QStringLiteral("series.mdb"), [&options](const QString &plain) { writeSeriesDatabase(plain, options); },
+                 paths.SeriesDllPath, uSettings::SeriesPassPhrase);
 }
 
 QStringList initialiseProgramFolder(const QString &programFolder)
 {
     const uSettings::ProgramPaths paths = uSettings::ProgramPaths::forFolder(programFolder);
+    const bool needForgen = !QFileInfo::exists(paths.ForgenDllPath);
+    const bool needSeries = !QFileInfo::exists(paths.SeriesDllPath);
     QStringList written;
-    if (!QFileInfo::exists(paths.ForgenDllPath) || !QFileInfo::exists(paths.SeriesDllPath)) {
-        QTemporaryDir scratch(QDir(programFolder).filePath(QStringLiteral(".init-XXXXXX")));
-        if (!scratch.isValid())
-            throw UserError(QStringLiteral("No scratch folder can be made in '%1'.").arg(programFolder));
-        if (!QFileInfo::exists(paths.ForgenDllPath)) {
-            writeForgenDatabase(tempPath(scratch, QStringLiteral("forgen.mdb")));
-            uSettings::CryptFile(tempPath(scratch, QStringLiteral("forgen.mdb")), paths.ForgenDllPath, uSettings::ForgenPassPhrase, true);
-            written << QStringLiteral("forgen.dll");
-        }
-        if (!QFileInfo::exists(paths.SeriesDllPath)) {
-            DatabaseConnection::createFile(tempPath(scratch, QStringLiteral("series.mdb")), CatalogueSchema::seriesStatements());
-            uSettings::CryptFile(tempPath(scratch, QStringLiteral("series.mdb")), paths.SeriesDllPath, uSettings::SeriesPassPhrase, true);
-            written << QStringLiteral("series.dll");
-        }
+    if (!needForgen && !needSeries)
+        return written;
+    ScratchFolder scratch(programFolder);
+    if (needForgen) {
+        scratch.seal(QStringLiteral("forgen.mdb"), writeForgenDatabase, paths.ForgenDllPath, uSettings::ForgenPassPhrase);
+        written << QStringLiteral("forgen.dll");
+    }
+    if (needSeries) {
+        scratch.seal(QStringLiteral("series.mdb"), [](const QString &plain) {
+            DatabaseConnection::createFile(plain, CatalogueSchema::seriesStatements());
+        },
+                     paths.SeriesDllPath, uSettings::SeriesPassPhrase);
+        written << QStringLiteral("series.dll");
     }
     return written;
 }

@@ -1,20 +1,16 @@
 #include "MessageBoxNotifier.h"
 
-#include <QMessageBox>
-
-QString MessageBoxNotifier::displayText(const QString &text)
-{
-    QString shown = text;
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return shown;
-}
+#include "MessageDialogPrompter.h"
 
 void MessageBoxNotifier::notify(Icon icon, const QString &caption, const QString &text)
 {
-    const QMessageBox::Icon shownIcon = icon == Icon::Error     ? QMessageBox::Critical
-                                        : icon == Icon::Warning ? QMessageBox::Warning
-                                                                : QMessageBox::Information;
-    QMessageBox box(shownIcon, caption, displayText(text), QMessageBox::Ok, m_owner);
-    box.exec();
+    MessageRequest request;
+    request.caption = caption;
+    request.text = text;
+    request.type = icon == Icon::Error     ? DialogType::Error
+                   : icon == Icon::Warning ? DialogType::Warning
+                                           : DialogType::Information;
+    request.buttons = {MessageButton::Ok};
+    request.defaultIndex = 0;
+    MessageDialogPrompter(m_owner).prompt(request);
 }

@@ -4,7 +4,7 @@
 
 class QWidget;
 
-// Shows each notice in a modal message box with an OK button.
+// Shows each notice in the program's modal message box with an OK button.
 class MessageBoxNotifier : public UserNotifier
 {
 public:
@@ -14,9 +14,6 @@ public:
     }
 
     void notify(Icon icon, const QString &caption, const QString &text) override;
-
-    // Message texts separate their lines with carriage returns; a box shows each on its own line.
-    static QString displayText(const QString &text);
 
 private:
     QWidget *m_owner;

@@ -1,5 +1,7 @@
 #include "DesktopAlertWindow.h"
 
+#include "MessageText.h"
+
 #include "Art.h"
 
 #include <QLinearGradient>
@@ -53,10 +55,7 @@ DesktopAlertWindow::DesktopAlertWindow(const DesktopAlertContent &content, QWidg
 
 QString DesktopAlertWindow::displayedText() const
 {
-    QString text = m_content.text;
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
+    return messageLines(m_content.text);
 }
 
 void DesktopAlertWindow::start()

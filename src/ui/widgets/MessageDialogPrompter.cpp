@@ -1,9 +1,10 @@
 #include "MessageDialogPrompter.h"
 
+#include "MessageText.h"
+
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QRegularExpression>
 
 #include <utility>
 
@@ -36,19 +37,13 @@ MessageDialogPrompter::MessageDialogPrompter(QWidget *owner)
 {
 }
 
-QString MessageDialogPrompter::displayText(const QString &text)
-{
-    static const QRegularExpression lineEnd(QStringLiteral("\r\n?"));
-    return QString(text).replace(lineEnd, QStringLiteral("\n"));
-}
-
 std::unique_ptr<QMessageBox> MessageDialogPrompter::build(const MessageRequest &request, QWidget *owner)
 {
     auto box = std::make_unique<QMessageBox>(owner);
     box->setWindowTitle(request.caption);
     // Texts carry user data (series names); none of it is markup.
     box->setTextFormat(Qt::PlainText);
-    box->setText(displayText(request.text));
+    box->setText(messageLines(request.text));
     box->setIcon(icons.at(size_t(request.type)));
     for (int i = 0; i < request.buttons.size(); ++i) {
         QAbstractButton *button = box->addButton(standardButton(request.buttons.at(i)));

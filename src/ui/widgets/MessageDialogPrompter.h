@@ -22,9 +22,6 @@ public:
     // The box that prompt() shows, not yet shown: for looking at it without a person to answer.
     static std::unique_ptr<QMessageBox> build(const MessageRequest &request, QWidget *owner = nullptr);
 
-    // The text as the box shows it: each carriage return (or CR LF) starts a new line.
-    static QString displayText(const QString &text);
-
     // The answer that a button of a built box stands for (None for another or no button).
     static MessageButton answerOf(QMessageBox &box, QAbstractButton *button);
 
