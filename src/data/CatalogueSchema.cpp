@@ -133,6 +133,11 @@ QStringList forgenStatements()
     return statements;
 }
 
+QList<FieldSpec> fieldSpecs(const QString &table)
+{
+    return specsByTable().value(table);
+}
+
 std::optional<FieldSpec> fieldSpec(const QString &table, const QString &column)
 {
     const auto specs = specsByTable().constFind(table);

@@ -33,5 +33,7 @@ struct FieldSpec
 };
 
 std::optional<FieldSpec> fieldSpec(const QString &table, const QString &column);
+// Every column of a table, in the table's order (its key first); empty for an unknown table.
+QList<FieldSpec> fieldSpecs(const QString &table);
 
 } // namespace CatalogueSchema
