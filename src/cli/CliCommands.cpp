@@ -1,6 +1,7 @@
 #include "CliCommands.h"
 
 #include "DemoCatalogue.h"
+#include "cli/ImportCommand.h"
 #include "uSettings.h"
 
 #ifdef QUINDRELO_HAVE_RTF
@@ -31,7 +32,11 @@ QString usage()
         "      Writes a sealed catalogue of N synthetic series, M of them with a picture and a synopsis.\n"
         "      An existing series.dll is replaced only with --force.\n"
         "  init PROGRAM_FOLDER\n"
-        "      Writes the first forgen.dll and an empty series.dll, each only when it is missing.\n");
+        "      Writes the first forgen.dll and an empty series.dll, each only when it is missing.\n"
+        "  import OLD_FOLDER PROGRAM_FOLDER [--force]\n"
+        "      Brings the catalogue of an earlier installation (its Access files, sealed with either key or\n"
+        "      plain .mdb files) into the program folder. A catalogue with series is replaced only with\n"
+        "      --force, and kept as .bak.\n");
 #ifdef QUINDRELO_HAVE_RTF
     text += rtfCliUsage();
 #endif
@@ -145,6 +150,8 @@ int runCli(const QStringList &arguments, QTextStream &out, QTextStream &err)
             return demoCommand(rest, out, err);
         if (command == QLatin1String("init"))
             return initCommand(rest, out, err);
+        if (command == QLatin1String("import"))
+            return importCommand(rest, out, err);
 #ifdef QUINDRELO_HAVE_RTF
         if (command.startsWith(QLatin1String("rtf-")))
             return runRtfCliCommand(command, rest, out, err);

@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTextStream>
 
@@ -85,6 +87,92 @@ private slots:
         QCOMPARE(cli({"demo", folder.path(), "--series", "5", "--force"}).exitCode, 0);
         QVERIFY(readFile(folder.filePath("series.dll")) != first);
         QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList({"forgen.dll", "series.dll"}));
+    }
+
+    void importsAnEarlierInstallation_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("plain");
+        QTest::newRow("sealed with the 40-bit key") << int(SealKeyStrength::Rc4With40BitKey) << false;
+        QTest::newRow("sealed with the 128-bit key") << int(SealKeyStrength::Rc4With128BitKey) << false;
+        QTest::newRow("plain .mdb files") << 0 << true;
+    }
+
+    void importsAnEarlierInstallation()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, plain);
+        QTemporaryDir old;
+        if (!writeAccessInstallation(old.path(), SealKeyStrength(key), "[General]\r\nLang=3\r\n"))
+            QSKIP("the shared Access corpus is absent");
+        if (plain) {
+            QDir(old.path()).removeRecursively();
+            QDir().mkpath(old.path());
+            QFile::copy(sharedDataPath("corpus/mdb/legacy-forgen.mdb"), old.filePath("forgen.mdb"));
+            QFile::copy(sharedDataPath("corpus/mdb/legacy-catalogue.mdb"), old.filePath("series.mdb"));
+        }
+        const QStringList oldFiles = QDir(old.path()).entryList(QDir::Files);
+        // A new program folder, as the build leaves it: an empty catalogue, replaced without asking.
+        QTemporaryDir program;
+        QCOMPARE(cli({"init", program.path()}).exitCode, 0);
+
+        const Result imported = cli({"import", old.path(), program.path()});
+        QCOMPARE(imported.exitCode, 0);
+        QVERIFY2(imported.out.contains("Imported 6 series with 2 pictures (1 of them taken out of OLE objects) and 2 synopses; "
+                                       "20 genres and 5 formats."),
+                 qPrintable(imported.out));
+        QVERIFY(imported.out.contains("Skipped values: 0."));
+        QCOMPARE(QDir(old.path()).entryList(QDir::Files), oldFiles);
+        QCOMPARE(imported.out.contains("DaZoveri.ini"), !plain);
+        QVERIFY(!QFileInfo::exists(program.filePath("@")));
+
+        // The program folder's sealed catalogue holds the series.
+        const QString series = program.filePath("check.sqlite");
+        QCOMPARE(cli({"unseal", "series", program.filePath("series.dll"), series}).exitCode, 0);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "check");
+            db.setDatabaseName(series);
+            QVERIFY(db.open());
+            QSqlQuery query("SELECT group_concat(PK) FROM serie", db);
+            QVERIFY(query.next());
+            QCOMPARE(query.value(0).toString(), QStringLiteral("1,2,3,5,6,7"));
+        }
+        QSqlDatabase::removeDatabase("check");
+
+        // Now the catalogue has series: replaced only when asked, and then kept as a backup.
+        const QByteArray before = readFile(program.filePath("series.dll"));
+        const Result again = cli({"import", old.path(), program.path()});
+        QCOMPARE(again.exitCode, 1);
+        QVERIFY(again.err.contains("--force"));
+        QCOMPARE(readFile(program.filePath("series.dll")), before);
+        QCOMPARE(cli({"import", old.path(), program.path(), "--force"}).exitCode, 0);
+        QCOMPARE(readFile(program.filePath("series.dll.bak")), before);
+        QVERIFY(QDir(program.path()).entryList({".import-*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
+    }
+
+    void importRefusesAnUnreadableCatalogueAndChangesNothing()
+    {
+        QTemporaryDir old;
+        QTemporaryDir program;
+        if (!writeAccessInstallation(old.path(), SealKeyStrength::Rc4With128BitKey))
+            QSKIP("the shared Access corpus is absent");
+        // The series file of an .accdb installation.
+        QByteArray accdb = readFile(sharedDataPath("corpus/mdb/legacy-catalogue.mdb"));
+        accdb.replace("Standard Jet DB", "Standard ACE DB");
+        writeFile(old.filePath("series.plain"), accdb);
+        uSettings::cryptFileWithKey(old.filePath("series.plain"), old.filePath("series.dll"), uSettings::SeriesPassPhrase,
+                         SealKeyStrength::Rc4With128BitKey);
+        QCOMPARE(cli({"init", program.path()}).exitCode, 0);
+        const QByteArray forgen = readFile(program.filePath("forgen.dll"));
+        const QByteArray series = readFile(program.filePath("series.dll"));
+
+        const Result failed = cli({"import", old.path(), program.path()});
+        QCOMPARE(failed.exitCode, 1);
+        QVERIFY2(failed.err.contains(".accdb"), qPrintable(failed.err));
+        QCOMPARE(readFile(program.filePath("forgen.dll")), forgen);
+        QCOMPARE(readFile(program.filePath("series.dll")), series);
+        QCOMPARE(QDir(program.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList({"forgen.dll", "series.dll"}));
     }
 

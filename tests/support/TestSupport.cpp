@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "DemoCatalogue.h"
+#include "uSettings.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -39,4 +40,22 @@ QString sharedDataPath(const QString &relative)
 {
     const QString path = QDir(QStringLiteral(QUINDRELO_SHARED_DIR)).filePath(relative);
     return QFileInfo::exists(path) ? path : QString();
+}
+
+bool writeAccessInstallation(const QString &folder, SealKeyStrength key, const QByteArray &settings)
+{
+    const QString forgen = sharedDataPath(QStringLiteral("corpus/mdb/legacy-forgen.mdb"));
+    const QString series = sharedDataPath(QStringLiteral("corpus/mdb/legacy-catalogue.mdb"));
+    if (forgen.isEmpty() || series.isEmpty())
+        return false;
+    const uSettings::ProgramPaths paths = uSettings::ProgramPaths::forFolder(folder);
+    uSettings::cryptFileWithKey(forgen, paths.ForgenDllPath, uSettings::ForgenPassPhrase, key);
+    uSettings::cryptFileWithKey(series, paths.SeriesDllPath, uSettings::SeriesPassPhrase, key);
+    if (!settings.isEmpty()) {
+        const QString plain = QDir(folder).filePath(QStringLiteral("settings.plain"));
+        writeFile(plain, settings);
+        uSettings::cryptFileWithKey(plain, paths.SettingsIniPath, uSettings::SettingsPassPhrase, key);
+        QFile::remove(plain);
+    }
+    return true;
 }

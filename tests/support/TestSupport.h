@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Rc4Stream.h"
 #include "UserNotifier.h"
 
 #include <QByteArray>
@@ -43,3 +44,8 @@ void writeFile(const QString &path, const QByteArray &bytes);
 
 // The folder of shared test data beside the project, or empty when it is absent.
 QString sharedDataPath(const QString &relative);
+
+// The files of an earlier installation in folder: the shared Access corpus's catalogue sealed as
+// forgen.dll and series.dll with the given key, and the settings sealed as DaZoveri.ini (none
+// when settings is empty). False when the corpus is absent.
+bool writeAccessInstallation(const QString &folder, SealKeyStrength key, const QByteArray &settings = {});

@@ -191,6 +191,14 @@ void importSeries(const QString &accessFile, const QString &target, Report &repo
     report.skipped += found.skipped;
 }
 
+void importDatabase(uSettings::PairId id, const QString &accessFile, const QString &target, Report &report)
+{
+    if (id == uSettings::PairId::Forgen)
+        importVocabularies(accessFile, target, report);
+    else
+        importSeries(accessFile, target, report);
+}
+
 QString summary(const Report &report)
 {
     QString text = QStringLiteral("Imported %1 series with %2 pictures (%3 of them taken out of OLE objects) and %4 synopses; "

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/uSettings.h"
+
 #include <QList>
 #include <QString>
 
@@ -39,6 +41,9 @@ void importVocabularies(const QString &accessFile, const QString &target, Report
 
 // Table serie of an Access series database into a new catalogue database at target.
 void importSeries(const QString &accessFile, const QString &target, Report &report);
+
+// The database of one sealed file pair: the vocabularies for forgen, the series for series.
+void importDatabase(uSettings::PairId id, const QString &accessFile, const QString &target, Report &report);
 
 // What was brought over and what was skipped, in English lines for the command line.
 QString summary(const Report &report);
