@@ -1,5 +1,6 @@
 // Quindrelo: a catalogue of television series.
 
+#include "AccessCatalogueConversion.h"
 #include "MessageBoxNotifier.h"
 #include "Startup.h"
 #include "TerminationRequests.h"
@@ -19,6 +20,8 @@ int main(int argc, char *argv[])
     const QString programFolder = QCoreApplication::applicationDirPath();
     MessageBoxNotifier notifier;
     Startup startup(programFolder, notifier);
+    AccessCatalogueConversion conversion;
+    startup.setCatalogueConversion(&conversion);
     if (const std::optional<int> exitCode = startup.prepare(QCoreApplication::arguments().mid(1)))
         return *exitCode;
 

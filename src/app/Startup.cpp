@@ -1,5 +1,9 @@
 #include "Startup.h"
 
+#include "CatalogueConversion.h"
+#include "DurableFile.h"
+#include "HardLink.h"
+#include "ProfileFile.h"
 #include "FolderLock.h"
 #include "KeptAside.h"
 #include "LeftoverRecovery.h"
@@ -105,6 +109,8 @@ std::optional<int> Startup::prepare(const QStringList &arguments)
         if (const std::optional<int> exitCode = unsealDatabase(id))
             return exitCode;
     }
+    if (!m_accessPairs.isEmpty())
+        return convertAccessCatalogue();
     return std::nullopt;
 }
 
@@ -134,6 +140,10 @@ std::optional<int> Startup::unsealDatabase(PairId id)
     const SealedPair files = pair(m_paths, id);
     try {
         const UnsealOutcome outcome = unsealRecognised(files.sealed, files.plain, files.passPhrase, true);
+        if (outcome.kind == PlainKind::AccessJet && m_conversion) {
+            m_accessPairs << id;
+            return std::nullopt;
+        }
         if (outcome.kind == PlainKind::AccessJet) {
             QFile::remove(files.plain);
             return fail(QStringLiteral("The file '%1' holds a Microsoft Access catalogue from an earlier installation.\r"
@@ -145,4 +155,80 @@ std::optional<int> Startup::unsealDatabase(PairId id)
         return fail(error.message() + QLatin1Char('\r') + WillClose);
     }
     return std::nullopt;
+}
+
+namespace {
+
+QString convertedName(const SealedPair &files)
+{
+    return files.plain + QStringLiteral(".converted");
+}
+
+} // namespace
+
+int Startup::settingsLanguage() const
+{
+    constexpr int Portuguese = 1;
+    try {
+        const std::optional<int> language = ProfileFile(m_paths.SettingsDatPath).readInteger("General", "Lang");
+        return language && *language >= 1 && *language <= 6 ? *language : Portuguese;
+    } catch (const UserError &) {
+        return Portuguese;
+    }
+}
+
+std::optional<int> Startup::convertAccessCatalogue()
+{
+    if (!m_conversion->confirm(settingsLanguage())) {
+        discardAccessWork();
+        return Failed;
+    }
+    QStringList keptOriginals;
+    try {
+        convertAccessDatabases(keptOriginals);
+    } catch (const UserError &error) {
+        discardAccessWork();
+        m_conversion->failed(error.message());
+        return Failed;
+    }
+    m_conversion->converted(keptOriginals);
+    return std::nullopt;
+}
+
+// Every database is converted before anything in the program folder changes, and the original
+// sealed files are kept before the converted ones take their place.
+void Startup::convertAccessDatabases(QStringList &keptOriginals)
+{
+    for (const PairId id : std::as_const(m_accessPairs)) {
+        const SealedPair files = pair(m_paths, id);
+        m_conversion->convert(id, files.plain, convertedName(files));
+    }
+    for (const PairId id : std::as_const(m_accessPairs)) {
+        const SealedPair files = pair(m_paths, id);
+        const QString kept = keptaside::freeName(m_paths.ProgramPath, QFileInfo(files.sealed).fileName() + QStringLiteral(".access"));
+        if (!platform::linkReplacing(files.sealed, kept))
+            durable::copyFile(files.sealed, kept);
+        keptOriginals << QFileInfo(kept).fileName();
+    }
+    for (const PairId id : std::as_const(m_accessPairs)) {
+        const SealedPair files = pair(m_paths, id);
+        if (!QFile::remove(files.plain) || !QFile::rename(convertedName(files), files.plain))
+            throw UserError(QStringLiteral("The converted catalogue cannot be put in the work folder '%1'.").arg(m_paths.WorkFolder));
+        // Sealed at once, so that the program folder holds the converted catalogue from now on;
+        // should that fail, the end of the run seals it.
+        try {
+            CryptFile(files.plain, files.sealed, files.passPhrase, true);
+        } catch (const SealError &) {
+        }
+    }
+    m_accessPairs.clear();
+}
+
+void Startup::discardAccessWork()
+{
+    for (const PairId id : std::as_const(m_accessPairs)) {
+        const SealedPair files = pair(m_paths, id);
+        QFile::remove(convertedName(files));
+        QFile::remove(files.plain);
+    }
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+class CatalogueConversion;
 class UserNotifier;
 namespace platform {
 class FolderLock;
@@ -31,6 +32,10 @@ public:
 
     const uSettings::ProgramPaths &paths() const { return m_paths; }
 
+    // What to do with the Access catalogue of an earlier installation; not owned. Without one,
+    // such a catalogue ends the start with a message and stays as it is.
+    void setCatalogueConversion(CatalogueConversion *conversion) { m_conversion = conversion; }
+
     static const QString SettingsMissingText;
     static const QString ForgenMissingText;
     static const QString SeriesMissingText;
@@ -44,9 +49,15 @@ private:
     void unsealSettings();
     std::optional<int> unsealDatabase(uSettings::PairId id);
     int fail(const QString &text);
+    std::optional<int> convertAccessCatalogue();
+    void convertAccessDatabases(QStringList &keptOriginals);
+    void discardAccessWork();
+    int settingsLanguage() const;
 
     uSettings::ProgramPaths m_paths;
     UserNotifier &m_notifier;
     std::unique_ptr<platform::FolderLock> m_lock;
     QList<uSettings::PairId> m_keptWorkFiles;
+    CatalogueConversion *m_conversion = nullptr;
+    QList<uSettings::PairId> m_accessPairs; // unsealed databases that are Access files
 };

@@ -29,6 +29,12 @@ const TranslationTable &LanguageTables::about()
     return table;
 }
 
+const TranslationTable &LanguageTables::accessImport()
+{
+    static const TranslationTable table = load({"access_import.tsv"});
+    return table;
+}
+
 const TranslationTable &LanguageTables::dataModule()
 {
     static const TranslationTable table = load({"data_module.tsv"});

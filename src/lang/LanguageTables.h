@@ -12,6 +12,8 @@ const TranslationTable &mainWindow();
 const TranslationTable &about();
 // The data module: data_module.tsv ("LMDStrList.Items").
 const TranslationTable &dataModule();
+// The conversion of an earlier installation's catalogue at start: access_import.tsv ("AccessImport").
+const TranslationTable &accessImport();
 
 // ":/lang/<file>", where the table files are embedded.
 QString resourcePath(const QString &file);
