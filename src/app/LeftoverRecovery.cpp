@@ -17,6 +17,12 @@ QString nameOf(const QString &path)
     return QFileInfo(path).fileName();
 }
 
+bool isAccessDatabase(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && recognisePlain(file.read(100)) == PlainKind::AccessJet;
+}
+
 } // namespace
 
 LeftoverRecovery::LeftoverRecovery(const ProgramPaths &paths, UserNotifier &notifier)
@@ -62,6 +68,11 @@ LeftoverRecovery::Outcome LeftoverRecovery::recover(PairId id)
         }
         return allKept ? Outcome::None : Outcome::Stuck;
     }
+
+    // The unsealed copy of an earlier installation's Access catalogue, left by a start that ended
+    // while it asked whether to convert it: no run worked on it, and the start unseals it again.
+    if (database && isAccessDatabase(files.plain) && sealsSameAs(files.sealed, files.plain, files.passPhrase))
+        return QFile::remove(files.plain) ? Outcome::None : Outcome::Stuck;
 
     const QString problem = database ? workfilecheck::databaseProblem(files.plain)
                                      : workfilecheck::settingsProblem(files.plain);

@@ -147,6 +147,27 @@ private slots:
         QCOMPARE(readFile(paths.SeriesDllPath + ".access"), series);
     }
 
+    void aStartThatEndedAtTheQuestionLeavesNothingToRecover()
+    {
+        QTemporaryDir folder;
+        if (!writeAccessInstallation(folder.path(), SealKeyStrength::Rc4With40BitKey, Settings))
+            QSKIP("the shared Access corpus is absent");
+        // What a start killed while it asked leaves in the work folder: the unsealed Access files.
+        const ProgramPaths paths = ProgramPaths::forFolder(folder.path());
+        QVERIFY(QDir().mkpath(paths.WorkFolder));
+        for (const PairId id : {PairId::Settings, PairId::Forgen, PairId::Series}) {
+            const SealedPair files = pair(paths, id);
+            unsealRecognised(files.sealed, files.plain, files.passPhrase, id != PairId::Settings);
+        }
+
+        Run run(folder.path(), {MessageButton::Yes});
+        QCOMPARE(run.exitCode, std::nullopt);
+        QCOMPARE(run.prompter.requests.size(), 1);
+        QVERIFY(run.notifier.notices.isEmpty());
+        QCOMPARE(run.data->qrySeries->RecordCount(), 6);
+        QVERIFY(QDir(folder.path()).entryList({"*.damaged*", "*.bak"}, QDir::Files).isEmpty());
+    }
+
     void answeringNoChangesNothing()
     {
         QTemporaryDir folder;
