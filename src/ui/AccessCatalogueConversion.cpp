@@ -17,8 +17,7 @@ QStringList buttonTitles(int language)
 } // namespace
 
 AccessCatalogueConversion::AccessCatalogueConversion(MessagePrompter *prompter)
-    : m_dialog(prompter ? nullptr : std::make_unique<MessageDialogPrompter>())
-    , m_prompter(prompter ? prompter : m_dialog.get())
+    : m_prompter(prompter)
 {
 }
 
@@ -42,7 +41,7 @@ bool AccessCatalogueConversion::confirm(int language)
     request.titles = titles.mid(0, 2);
     request.defaultIndex = 0;
     request.soundIndex = 0;
-    return m_prompter->prompt(request) == MessageButton::Yes;
+    return prompter().prompt(request) == MessageButton::Yes;
 }
 
 void AccessCatalogueConversion::convert(uSettings::PairId id, const QString &accessFile, const QString &target)
@@ -74,5 +73,15 @@ void AccessCatalogueConversion::tell(DialogType type, const QString &message)
     request.buttons = {MessageButton::Ok};
     request.titles = buttonTitles(m_language).mid(2, 1);
     request.defaultIndex = 0;
-    m_prompter->prompt(request);
+    prompter().prompt(request);
+}
+
+MessagePrompter &AccessCatalogueConversion::prompter()
+{
+    // Made only when a catalogue needs converting: most starts never ask.
+    if (!m_prompter) {
+        m_dialog = std::make_unique<MessageDialogPrompter>();
+        m_prompter = m_dialog.get();
+    }
+    return *m_prompter;
 }

@@ -28,6 +28,7 @@ public:
 private:
     QString text(const QString &property) const;
     void tell(DialogType type, const QString &text);
+    MessagePrompter &prompter();
 
     std::unique_ptr<MessagePrompter> m_dialog;
     MessagePrompter *m_prompter;

@@ -170,9 +170,13 @@ void importSeries(const QString &accessFile, const QString &target, Report &repo
     const auto filter = [&found](const FieldSpec &spec, qint64 key, const QVariant &value) -> QVariant {
         if (spec.name == QLatin1String("texto") && !value.toString().isEmpty())
             ++found.synopses;
-        if (spec.name != QLatin1String("imagem") || value.isNull())
+        if (spec.name != QLatin1String("imagem"))
             return plain(spec, key, value);
-        const StoredPicture::Reading picture = StoredPicture::read(value.toByteArray());
+        const QByteArray stored = value.toByteArray();
+        // An empty picture is no picture, as the program itself treats it.
+        if (stored.isEmpty())
+            return plain(spec, key, QVariant());
+        const StoredPicture::Reading picture = StoredPicture::read(stored);
         if (picture.form == StoredPicture::Form::Unknown) {
             found.skipped.append({QStringLiteral("serie"), key, spec.name, picture.problem});
             return plain(spec, key, QVariant());
