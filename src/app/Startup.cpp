@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdio>
+
 using namespace uSettings;
 
 namespace {
@@ -212,7 +214,7 @@ void Startup::convertAccessDatabases(QStringList &keptOriginals)
     }
     for (const PairId id : std::as_const(m_accessPairs)) {
         const SealedPair files = pair(m_paths, id);
-        if (!QFile::remove(files.plain) || !QFile::rename(convertedName(files), files.plain))
+        if (std::rename(QFile::encodeName(convertedName(files)).constData(), QFile::encodeName(files.plain).constData()) != 0)
             throw UserError(QStringLiteral("The converted catalogue cannot be put in the work folder '%1'.").arg(m_paths.WorkFolder));
         // Sealed at once, so that the program folder holds the converted catalogue from now on;
         // should that fail, the end of the run seals it.
