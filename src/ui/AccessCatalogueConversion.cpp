@@ -1,7 +1,7 @@
-#include "AccessCatalogueConversion.h"
+#include "ui/AccessCatalogueConversion.h"
 
-#include "LanguageTables.h"
-#include "MessageDialogPrompter.h"
+#include "lang/LanguageTables.h"
+#include "ui/widgets/MessageDialogPrompter.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // An earlier installation's folder (Access catalogue, sealed with either key) opened by the
 // program: one question, then the converted catalogue, and no question at the next start.
 
-#include "AccessCatalogueConversion.h"
+#include "ui/AccessCatalogueConversion.h"
 #include "Dataset.h"
 #include "LMDmsg.h"
 #include "PictureBox.h"
