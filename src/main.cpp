@@ -1,10 +1,10 @@
 // Quindrelo: a catalogue of television series.
 
-#include "MessageBoxNotifier.h"
-#include "Startup.h"
-#include "TerminationRequests.h"
-#include "uDataMod.h"
-#include "udlgMainMenu.h"
+#include "app/Startup.h"
+#include "data/DataModule.h"
+#include "platform/TerminationRequests.h"
+#include "ui/MainWindow.h"
+#include "ui/MessageBoxNotifier.h"
 
 #include <QApplication>
 
@@ -24,8 +24,8 @@ int main(int argc, char *argv[])
 
     // The window goes before the data module: its destruction ends the run with the databases
     // still there to be closed.
-    auto dataModule = std::make_unique<TDataMod>(programFolder, notifier);
-    auto mainWindow = std::make_unique<TdlgMainMenu>(*dataModule, programFolder, notifier);
+    auto dataModule = std::make_unique<DataModule>(programFolder, notifier);
+    auto mainWindow = std::make_unique<MainWindow>(*dataModule, programFolder, notifier);
     TerminationRequests termination;
     QObject::connect(&termination, &TerminationRequests::requested, mainWindow.get(), &QWidget::close);
     mainWindow->show();

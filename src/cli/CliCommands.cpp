@@ -1,10 +1,10 @@
-#include "CliCommands.h"
+#include "cli/CliCommands.h"
 
-#include "DemoCatalogue.h"
-#include "uSettings.h"
+#include "app/uSettings.h"
+#include "cli/DemoCatalogue.h"
 
 #ifdef QUINDRELO_HAVE_RTF
-#include "RtfCli.h"
+#include "rtf/RtfCli.h"
 #endif
 
 #include <QFileInfo>

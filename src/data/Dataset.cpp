@@ -1,7 +1,7 @@
-#include "Dataset.h"
+#include "data/Dataset.h"
 
-#include "CatalogueSchema.h"
-#include "DatabaseConnection.h"
+#include "data/CatalogueSchema.h"
+#include "data/DatabaseConnection.h"
 
 #include <QRegularExpression>
 #include <QSqlError>

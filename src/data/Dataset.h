@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DatabaseConnection.h"
-#include "UserError.h"
+#include "app/UserError.h"
+#include "data/DatabaseConnection.h"
 
 #include <QHash>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "RtfParser.h"
+#include "rtf/RtfParser.h"
 
-#include "RtfCodePage.h"
+#include "rtf/RtfCodePage.h"
 
 #include <QHash>
 

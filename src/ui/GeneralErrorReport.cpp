@@ -1,7 +1,7 @@
-#include "GeneralErrorReport.h"
+#include "ui/GeneralErrorReport.h"
 
-#include "UserError.h"
-#include "UserNotifier.h"
+#include "app/UserError.h"
+#include "app/UserNotifier.h"
 
 GeneralErrorReport::GeneralErrorReport(UserNotifier &notifier, std::function<QString()> caption)
     : m_notifier(notifier)

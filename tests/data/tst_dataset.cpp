@@ -1,7 +1,7 @@
-#include "CatalogueSchema.h"
-#include "DatabaseConnection.h"
-#include "Dataset.h"
-#include "SeriesQueries.h"
+#include "data/CatalogueSchema.h"
+#include "data/DatabaseConnection.h"
+#include "data/Dataset.h"
+#include "data/SeriesQueries.h"
 
 #include <QSignalSpy>
 #include <QSqlQuery>

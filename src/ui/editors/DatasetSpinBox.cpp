@@ -1,7 +1,7 @@
-#include "DatasetSpinBox.h"
+#include "ui/editors/DatasetSpinBox.h"
 
-#include "Dataset.h"
-#include "FieldLink.h"
+#include "data/Dataset.h"
+#include "ui/editors/FieldLink.h"
 
 #include <QLineEdit>
 

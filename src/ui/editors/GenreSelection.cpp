@@ -1,13 +1,13 @@
-#include "GenreSelection.h"
+#include "ui/editors/GenreSelection.h"
 
-#include "CheckedComboBox.h"
-#include "DatasetMemo.h"
-#include "Dataset.h"
-#include "DesktopAlert.h"
-#include "FieldLink.h"
-#include "HelpButton.h"
-#include "MessageIndex.h"
-#include "StringHolder.h"
+#include "data/Dataset.h"
+#include "lang/MessageIndex.h"
+#include "lang/StringHolder.h"
+#include "ui/editors/CheckedComboBox.h"
+#include "ui/editors/DatasetMemo.h"
+#include "ui/editors/DesktopAlert.h"
+#include "ui/editors/FieldLink.h"
+#include "ui/editors/HelpButton.h"
 
 #include <QWidget>
 

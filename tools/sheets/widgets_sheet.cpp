@@ -1,17 +1,17 @@
 // A tool, not a test: renders the status bar, the navigator and a message box to PNG files for
 // looking at them.   quindrelo_widgets_sheet [output-folder]   (default /tmp/quindrelo-widgets)
-#include "CatalogueSchema.h"
-#include "DatabaseConnection.h"
-#include "FontFaces.h"
-#include "Dataset.h"
-#include "JvStatusBar.h"
-#include "LMDDBNavigator.h"
-#include "LanguageDispatcher.h"
-#include "LanguageTables.h"
-#include "MessageDialogPrompter.h"
-#include "LMDmsg.h"
-#include "MessageIndex.h"
-#include "StringHolder.h"
+#include "data/CatalogueSchema.h"
+#include "data/DatabaseConnection.h"
+#include "data/Dataset.h"
+#include "lang/LanguageDispatcher.h"
+#include "lang/LanguageTables.h"
+#include "lang/MessageIndex.h"
+#include "lang/StringHolder.h"
+#include "ui/texts/FontFaces.h"
+#include "ui/widgets/MessageBox.h"
+#include "ui/widgets/MessageDialogPrompter.h"
+#include "ui/widgets/RecordNavigator.h"
+#include "ui/widgets/StatusBar.h"
 #include "TableRows.h"
 
 #include <QApplication>
@@ -50,15 +50,15 @@ int main(int argc, char **argv)
     window.setFont(font);
     auto *layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 4, 0, 0);
-    auto *navigator = new LMDDBNavigator(&window);
+    auto *navigator = new RecordNavigator(&window);
     navigator->setDataset(&series);
     layout->addWidget(navigator, 0, Qt::AlignHCenter);
     layout->addStretch();
-    auto *bar = new JvStatusBar(&window);
+    auto *bar = new StatusBar(&window);
     layout->addWidget(bar);
     auto *messages = new StringHolder(LanguageTables::mainWindow(), QStringLiteral("JvStrHolder.Strings"), &dispatcher, &window);
     bar->setMessages(messages);
-    auto *box = new LMDmsg(&window);
+    auto *box = new MessageBox(&window);
     new Translator(&window, mainWindowRowsOf({QStringLiteral("JvStatusBar"), QStringLiteral("LMDmsg"), QStringLiteral("LMDDBNavigator")}), &dispatcher);
     window.resize(1008, 120);
     window.show();
@@ -79,7 +79,7 @@ int main(int argc, char **argv)
     for (const int language : {LanguageDispatcher::Portuguese, LanguageDispatcher::English, LanguageDispatcher::Italian}) {
         dispatcher.setActiveLanguage(language);
         const QString suffix = suffixes.at(language - 1);
-        bar->setHint(splitHint(navigator->button(LMDDBNavigator::Button::Next)->statusTip()).statusTip);
+        bar->setHint(splitHint(navigator->button(RecordNavigator::Button::Next)->statusTip()).statusTip);
         bar->setChangeState(false);
         save(bar, QStringLiteral("statusbar-saved") + suffix);
         bar->setChangeState(true);

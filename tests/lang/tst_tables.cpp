@@ -1,7 +1,7 @@
 // The program's own tables: they parse, every section fills the languages it should, the lists
 // have their lengths in every language, and the texts with special rules keep them.
-#include "LanguageTables.h"
-#include "MessageIndex.h"
+#include "lang/LanguageTables.h"
+#include "lang/MessageIndex.h"
 
 #include <QSet>
 #include <QTest>
@@ -333,4 +333,4 @@ void TestTables::fixedTextsAreTheSameEverywhere()
 }
 
 QTEST_GUILESS_MAIN(TestTables)
-#include "test_tables.moc"
+#include "tst_tables.moc"

@@ -1,4 +1,4 @@
-#include "FontFaces.h"
+#include "ui/texts/FontFaces.h"
 
 #include <QDir>
 #include <QFileInfo>

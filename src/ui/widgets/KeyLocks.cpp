@@ -1,11 +1,9 @@
-#include "KeyLocks.h"
+#include "ui/widgets/KeyLocks.h"
 
 #ifdef QUINDRELO_HAVE_XKB
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>
 #endif
-
-namespace platform {
 
 #ifdef QUINDRELO_HAVE_XKB
 
@@ -104,4 +102,3 @@ KeyLocks KeyLockReader::read() const
 
 #endif
 
-} // namespace platform

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SettingsFile.h"
+#include "app/SettingsFile.h"
 
 #include <QMainWindow>
 
@@ -14,16 +14,16 @@ class ComponentTexts;
 class DesktopAlert;
 class GeneralErrorReport;
 class GenreSelection;
-class JvStatusBar;
-class LMDDBNavigator;
-class LMDmsg;
+class MessageBox;
+class RecordNavigator;
+class StatusBar;
 class PictureBox;
 class SatisfactionLevel;
 class SeriesGrid;
 class SortCommands;
 class SpeedButton;
 class StringHolder;
-class TDataMod;
+class DataModule;
 class Translator;
 class UserNotifier;
 class QAction;
@@ -39,55 +39,15 @@ class QTextEdit;
 //
 // Components are named as the window's design names them (objectName and member alike); the
 // language tables reach them by those names.
-class TdlgMainMenu : public QMainWindow, public SettingsSubject
+class MainWindow : public QMainWindow, public SettingsSubject
 {
     Q_OBJECT
 
 public:
-    // Components whose design name is also their class's name are declared through these.
-    using MessageBox = ::LMDmsg;
-    using StatusBar = ::JvStatusBar;
-    using RecordNavigator = ::LMDDBNavigator;
-
     // Creates the window (FormCreate): its components, then the settings (language, position,
     // sort order). The data module must outlive the window.
-    TdlgMainMenu(TDataMod &dataModule, const QString &programFolder, UserNotifier &notifier, QWidget *parent = nullptr);
-    ~TdlgMainMenu() override;
-
-    // The close request: true when the window may close. Asks first while a series is being
-    // edited; only Yes closes, dropping the edit.
-    bool FormCloseQuery();
-    // Ends the run: saves the settings, closes both databases, seals the work files back into the
-    // program folder and removes the work folder. Runs once, when the window is destroyed.
-    void FormDestroy();
-
-    // The show steps, run when the window is first shown.
-    void FormShow();
-
-    // Command handlers. The editing commands themselves live in RecordCommands and
-    // AttachmentCommands; the window wires them to its actions.
-    void ActionCloseExecute();
-    void AtNumberExecute();
-    void AtNomeSerieExecute();
-    void AtNomeOriginalExecute();
-    void AtGeneroExecute();
-    void AtFormatoExecute();
-    void AtYearExecute();
-    void AtProducerExecute();
-    void AtSeasonsExecute();
-    void AtSatisfactionExecute();
-    void AtAscendentExecute();
-    void AtDescendantExecute();
-
-    // Event handlers. Each of the first three applies the stale-picture rule: when the current
-    // series has no picture, the picture box is emptied.
-    void JvDBGridEnter();
-    void JvDBImageMouseMove();
-    void LMDDBNavigatorNavBtnClick();
-    void dsqrySeriesStateChange();
-    void ShowChangeState(bool unsaved);
-    // Four digits in the year box while the user types there: on to the next box.
-    void DBYearChange();
+    MainWindow(DataModule &dataModule, const QString &programFolder, UserNotifier &notifier, QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     // The window's parts, for those that work with it.
     ActionList *actionList() const { return m_actions; }
@@ -115,7 +75,32 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // The design, in udlgMainMenuDesign.cpp.
+    // The close request: true when the window may close. Asks first while a series is being
+    // edited; only Yes closes, dropping the edit.
+    bool FormCloseQuery();
+    // Ends the run: saves the settings, closes both databases, seals the work files back into the
+    // program folder and removes the work folder. Runs once, when the window is destroyed.
+    void FormDestroy();
+
+    // The show steps, run when the window is first shown.
+    void FormShow();
+
+    // Command handlers. The editing commands themselves live in RecordCommands and
+    // AttachmentCommands, the sort commands in SortCommands; the window wires them to its actions.
+    void ActionCloseExecute();
+
+    // Event handlers. Each of the first three applies the stale-picture rule: when the current
+    // series has no picture, the picture box is emptied.
+    void JvDBGridEnter();
+    void JvDBImageMouseMove();
+    void LMDDBNavigatorNavBtnClick();
+    void dsqrySeriesStateChange();
+    void ShowChangeState(bool unsaved);
+    // Four digits in the year box while the user types there: on to the next box.
+    void DBYearChange();
+
+
+    // The design, in MainWindowDesign.cpp.
     void createActions();
     void createMenus();
     // The regions of the client area, created inside it so that they take the window's font.
@@ -133,7 +118,7 @@ private:
     void showRecordCount();
     QString settingsPath() const;
 
-    TDataMod &m_data;
+    DataModule &m_data;
     QString m_programFolder;
     UserNotifier &m_notifier;
     std::unique_ptr<GeneralErrorReport> m_errors;

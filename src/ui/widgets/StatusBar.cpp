@@ -1,8 +1,8 @@
-#include "JvStatusBar.h"
+#include "ui/widgets/StatusBar.h"
 
-#include "Art.h"
-#include "MessageIndex.h"
-#include "StringHolder.h"
+#include "lang/MessageIndex.h"
+#include "lang/StringHolder.h"
+#include "ui/art/Art.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr std::array<int, JvStatusBar::PanelCount> panelWidths{180, 30, 270, 270, 70, 70, 50};
+constexpr std::array<int, StatusBar::PanelCount> panelWidths{180, 30, 270, 270, 70, 70, 50};
 
 // Panels sit 2 pixels below the bar's top edge with 2 pixels between them, each in a sunken frame
 // of one pixel.
@@ -32,12 +32,12 @@ const QString capsLockLabel = QStringLiteral("CAPS");
 
 bool isDrawnPanel(int panel)
 {
-    return panel != JvStatusBar::HintPanel && panel != JvStatusBar::CopyrightPanel;
+    return panel != StatusBar::HintPanel && panel != StatusBar::CopyrightPanel;
 }
 
 } // namespace
 
-JvStatusBar::JvStatusBar(QWidget *parent)
+StatusBar::StatusBar(QWidget *parent)
     : QStatusBar(parent)
     , m_timer(new QTimer(this))
 {
@@ -49,18 +49,18 @@ JvStatusBar::JvStatusBar(QWidget *parent)
     m_texts[CapsLockPanel] = capsLockLabel;
 
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        m_keyLocks = std::make_unique<platform::KeyLockReader>();
+        m_keyLocks = std::make_unique<KeyLockReader>();
 
-    connect(this, &QStatusBar::messageChanged, this, &JvStatusBar::showHintOf);
+    connect(this, &QStatusBar::messageChanged, this, &StatusBar::showHintOf);
     m_timer->setObjectName(QStringLiteral("TimerStatus"));
     m_timer->setInterval(repaintInterval);
     connect(m_timer, &QTimer::timeout, this, qOverload<>(&QWidget::update));
     m_timer->start();
 }
 
-JvStatusBar::~JvStatusBar() = default;
+StatusBar::~StatusBar() = default;
 
-QSize JvStatusBar::sizeHint() const
+QSize StatusBar::sizeHint() const
 {
     int width = 0;
     for (const int panel : panelWidths)
@@ -68,12 +68,12 @@ QSize JvStatusBar::sizeHint() const
     return {width + gripSize, BarHeight};
 }
 
-int JvStatusBar::panelWidth(int panel) const
+int StatusBar::panelWidth(int panel) const
 {
     return panel >= 0 && panel < PanelCount ? panelWidths[size_t(panel)] : 0;
 }
 
-QRect JvStatusBar::panelRect(int panel) const
+QRect StatusBar::panelRect(int panel) const
 {
     if (panel < 0 || panel >= PanelCount)
         return {};
@@ -84,7 +84,7 @@ QRect JvStatusBar::panelRect(int panel) const
     return frame.adjusted(1, 1, -1, -1);
 }
 
-QString JvStatusBar::panelText(int panel) const
+QString StatusBar::panelText(int panel) const
 {
     if (panel == ChangePanel) {
         if (!m_messages)
@@ -94,7 +94,7 @@ QString JvStatusBar::panelText(int panel) const
     return panel >= 0 && panel < PanelCount ? m_texts[size_t(panel)] : QString();
 }
 
-bool JvStatusBar::setPanelText(int panel, const QString &text)
+bool StatusBar::setPanelText(int panel, const QString &text)
 {
     if (panel != HintPanel && panel != CopyrightPanel && panel != NumLockPanel && panel != CapsLockPanel)
         return false;
@@ -105,14 +105,14 @@ bool JvStatusBar::setPanelText(int panel, const QString &text)
     return true;
 }
 
-void JvStatusBar::setChangeState(bool unsaved)
+void StatusBar::setChangeState(bool unsaved)
 {
     m_unsaved = unsaved;
     updatePanel(EmblemPanel);
     updatePanel(ChangePanel);
 }
 
-void JvStatusBar::setMessages(const StringHolder *messages)
+void StatusBar::setMessages(const StringHolder *messages)
 {
     disconnect(m_messagesConnection);
     m_messages = messages;
@@ -121,34 +121,34 @@ void JvStatusBar::setMessages(const StringHolder *messages)
     updatePanel(ChangePanel);
 }
 
-void JvStatusBar::showHintOf(const QString &message)
+void StatusBar::showHintOf(const QString &message)
 {
     setPanelText(HintPanel, splitHint(message).statusTip);
 }
 
-bool JvStatusBar::readsKeyLocks() const
+bool StatusBar::readsKeyLocks() const
 {
     return m_keyLocks && m_keyLocks->isConnected();
 }
 
-platform::KeyLocks JvStatusBar::keyLocks() const
+KeyLocks StatusBar::keyLocks() const
 {
-    return m_keyLocks ? m_keyLocks->read() : platform::KeyLocks{};
+    return m_keyLocks ? m_keyLocks->read() : KeyLocks{};
 }
 
-bool JvStatusBar::applyTranslation(const QString &property, const QVariant &value)
+bool StatusBar::applyTranslation(const QString &property, const QVariant &value)
 {
     static const QRegularExpression panelTextRow(QStringLiteral("^Panels\\[(\\d+)\\]\\.Text$"));
     const QRegularExpressionMatch match = panelTextRow.match(property);
     return match.hasMatch() && setPanelText(match.captured(1).toInt(), value.toString());
 }
 
-void JvStatusBar::updatePanel(int panel)
+void StatusBar::updatePanel(int panel)
 {
     update(panelRect(panel).adjusted(-1, -1, 1, 1));
 }
 
-JvStatusBar::PanelDrawing JvStatusBar::drawing(int panel, const platform::KeyLocks &locks) const
+StatusBar::PanelDrawing StatusBar::drawing(int panel, const KeyLocks &locks) const
 {
     PanelDrawing result;
     result.color = palette().color(QPalette::WindowText);
@@ -174,7 +174,7 @@ JvStatusBar::PanelDrawing JvStatusBar::drawing(int panel, const platform::KeyLoc
     return result;
 }
 
-void JvStatusBar::drawPanel(QPainter &painter, int panel, const platform::KeyLocks &locks) const
+void StatusBar::drawPanel(QPainter &painter, int panel, const KeyLocks &locks) const
 {
     const QRect rect = panelRect(panel);
     painter.save();
@@ -213,7 +213,7 @@ void JvStatusBar::drawPanel(QPainter &painter, int panel, const platform::KeyLoc
     painter.restore();
 }
 
-void JvStatusBar::drawFrame(QPainter &painter, int panel) const
+void StatusBar::drawFrame(QPainter &painter, int panel) const
 {
     const QRect frame = panelRect(panel).adjusted(-1, -1, 1, 1);
     painter.setPen(palette().color(QPalette::Mid));
@@ -224,11 +224,11 @@ void JvStatusBar::drawFrame(QPainter &painter, int panel) const
     painter.drawLine(frame.topRight(), frame.bottomRight());
 }
 
-void JvStatusBar::paintEvent(QPaintEvent *)
+void StatusBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Window));
-    const platform::KeyLocks locks = keyLocks();
+    const KeyLocks locks = keyLocks();
     for (int panel = 0; panel < PanelCount; ++panel) {
         drawFrame(painter, panel);
         drawPanel(painter, panel, locks);

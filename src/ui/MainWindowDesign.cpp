@@ -1,28 +1,28 @@
 // The window's design: its components, their names, sizes and places. Behaviour is in
-// udlgMainMenu.cpp.
+// MainWindow.cpp.
 
-#include "udlgMainMenu.h"
+#include "ui/MainWindow.h"
 
-#include "ActionList.h"
-#include "Art.h"
-#include "ComponentTexts.h"
-#include "CheckedComboBox.h"
-#include "DatasetMemo.h"
-#include "DatasetSpinBox.h"
-#include "DesktopAlert.h"
-#include "FieldBindings.h"
-#include "FontFaces.h"
-#include "GenreSelection.h"
-#include "HelpButton.h"
-#include "JvStatusBar.h"
-#include "LMDDBNavigator.h"
-#include "LMDmsg.h"
-#include "PictureBox.h"
-#include "SatisfactionLevel.h"
-#include "SeriesGrid.h"
-#include "SeriesTableModel.h"
-#include "SpeedButton.h"
-#include "uDataMod.h"
+#include "data/DataModule.h"
+#include "ui/ActionList.h"
+#include "ui/art/Art.h"
+#include "ui/ComponentTexts.h"
+#include "ui/editors/CheckedComboBox.h"
+#include "ui/editors/DatasetMemo.h"
+#include "ui/editors/DatasetSpinBox.h"
+#include "ui/editors/DesktopAlert.h"
+#include "ui/editors/GenreSelection.h"
+#include "ui/editors/HelpButton.h"
+#include "ui/editors/SatisfactionLevel.h"
+#include "ui/FieldBindings.h"
+#include "ui/PictureBox.h"
+#include "ui/SeriesGrid.h"
+#include "ui/SeriesTableModel.h"
+#include "ui/SpeedButton.h"
+#include "ui/texts/FontFaces.h"
+#include "ui/widgets/MessageBox.h"
+#include "ui/widgets/RecordNavigator.h"
+#include "ui/widgets/StatusBar.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -100,7 +100,7 @@ QLineEdit *fieldEdit(QWidget *panel, const char *name, int row, int width)
 
 } // namespace
 
-void TdlgMainMenu::createActions()
+void MainWindow::createActions()
 {
     ActionList &list = *m_actions;
     ActionNew = list.add(QStringLiteral("ActionNew"), QKeySequence(Qt::CTRL | Qt::Key_N));
@@ -171,7 +171,7 @@ void TdlgMainMenu::createActions()
     addActions(list.actions());
 }
 
-void TdlgMainMenu::createMenus()
+void MainWindow::createMenus()
 {
     QMenuBar *bar = menuBar();
     bar->setObjectName(QStringLiteral("JvMainMenu"));
@@ -222,7 +222,7 @@ void TdlgMainMenu::createMenus()
     PopupMenuOrder->addActions(directions);
 }
 
-QWidget *TdlgMainMenu::createToolBar(QWidget *client)
+QWidget *MainWindow::createToolBar(QWidget *client)
 {
     auto *pnlTop = named(new QWidget(client), "pnlTop");
     pnlTop->setFixedSize(ClientWidth, ToolBarHeight);
@@ -277,7 +277,7 @@ QWidget *TdlgMainMenu::createToolBar(QWidget *client)
     return pnlTop;
 }
 
-QWidget *TdlgMainMenu::createDetailPanel(QWidget *client)
+QWidget *MainWindow::createDetailPanel(QWidget *client)
 {
     auto *pnlLeft = named(new QWidget(client), "pnlLeft");
     pnlLeft->setFixedSize(DetailWidth, MiddleHeight);
@@ -348,7 +348,7 @@ QWidget *TdlgMainMenu::createDetailPanel(QWidget *client)
     return pnlLeft;
 }
 
-QWidget *TdlgMainMenu::createRightSide(QWidget *client)
+QWidget *MainWindow::createRightSide(QWidget *client)
 {
     auto *pnlAllRight = named(new QWidget(client), "pnlAllRight");
     pnlAllRight->setFixedSize(ClientWidth - DetailWidth, MiddleHeight);
@@ -369,7 +369,7 @@ QWidget *TdlgMainMenu::createRightSide(QWidget *client)
     return pnlAllRight;
 }
 
-void TdlgMainMenu::createGrid(QWidget *client)
+void MainWindow::createGrid(QWidget *client)
 {
     const QList<SeriesTableModel::Column> columns = {
         {QStringLiteral("nome_serie"), Qt::AlignLeft},  {QStringLiteral("nome_original"), Qt::AlignLeft},
@@ -392,7 +392,7 @@ void TdlgMainMenu::createGrid(QWidget *client)
     JvDBGrid->setPalette(palette);
 }
 
-void TdlgMainMenu::bindControls()
+void MainWindow::bindControls()
 {
     Dataset *series = m_data.qrySeries;
     GeneralErrorReport &errors = *m_errors;
@@ -413,7 +413,7 @@ void TdlgMainMenu::bindControls()
     LMDDBNavigator->setDataset(series);
 }
 
-void TdlgMainMenu::fixClientArea()
+void MainWindow::fixClientArea()
 {
     // The client area is fixed; the frame is the window manager's.
     const int height = ClientHeight + (menuBar() ? menuBar()->sizeHint().height() : 0);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Dataset.h"
-#include "Translator.h"
+#include "data/Dataset.h"
+#include "ui/texts/Translator.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -21,7 +21,7 @@ class QToolButton;
 // part is the tool tip, the long part the status-bar text). The buttons are 56 x 56 and take no
 // focus; the navigator does, shown by a ring round it, and then Home, Left (or Up), Right (or
 // Down) and End do what the buttons do.
-class LMDDBNavigator : public QWidget, public TranslationTarget
+class RecordNavigator : public QWidget, public TranslationTarget
 {
     Q_OBJECT
 
@@ -31,7 +31,7 @@ public:
     static constexpr int ButtonCount = 4;
     static constexpr int ButtonSide = 56;
 
-    explicit LMDDBNavigator(QWidget *parent = nullptr);
+    explicit RecordNavigator(QWidget *parent = nullptr);
 
     // The dataset it moves; not owned. nullptr, or the dataset's destruction, disables every button.
     void setDataset(Dataset *dataset);
@@ -49,7 +49,7 @@ public:
 
 signals:
     // After a button moved the dataset.
-    void NavBtnClick(LMDDBNavigator::Button button);
+    void NavBtnClick(RecordNavigator::Button button);
     // A move was refused; the message is for the user.
     void moveFailed(const QString &message);
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MessagePrompter.h"
-#include "Translator.h"
+#include "ui/texts/Translator.h"
+#include "ui/widgets/MessagePrompter.h"
 
 #include <QObject>
 #include <QStringList>
@@ -16,13 +16,13 @@ class QWidget;
 // Its objectName is "LMDmsg", so the window's translator gives it the row "LMDmsg.ButtonTitles"
 // (Yes, No, OK, Cancel, in that order). Requests go to a MessagePrompter: a modal dialog over
 // the owner unless a test sets a scripted one.
-class LMDmsg : public QObject, public TranslationTarget
+class MessageBox : public QObject, public TranslationTarget
 {
     Q_OBJECT
 
 public:
-    explicit LMDmsg(QWidget *owner = nullptr);
-    ~LMDmsg() override;
+    explicit MessageBox(QWidget *owner = nullptr);
+    ~MessageBox() override;
 
     // Shows the box and returns the button pressed (None when it was closed without one).
     // defaultButton is the position of the default button among the offered buttons, counted

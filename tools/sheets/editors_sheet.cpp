@@ -6,21 +6,21 @@
 //   window-notice.png       the window with the legend notice over its centre
 // Usage: quindrelo_editors_sheet [output-folder]   (default /tmp/quindrelo-editors)
 
-#include "CheckedComboBox.h"
-#include "Dataset.h"
-#include "DatasetMemo.h"
-#include "DatasetSpinBox.h"
-#include "DesktopAlert.h"
-#include "DesktopAlertStack.h"
-#include "DesktopAlertWindow.h"
+#include "data/DataModule.h"
+#include "data/Dataset.h"
+#include "lang/LanguageDispatcher.h"
+#include "lang/StringHolder.h"
+#include "ui/editors/CheckedComboBox.h"
+#include "ui/editors/DatasetMemo.h"
+#include "ui/editors/DatasetSpinBox.h"
+#include "ui/editors/DesktopAlert.h"
+#include "ui/editors/DesktopAlertStack.h"
+#include "ui/editors/DesktopAlertWindow.h"
+#include "ui/editors/GenreSelection.h"
+#include "ui/editors/HelpButton.h"
+#include "ui/editors/SatisfactionLevel.h"
+#include "ui/texts/FontFaces.h"
 #include "EditorsFixture.h"
-#include "FontFaces.h"
-#include "GenreSelection.h"
-#include "HelpButton.h"
-#include "LanguageDispatcher.h"
-#include "SatisfactionLevel.h"
-#include "StringHolder.h"
-#include "uDataMod.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KeyLocks.h"
-#include "Translator.h"
+#include "ui/texts/Translator.h"
+#include "ui/widgets/KeyLocks.h"
 
 #include <QColor>
 #include <QPointer>
@@ -29,7 +29,7 @@ class StringHolder;
 // As the window's status bar (QMainWindow::setStatusBar) it receives every status tip the window
 // routes to showMessage(): the status tips of widgets under the pointer and of hovered actions.
 // Its objectName is "JvStatusBar", so the translator sets its font and panel texts.
-class JvStatusBar : public QStatusBar, public TranslationTarget
+class StatusBar : public QStatusBar, public TranslationTarget
 {
     Q_OBJECT
 
@@ -50,8 +50,8 @@ public:
     static constexpr QRgb HighlightColor = 0xFFFF0000;
     static constexpr QRgb ChangeTextColor = 0xFF000000;
 
-    explicit JvStatusBar(QWidget *parent = nullptr);
-    ~JvStatusBar() override;
+    explicit StatusBar(QWidget *parent = nullptr);
+    ~StatusBar() override;
 
     int panelWidth(int panel) const;
     // The panel's drawing area within the bar (inside its sunken frame); empty outside 0..6.
@@ -79,7 +79,7 @@ public:
 
     // Whether NUM and CAPS follow the keyboard (an X11 display); otherwise they show off.
     bool readsKeyLocks() const;
-    platform::KeyLocks keyLocks() const;
+    KeyLocks keyLocks() const;
 
     // "Panels[i].Text" sets panel i's text (see setPanelText; a panel that takes no text is left
     // to the translator, which reports the row); "Font.Name" is the translator's standard handling.
@@ -98,8 +98,8 @@ private:
         QColor color;
     };
 
-    PanelDrawing drawing(int panel, const platform::KeyLocks &locks) const;
-    void drawPanel(QPainter &painter, int panel, const platform::KeyLocks &locks) const;
+    PanelDrawing drawing(int panel, const KeyLocks &locks) const;
+    void drawPanel(QPainter &painter, int panel, const KeyLocks &locks) const;
     void drawFrame(QPainter &painter, int panel) const;
     void updatePanel(int panel);
     void showHintOf(const QString &message);
@@ -108,6 +108,6 @@ private:
     bool m_unsaved = false;
     QPointer<const StringHolder> m_messages;
     QMetaObject::Connection m_messagesConnection;
-    std::unique_ptr<platform::KeyLockReader> m_keyLocks;
+    std::unique_ptr<KeyLockReader> m_keyLocks;
     QTimer *m_timer;
 };

@@ -1,5 +1,5 @@
 // The table file format: what a well-formed table yields, and the errors a malformed one gives.
-#include "TranslationTable.h"
+#include "lang/TranslationTable.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -195,4 +195,4 @@ void TestTableFormat::filesAndMerging()
 }
 
 QTEST_GUILESS_MAIN(TestTableFormat)
-#include "test_table_format.moc"
+#include "tst_table_format.moc"

@@ -4,8 +4,6 @@
 
 #include <memory>
 
-namespace platform {
-
 // The toggle keys whose state the status bar shows.
 struct KeyLocks
 {
@@ -37,4 +35,3 @@ private:
     std::unique_ptr<Connection> m_connection;
 };
 
-} // namespace platform

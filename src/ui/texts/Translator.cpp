@@ -1,7 +1,7 @@
-#include "Translator.h"
+#include "ui/texts/Translator.h"
 
-#include "FontFaces.h"
-#include "LanguageDispatcher.h"
+#include "lang/LanguageDispatcher.h"
+#include "ui/texts/FontFaces.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -1,4 +1,4 @@
-#include "Art.h"
+#include "ui/art/Art.h"
 
 #include <QColor>
 #include <QDir>
@@ -597,4 +597,4 @@ private slots:
 };
 
 QTEST_MAIN(TestArt)
-#include "test_art.moc"
+#include "tst_art.moc"

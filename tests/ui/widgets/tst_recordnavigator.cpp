@@ -1,11 +1,11 @@
-#include "CatalogueSchema.h"
-#include "DatabaseConnection.h"
-#include "Dataset.h"
-#include "FontFaces.h"
-#include "JvStatusBar.h"
-#include "LMDDBNavigator.h"
-#include "LanguageDispatcher.h"
-#include "SeriesQueries.h"
+#include "data/CatalogueSchema.h"
+#include "data/DatabaseConnection.h"
+#include "data/Dataset.h"
+#include "data/SeriesQueries.h"
+#include "lang/LanguageDispatcher.h"
+#include "ui/texts/FontFaces.h"
+#include "ui/widgets/RecordNavigator.h"
+#include "ui/widgets/StatusBar.h"
 #include "TableRows.h"
 
 #include <QFocusFrame>
@@ -18,7 +18,7 @@
 #include <QToolButton>
 #include <QtTest>
 
-using Button = LMDDBNavigator::Button;
+using Button = RecordNavigator::Button;
 Q_DECLARE_METATYPE(Button)
 
 // The navigator over a real catalogue file, as the window opens qrySeries.
@@ -29,7 +29,7 @@ class LMDDBNavigatorTest : public QObject
     QTemporaryDir m_folder;
     DatabaseConnection *m_connection = nullptr;
     Dataset *m_series = nullptr;
-    LMDDBNavigator *m_navigator = nullptr;
+    RecordNavigator *m_navigator = nullptr;
 
     // A catalogue holding `count` series, opened in number order.
     void openCatalogue(int count)
@@ -55,7 +55,7 @@ class LMDDBNavigatorTest : public QObject
     QList<bool> enabled() const
     {
         QList<bool> states;
-        for (int i = 0; i < LMDDBNavigator::ButtonCount; ++i)
+        for (int i = 0; i < RecordNavigator::ButtonCount; ++i)
             states << m_navigator->button(Button(i))->isEnabled();
         return states;
     }
@@ -65,7 +65,7 @@ class LMDDBNavigatorTest : public QObject
 private slots:
     void init()
     {
-        m_navigator = new LMDDBNavigator;
+        m_navigator = new RecordNavigator;
     }
 
     void cleanup()
@@ -138,7 +138,7 @@ private slots:
         openCatalogue(4);
         m_navigator->setDataset(m_series);
         m_series->moveTo(startRow);
-        QSignalSpy clicks(m_navigator, &LMDDBNavigator::NavBtnClick);
+        QSignalSpy clicks(m_navigator, &RecordNavigator::NavBtnClick);
         m_navigator->show();
         QTest::mouseClick(m_navigator->button(button), Qt::LeftButton);
         QCOMPARE(m_series->RecNo(), row);
@@ -167,7 +167,7 @@ private slots:
     {
         openCatalogue(3);
         m_navigator->setDataset(m_series);
-        QSignalSpy clicks(m_navigator, &LMDDBNavigator::NavBtnClick);
+        QSignalSpy clicks(m_navigator, &RecordNavigator::NavBtnClick);
         m_navigator->BtnClick(Button::Prior);
         m_navigator->BtnClick(Button::First);
         QCOMPARE(m_series->RecNo(), 0);
@@ -198,8 +198,8 @@ private slots:
         m_series->Edit();
         m_series->FieldByName(QStringLiteral("nome_serie")).setAsString(QStringLiteral("Outra"));
         QSqlQuery(m_connection->database()).exec(QStringLiteral("delete from serie"));
-        QSignalSpy failures(m_navigator, &LMDDBNavigator::moveFailed);
-        QSignalSpy clicks(m_navigator, &LMDDBNavigator::NavBtnClick);
+        QSignalSpy failures(m_navigator, &RecordNavigator::moveFailed);
+        QSignalSpy clicks(m_navigator, &RecordNavigator::NavBtnClick);
         m_navigator->BtnClick(Button::Next);
         QCOMPARE(failures.size(), 1);
         QVERIFY(!failures.first().first().toString().isEmpty());
@@ -245,15 +245,15 @@ private slots:
         tahoma.setFamilies(FontFaces::families(QStringLiteral("Tahoma")));
         tahoma.setPointSize(8);
         window.setFont(tahoma);
-        auto *navigator = new LMDDBNavigator;
+        auto *navigator = new RecordNavigator;
         window.setCentralWidget(navigator);
-        auto *bar = new JvStatusBar;
+        auto *bar = new StatusBar;
         window.setStatusBar(bar);
         auto *translator = new Translator(&window, mainWindowRowsOf({QStringLiteral("LMDDBNavigator")}), &dispatcher);
         dispatcher.setActiveLanguage(language);
         QCOMPARE(translator->unappliedRows(), QStringList());
         QStringList shownCaptions, shownToolTips, shownStatusTips;
-        for (int i = 0; i < LMDDBNavigator::ButtonCount; ++i) {
+        for (int i = 0; i < RecordNavigator::ButtonCount; ++i) {
             QToolButton *button = navigator->button(Button(i));
             shownCaptions << button->text();
             shownToolTips << button->toolTip();
@@ -261,7 +261,7 @@ private slots:
         }
         QCOMPARE(shownCaptions, captions);
         // Every caption fits its 56-pixel button ("precedente" by a smaller size).
-        for (int i = 0; i < LMDDBNavigator::ButtonCount; ++i) {
+        for (int i = 0; i < RecordNavigator::ButtonCount; ++i) {
             QToolButton *button = navigator->button(Button(i));
             QVERIFY2(QFontMetrics(button->font()).horizontalAdvance(button->text()) <= button->width() - 6,
                      qPrintable(button->text()));
@@ -273,7 +273,7 @@ private slots:
         // The long part reaches the status bar while the pointer is over the button.
         QStatusTipEvent tip(navigator->button(Button::Last)->statusTip());
         QApplication::sendEvent(navigator->button(Button::Last), &tip);
-        QCOMPARE(bar->panelText(JvStatusBar::HintPanel), statusTips.last());
+        QCOMPARE(bar->panelText(StatusBar::HintPanel), statusTips.last());
     }
 
     void buttonsHaveTheirNamesGlyphsAndSize()
@@ -281,7 +281,7 @@ private slots:
         const QStringList names{"nbFirst", "nbPrior", "nbNext", "nbLast"};
         m_navigator->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_navigator));
-        for (int i = 0; i < LMDDBNavigator::ButtonCount; ++i) {
+        for (int i = 0; i < RecordNavigator::ButtonCount; ++i) {
             QToolButton *button = m_navigator->button(Button(i));
             QCOMPARE(button->objectName(), names.at(i));
             QCOMPARE(m_navigator->findChild<QToolButton *>(names.at(i)), button);
@@ -300,7 +300,7 @@ private slots:
     void theFocusIsShownRoundTheNavigator()
     {
         QWidget window;
-        auto *navigator = new LMDDBNavigator(&window);
+        auto *navigator = new RecordNavigator(&window);
         auto *other = new QLineEdit(&window);
         other->move(0, 70);
         window.show();
@@ -318,4 +318,4 @@ private slots:
 };
 
 QTEST_MAIN(LMDDBNavigatorTest)
-#include "tst_lmddbnavigator.moc"
+#include "tst_recordnavigator.moc"

@@ -1,33 +1,33 @@
-#include "udlgMainMenu.h"
+#include "ui/MainWindow.h"
 
-#include "ActionList.h"
-#include "AttachmentCommands.h"
-#include "DialogFileChooser.h"
-#include "RecordCommands.h"
-#include "Art.h"
-#include "ComponentTexts.h"
-#include "Dataset.h"
-#include "DesktopAlert.h"
-#include "FontFaces.h"
-#include "GeneralErrorReport.h"
-#include "GenreSelection.h"
-#include "JvStatusBar.h"
-#include "LMDDBNavigator.h"
-#include "LMDmsg.h"
-#include "LanguageDispatcher.h"
-#include "LanguageTables.h"
-#include "MessageIndex.h"
-#include "PictureBox.h"
-#include "SatisfactionLevel.h"
-#include "SeriesGrid.h"
-#include "Shutdown.h"
-#include "SortCommands.h"
-#include "StringHolder.h"
-#include "Translator.h"
-#include "UserNotifier.h"
-#include "WindowPlacement.h"
-#include "uDataMod.h"
-#include "uSettings.h"
+#include "app/Shutdown.h"
+#include "app/UserNotifier.h"
+#include "app/uSettings.h"
+#include "app/WindowPlacement.h"
+#include "data/DataModule.h"
+#include "data/Dataset.h"
+#include "lang/LanguageDispatcher.h"
+#include "lang/LanguageTables.h"
+#include "lang/MessageIndex.h"
+#include "lang/StringHolder.h"
+#include "ui/ActionList.h"
+#include "ui/art/Art.h"
+#include "ui/commands/AttachmentCommands.h"
+#include "ui/commands/RecordCommands.h"
+#include "ui/ComponentTexts.h"
+#include "ui/editors/DesktopAlert.h"
+#include "ui/editors/GenreSelection.h"
+#include "ui/editors/SatisfactionLevel.h"
+#include "ui/GeneralErrorReport.h"
+#include "ui/PictureBox.h"
+#include "ui/SeriesGrid.h"
+#include "ui/SortCommands.h"
+#include "ui/texts/FontFaces.h"
+#include "ui/texts/Translator.h"
+#include "ui/widgets/DialogFileChooser.h"
+#include "ui/widgets/MessageBox.h"
+#include "ui/widgets/RecordNavigator.h"
+#include "ui/widgets/StatusBar.h"
 
 #include <QAction>
 #include <QAbstractItemView>
@@ -66,7 +66,7 @@ constexpr int WindowFontPixels = 11; // Tahoma 8 point
 
 } // namespace
 
-TdlgMainMenu::TdlgMainMenu(TDataMod &dataModule, const QString &programFolder, UserNotifier &notifier, QWidget *parent)
+MainWindow::MainWindow(DataModule &dataModule, const QString &programFolder, UserNotifier &notifier, QWidget *parent)
     : QMainWindow(parent)
     , m_data(dataModule)
     , m_programFolder(programFolder)
@@ -109,35 +109,35 @@ TdlgMainMenu::TdlgMainMenu(TDataMod &dataModule, const QString &programFolder, U
     JvStatusBar->setMessages(JvStrHolder);
     setStatusBar(JvStatusBar);
 
-    m_sort = std::make_unique<SortCommands>(
-        m_data.qrySeries,
-        QList<QAction *>{AtNumber, AtNomeSerie, AtNomeOriginal, AtGenero, AtFormato, AtYear, AtProducer, AtSeasons,
-                         AtSatisfaction},
-        AtAscendent, AtDescendant);
-    const std::pair<QAction *, void (TdlgMainMenu::*)()> handlers[] = {
-        {ActionClose, &TdlgMainMenu::ActionCloseExecute},
-        {AtNumber, &TdlgMainMenu::AtNumberExecute},
-        {AtNomeSerie, &TdlgMainMenu::AtNomeSerieExecute},
-        {AtNomeOriginal, &TdlgMainMenu::AtNomeOriginalExecute},
-        {AtGenero, &TdlgMainMenu::AtGeneroExecute},
-        {AtFormato, &TdlgMainMenu::AtFormatoExecute},
-        {AtYear, &TdlgMainMenu::AtYearExecute},
-        {AtProducer, &TdlgMainMenu::AtProducerExecute},
-        {AtSeasons, &TdlgMainMenu::AtSeasonsExecute},
-        {AtSatisfaction, &TdlgMainMenu::AtSatisfactionExecute},
-        {AtAscendent, &TdlgMainMenu::AtAscendentExecute},
-        {AtDescendant, &TdlgMainMenu::AtDescendantExecute},
+    // The sort commands: each attribute command chooses its attribute, in menu order.
+    const std::pair<QAction *, SortAttribute> sortAttributes[] = {
+        {AtNumber, SortAttribute::Number},
+        {AtNomeSerie, SortAttribute::SeriesName},
+        {AtNomeOriginal, SortAttribute::OriginalName},
+        {AtGenero, SortAttribute::Genre},
+        {AtFormato, SortAttribute::Format},
+        {AtYear, SortAttribute::Year},
+        {AtProducer, SortAttribute::Producer},
+        {AtSeasons, SortAttribute::Seasons},
+        {AtSatisfaction, SortAttribute::Satisfaction},
     };
-    for (const auto &[action, handler] : handlers)
-        m_actions->setExecute(action, [this, handler] { (this->*handler)(); });
+    QList<QAction *> attributeCommands;
+    for (const auto &[action, attribute] : sortAttributes) {
+        attributeCommands << action;
+        m_actions->setExecute(action, [this, attribute] { m_sort->chooseAttribute(attribute); });
+    }
+    m_sort = std::make_unique<SortCommands>(m_data.qrySeries, attributeCommands, AtAscendent, AtDescendant);
+    m_actions->setExecute(AtAscendent, [this] { m_sort->chooseDirection(true); });
+    m_actions->setExecute(AtDescendant, [this] { m_sort->chooseDirection(false); });
+    m_actions->setExecute(ActionClose, [this] { ActionCloseExecute(); });
 
     bindControls();
     createEditingCommands();
-    connect(m_data.qrySeries, &Dataset::stateChanged, this, &TdlgMainMenu::dsqrySeriesStateChange);
-    connect(DBYear, &QLineEdit::textChanged, this, &TdlgMainMenu::DBYearChange);
-    connect(JvDBGrid, &SeriesGrid::entered, this, &TdlgMainMenu::JvDBGridEnter);
-    connect(JvDBImage, &PictureBox::mouseMoved, this, &TdlgMainMenu::JvDBImageMouseMove);
-    connect(LMDDBNavigator, &RecordNavigator::NavBtnClick, this, &TdlgMainMenu::LMDDBNavigatorNavBtnClick);
+    connect(m_data.qrySeries, &Dataset::stateChanged, this, &MainWindow::dsqrySeriesStateChange);
+    connect(DBYear, &QLineEdit::textChanged, this, &MainWindow::DBYearChange);
+    connect(JvDBGrid, &SeriesGrid::entered, this, &MainWindow::JvDBGridEnter);
+    connect(JvDBImage, &PictureBox::mouseMoved, this, &MainWindow::JvDBImageMouseMove);
+    connect(LMDDBNavigator, &RecordNavigator::NavBtnClick, this, &MainWindow::LMDDBNavigatorNavBtnClick);
     const auto report = [this](const QString &message) { m_errors->report(message); };
     connect(LMDDBNavigator, &RecordNavigator::moveFailed, this, report);
     connect(m_genres, &GenreSelection::errorOccurred, this, report);
@@ -151,13 +151,13 @@ TdlgMainMenu::TdlgMainMenu(TDataMod &dataModule, const QString &programFolder, U
     FormCreate();
 }
 
-TdlgMainMenu::~TdlgMainMenu()
+MainWindow::~MainWindow()
 {
     qApp->removeEventFilter(this);
     FormDestroy();
 }
 
-void TdlgMainMenu::createEditingCommands()
+void MainWindow::createEditingCommands()
 {
     m_fileDialog = std::make_unique<DialogFileChooser>(this);
     m_fileChooser = m_fileDialog.get();
@@ -198,7 +198,7 @@ void TdlgMainMenu::createEditingCommands()
     qApp->installEventFilter(this);
 }
 
-void TdlgMainMenu::setFileChooser(FileChooser *chooser)
+void MainWindow::setFileChooser(FileChooser *chooser)
 {
     m_fileChooser = chooser ? chooser : m_fileDialog.get();
     m_attachments->setFileChooser(*m_fileChooser);
@@ -206,12 +206,12 @@ void TdlgMainMenu::setFileChooser(FileChooser *chooser)
 
 // ---- creation, showing, closing ----
 
-QString TdlgMainMenu::settingsPath() const
+QString MainWindow::settingsPath() const
 {
     return uSettings::ProgramPaths::forFolder(m_programFolder).SettingsDatPath;
 }
 
-void TdlgMainMenu::FormCreate()
+void MainWindow::FormCreate()
 {
     // The settings choose the language, the position and the sort order.
     m_errors->run([this] { m_placedBySettings = LoadSettings(*this, settingsPath()); });
@@ -228,7 +228,7 @@ void TdlgMainMenu::FormCreate()
     }
 }
 
-void TdlgMainMenu::showEvent(QShowEvent *event)
+void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     if (!m_shown && !event->spontaneous()) {
@@ -237,7 +237,7 @@ void TdlgMainMenu::showEvent(QShowEvent *event)
     }
 }
 
-void TdlgMainMenu::FormShow()
+void MainWindow::FormShow()
 {
     // A step that fails is reported and ends the steps; the window shows all the same.
     m_errors->run([this] {
@@ -253,12 +253,12 @@ void TdlgMainMenu::FormShow()
     });
 }
 
-void TdlgMainMenu::showRecordCount()
+void MainWindow::showRecordCount()
 {
     lblCount->setText(QString::number(m_data.qrySeries->RecordCount()));
 }
 
-void TdlgMainMenu::closeEvent(QCloseEvent *event)
+void MainWindow::closeEvent(QCloseEvent *event)
 {
     if (FormCloseQuery())
         event->accept();
@@ -266,7 +266,7 @@ void TdlgMainMenu::closeEvent(QCloseEvent *event)
         event->ignore();
 }
 
-bool TdlgMainMenu::FormCloseQuery()
+bool MainWindow::FormCloseQuery()
 {
     if (!m_data.qrySeries->isEditing())
         return true;
@@ -284,7 +284,7 @@ bool TdlgMainMenu::FormCloseQuery()
     return true;
 }
 
-void TdlgMainMenu::FormDestroy()
+void MainWindow::FormDestroy()
 {
     if (m_destroyed)
         return;
@@ -295,7 +295,7 @@ void TdlgMainMenu::FormDestroy()
     runShutdown(uSettings::ProgramPaths::forFolder(m_programFolder), steps, m_notifier);
 }
 
-void TdlgMainMenu::changeEvent(QEvent *event)
+void MainWindow::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::FontChange && siLang) {
@@ -304,7 +304,7 @@ void TdlgMainMenu::changeEvent(QEvent *event)
     }
 }
 
-void TdlgMainMenu::shareFontWithPopups()
+void MainWindow::shareFontWithPopups()
 {
     // Menus and drop-down lists are windows of their own and do not inherit the window's font.
     for (QMenu *menu : findChildren<QMenu *>())
@@ -317,26 +317,15 @@ void TdlgMainMenu::shareFontWithPopups()
 
 // ---- commands ----
 
-void TdlgMainMenu::ActionCloseExecute()
+void MainWindow::ActionCloseExecute()
 {
     close();
 }
 
-void TdlgMainMenu::AtNumberExecute() { m_sort->chooseAttribute(SortAttribute::Number); }
-void TdlgMainMenu::AtNomeSerieExecute() { m_sort->chooseAttribute(SortAttribute::SeriesName); }
-void TdlgMainMenu::AtNomeOriginalExecute() { m_sort->chooseAttribute(SortAttribute::OriginalName); }
-void TdlgMainMenu::AtGeneroExecute() { m_sort->chooseAttribute(SortAttribute::Genre); }
-void TdlgMainMenu::AtFormatoExecute() { m_sort->chooseAttribute(SortAttribute::Format); }
-void TdlgMainMenu::AtYearExecute() { m_sort->chooseAttribute(SortAttribute::Year); }
-void TdlgMainMenu::AtProducerExecute() { m_sort->chooseAttribute(SortAttribute::Producer); }
-void TdlgMainMenu::AtSeasonsExecute() { m_sort->chooseAttribute(SortAttribute::Seasons); }
-void TdlgMainMenu::AtSatisfactionExecute() { m_sort->chooseAttribute(SortAttribute::Satisfaction); }
-void TdlgMainMenu::AtAscendentExecute() { m_sort->chooseDirection(true); }
-void TdlgMainMenu::AtDescendantExecute() { m_sort->chooseDirection(false); }
 
 // ---- events ----
 
-void TdlgMainMenu::applyStalePictureRule()
+void MainWindow::applyStalePictureRule()
 {
     Dataset *series = m_data.qrySeries;
     m_errors->run([&] {
@@ -345,33 +334,33 @@ void TdlgMainMenu::applyStalePictureRule()
     });
 }
 
-void TdlgMainMenu::JvDBGridEnter()
+void MainWindow::JvDBGridEnter()
 {
     applyStalePictureRule();
 }
 
-void TdlgMainMenu::JvDBImageMouseMove()
+void MainWindow::JvDBImageMouseMove()
 {
     applyStalePictureRule();
 }
 
-void TdlgMainMenu::LMDDBNavigatorNavBtnClick()
+void MainWindow::LMDDBNavigatorNavBtnClick()
 {
     JvDBRichEdit->setFocus();
     applyStalePictureRule();
 }
 
-void TdlgMainMenu::dsqrySeriesStateChange()
+void MainWindow::dsqrySeriesStateChange()
 {
     ShowChangeState(m_data.qrySeries->isEditing());
 }
 
-void TdlgMainMenu::ShowChangeState(bool unsaved)
+void MainWindow::ShowChangeState(bool unsaved)
 {
     JvStatusBar->setChangeState(unsaved);
 }
 
-void TdlgMainMenu::DBYearChange()
+void MainWindow::DBYearChange()
 {
     // Only while the user types in the box: moving through the series must not pull the focus
     // away from the grid.
@@ -385,7 +374,7 @@ void TdlgMainMenu::DBYearChange()
     }
 }
 
-bool TdlgMainMenu::eventFilter(QObject *watched, QEvent *event)
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     // A text box claims Ctrl+C for copying before shortcuts are looked at; while a series is
     // being edited the claim is refused for the window's boxes, so the shortcut reaches Cancel.
@@ -403,33 +392,33 @@ bool TdlgMainMenu::eventFilter(QObject *watched, QEvent *event)
 
 // ---- settings ----
 
-int TdlgMainMenu::activeLanguage() const
+int MainWindow::activeLanguage() const
 {
     return m_data.siLangDispatcher->ActiveLanguage();
 }
 
-void TdlgMainMenu::setActiveLanguage(int language)
+void MainWindow::setActiveLanguage(int language)
 {
     m_data.siLangDispatcher->setActiveLanguage(language);
 }
 
-QPoint TdlgMainMenu::windowPosition() const
+QPoint MainWindow::windowPosition() const
 {
     return pos();
 }
 
-void TdlgMainMenu::setWindowPosition(QPoint position)
+void MainWindow::setWindowPosition(QPoint position)
 {
     move(position);
 }
 
-bool TdlgMainMenu::isChecked(const QString &command) const
+bool MainWindow::isChecked(const QString &command) const
 {
     const QAction *action = m_actions->action(command);
     return action && action->isChecked();
 }
 
-void TdlgMainMenu::setChecked(const QString &command, bool checked)
+void MainWindow::setChecked(const QString &command, bool checked)
 {
     if (QAction *action = m_actions->action(command); action && action->isCheckable())
         action->setChecked(checked);

@@ -1,8 +1,8 @@
-#include "JvStatusBar.h"
-#include "LanguageDispatcher.h"
-#include "LanguageTables.h"
+#include "lang/LanguageDispatcher.h"
+#include "lang/LanguageTables.h"
+#include "lang/StringHolder.h"
+#include "ui/widgets/StatusBar.h"
 #include "StatusBarPixels.h"
-#include "StringHolder.h"
 #include "TableRows.h"
 
 #include <QMainWindow>
@@ -39,7 +39,7 @@ class JvStatusBarTest : public QObject
 
     LanguageDispatcher *m_dispatcher = nullptr;
     QMainWindow *m_window = nullptr;
-    JvStatusBar *m_bar = nullptr;
+    StatusBar *m_bar = nullptr;
     StringHolder *m_messages = nullptr;
     Translator *m_translator = nullptr;
 
@@ -50,7 +50,7 @@ private slots:
         m_window = new QMainWindow;
         m_window->setObjectName(QStringLiteral("TdlgMainMenu"));
         m_window->resize(1008, 200);
-        m_bar = new JvStatusBar;
+        m_bar = new StatusBar;
         m_window->setStatusBar(m_bar);
         m_messages = new StringHolder(LanguageTables::mainWindow(), QStringLiteral("JvStrHolder.Strings"), m_dispatcher, m_window);
         m_bar->setMessages(m_messages);
@@ -72,7 +72,7 @@ private slots:
         QCOMPARE(m_bar->width(), 1008);
         const QList<int> widths{180, 30, 270, 270, 70, 70, 50};
         int left = 0;
-        for (int panel = 0; panel < JvStatusBar::PanelCount; ++panel) {
+        for (int panel = 0; panel < StatusBar::PanelCount; ++panel) {
             QCOMPARE(m_bar->panelWidth(panel), widths.at(panel));
             const QRect rect = m_bar->panelRect(panel);
             QVERIFY2(rect.left() >= left && rect.right() < left + widths.at(panel), qPrintable(QString::number(panel)));
@@ -102,11 +102,11 @@ private slots:
         m_dispatcher->setActiveLanguage(language);
         m_bar->setChangeState(unsaved);
         QCOMPARE(m_bar->changeState(), unsaved);
-        QCOMPARE(m_bar->panelText(JvStatusBar::ChangePanel), text);
+        QCOMPARE(m_bar->panelText(StatusBar::ChangePanel), text);
 
         const QImage image = renderBar(*m_bar);
-        const PanelPixels change = PanelPixels::of(*m_bar, image, JvStatusBar::ChangePanel);
-        const PanelPixels emblem = PanelPixels::of(*m_bar, image, JvStatusBar::EmblemPanel);
+        const PanelPixels change = PanelPixels::of(*m_bar, image, StatusBar::ChangePanel);
+        const PanelPixels emblem = PanelPixels::of(*m_bar, image, StatusBar::EmblemPanel);
         if (unsaved) {
             // Red text on a panel filled with light grey, and the red emblem.
             QVERIFY2(change.red > 20, qPrintable(QString::number(change.red)));
@@ -125,7 +125,7 @@ private slots:
             QVERIFY(emblem.dark + emblem.background < emblem.total);
         }
         // The text is centred on the panel.
-        const QRect rect = m_bar->panelRect(JvStatusBar::ChangePanel);
+        const QRect rect = m_bar->panelRect(StatusBar::ChangePanel);
         int first = rect.right(), last = rect.left();
         for (int x = rect.left(); x <= rect.right(); ++x) {
             const QRgb pixel = image.pixel(x, 12);
@@ -145,10 +145,10 @@ private slots:
         QVERIFY(!m_bar->readsKeyLocks());
         QCOMPARE(m_bar->keyLocks().numLock, false);
         QCOMPARE(m_bar->keyLocks().capsLock, false);
-        QCOMPARE(m_bar->panelText(JvStatusBar::NumLockPanel), QStringLiteral("NUM"));
-        QCOMPARE(m_bar->panelText(JvStatusBar::CapsLockPanel), QStringLiteral("CAPS"));
+        QCOMPARE(m_bar->panelText(StatusBar::NumLockPanel), QStringLiteral("NUM"));
+        QCOMPARE(m_bar->panelText(StatusBar::CapsLockPanel), QStringLiteral("CAPS"));
         const QImage image = renderBar(*m_bar);
-        for (const int panel : {int(JvStatusBar::NumLockPanel), int(JvStatusBar::CapsLockPanel)}) {
+        for (const int panel : {int(StatusBar::NumLockPanel), int(StatusBar::CapsLockPanel)}) {
             const PanelPixels pixels = PanelPixels::of(*m_bar, image, panel);
             QCOMPARE(pixels.red, 0);
             QVERIFY(pixels.dark > 10);
@@ -162,10 +162,10 @@ private slots:
         for (const bool unsaved : {false, true}) {
             m_bar->setChangeState(unsaved);
             m_bar->setHint(QStringLiteral("a hint"));
-            const PanelPixels blank = PanelPixels::of(*m_bar, renderBar(*m_bar), JvStatusBar::BlankPanel);
+            const PanelPixels blank = PanelPixels::of(*m_bar, renderBar(*m_bar), StatusBar::BlankPanel);
             QCOMPARE(blank.background, blank.total);
         }
-        QCOMPARE(m_bar->panelText(JvStatusBar::BlankPanel), QString());
+        QCOMPARE(m_bar->panelText(StatusBar::BlankPanel), QString());
     }
 
     void theTranslatorSetsTheNoticeAndTheFont_data()
@@ -185,10 +185,10 @@ private slots:
         if (language == LanguageDispatcher::German)
             m_dispatcher->setActiveLanguage(LanguageDispatcher::English);
         m_dispatcher->setActiveLanguage(language);
-        QCOMPARE(m_bar->panelText(JvStatusBar::CopyrightPanel), QStringLiteral("Copyright © Quindrelo"));
+        QCOMPARE(m_bar->panelText(StatusBar::CopyrightPanel), QStringLiteral("Copyright © Quindrelo"));
         QCOMPARE(m_bar->font().families().value(0), family);
         QCOMPARE(m_translator->unappliedRows(), QStringList());
-        const PanelPixels notice = PanelPixels::of(*m_bar, renderBar(*m_bar), JvStatusBar::CopyrightPanel);
+        const PanelPixels notice = PanelPixels::of(*m_bar, renderBar(*m_bar), StatusBar::CopyrightPanel);
         QVERIFY(notice.dark > 20);
     }
 
@@ -222,10 +222,10 @@ private slots:
     {
         m_bar->setChangeState(true);
         m_dispatcher->setActiveLanguage(LanguageDispatcher::French);
-        QCOMPARE(m_bar->panelText(JvStatusBar::ChangePanel), m_messages->at(0, LanguageDispatcher::French));
-        QVERIFY(PanelPixels::of(*m_bar, renderBar(*m_bar), JvStatusBar::ChangePanel).red > 20);
+        QCOMPARE(m_bar->panelText(StatusBar::ChangePanel), m_messages->at(0, LanguageDispatcher::French));
+        QVERIFY(PanelPixels::of(*m_bar, renderBar(*m_bar), StatusBar::ChangePanel).red > 20);
         m_bar->setChangeState(false);
-        QCOMPARE(m_bar->panelText(JvStatusBar::ChangePanel), m_messages->at(1, LanguageDispatcher::French));
+        QCOMPARE(m_bar->panelText(StatusBar::ChangePanel), m_messages->at(1, LanguageDispatcher::French));
     }
 
     void panelZeroShowsTheLongPartOfAHint_data()
@@ -245,7 +245,7 @@ private slots:
         QFETCH(QString, shown);
         m_bar->showMessage(QStringLiteral("something before"));
         m_bar->showMessage(hint);
-        QCOMPARE(m_bar->panelText(JvStatusBar::HintPanel), shown);
+        QCOMPARE(m_bar->panelText(StatusBar::HintPanel), shown);
     }
 
     void statusTipsOfWidgetsReachPanelZero()
@@ -260,15 +260,15 @@ private slots:
 
         QStatusTipEvent tip(button->statusTip());
         QApplication::sendEvent(button, &tip);
-        QCOMPARE(m_bar->panelText(JvStatusBar::HintPanel), QStringLiteral("nova série"));
-        const PanelPixels hint = PanelPixels::of(*m_bar, renderBar(*m_bar), JvStatusBar::HintPanel);
+        QCOMPARE(m_bar->panelText(StatusBar::HintPanel), QStringLiteral("nova série"));
+        const PanelPixels hint = PanelPixels::of(*m_bar, renderBar(*m_bar), StatusBar::HintPanel);
         QVERIFY(hint.dark > 20);
 
         // The pointer leaves for a widget without a hint: the panel empties.
         QTest::mouseMove(button);
-        QTRY_COMPARE(m_bar->panelText(JvStatusBar::HintPanel), QStringLiteral("nova série"));
+        QTRY_COMPARE(m_bar->panelText(StatusBar::HintPanel), QStringLiteral("nova série"));
         QTest::mouseMove(plain);
-        QTRY_COMPARE(m_bar->panelText(JvStatusBar::HintPanel), QString());
+        QTRY_COMPARE(m_bar->panelText(StatusBar::HintPanel), QString());
     }
 
     void theHighlightedMenuEntryReachesPanelZero()
@@ -282,9 +282,9 @@ private slots:
         m_window->menuBar()->setActiveAction(file->menuAction());
         QVERIFY(QTest::qWaitForWindowExposed(file));
         file->setActiveAction(save);
-        QTRY_COMPARE(m_bar->panelText(JvStatusBar::HintPanel), QStringLiteral("guardar as alterações"));
+        QTRY_COMPARE(m_bar->panelText(StatusBar::HintPanel), QStringLiteral("guardar as alterações"));
         file->setActiveAction(exit);
-        QTRY_COMPARE(m_bar->panelText(JvStatusBar::HintPanel), QString());
+        QTRY_COMPARE(m_bar->panelText(StatusBar::HintPanel), QString());
         file->close();
     }
 
@@ -304,4 +304,4 @@ private slots:
 };
 
 QTEST_MAIN(JvStatusBarTest)
-#include "tst_jvstatusbar.moc"
+#include "tst_statusbar.moc"

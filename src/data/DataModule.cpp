@@ -1,19 +1,19 @@
-#include "uDataMod.h"
+#include "data/DataModule.h"
 
-#include "DatabaseConnection.h"
-#include "Dataset.h"
-#include "LanguageDispatcher.h"
-#include "LanguageTables.h"
-#include "StringHolder.h"
-#include "SeriesQueries.h"
-#include "UserNotifier.h"
-#include "uSettings.h"
+#include "app/UserNotifier.h"
+#include "app/uSettings.h"
+#include "data/DatabaseConnection.h"
+#include "data/Dataset.h"
+#include "data/SeriesQueries.h"
+#include "lang/LanguageDispatcher.h"
+#include "lang/LanguageTables.h"
+#include "lang/StringHolder.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 
-TDataMod::TDataMod(const QString &programFolder, UserNotifier &notifier, QObject *parent)
+DataModule::DataModule(const QString &programFolder, UserNotifier &notifier, QObject *parent)
     : QObject(parent)
     , FDConnectionFG(new DatabaseConnection(QStringLiteral("FDConnectionFG"), this))
     , FDConnectionSeries(new DatabaseConnection(QStringLiteral("FDConnectionSeries"), this))
@@ -50,12 +50,12 @@ TDataMod::TDataMod(const QString &programFolder, UserNotifier &notifier, QObject
     DataModuleCreate();
 }
 
-TDataMod::~TDataMod()
+DataModule::~DataModule()
 {
     closeConnections();
 }
 
-void TDataMod::DataModuleCreate()
+void DataModule::DataModuleCreate()
 {
     const uSettings::ProgramPaths paths = uSettings::ProgramPaths::forFolder(m_programFolder);
     const std::pair<DatabaseConnection *, QString> connections[] = {
@@ -79,13 +79,13 @@ void TDataMod::DataModuleCreate()
     }
 }
 
-void TDataMod::openDatasets()
+void DataModule::openDatasets()
 {
     for (Dataset *dataset : {tblGeneros, tblFormatos, qrySeries, qry})
         dataset->Open();
 }
 
-void TDataMod::closeConnections()
+void DataModule::closeConnections()
 {
     FDConnectionFG->close();
     FDConnectionSeries->close();

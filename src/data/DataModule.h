@@ -12,13 +12,13 @@ class UserNotifier;
 // Everything through which the program reaches its catalogue: a connection to each database
 // file in the work folder, the four datasets over their tables, and the language dispatcher
 // that every window follows.
-class TDataMod : public QObject
+class DataModule : public QObject
 {
     Q_OBJECT
 
 public:
-    TDataMod(const QString &programFolder, UserNotifier &notifier, QObject *parent = nullptr);
-    ~TDataMod() override;
+    DataModule(const QString &programFolder, UserNotifier &notifier, QObject *parent = nullptr);
+    ~DataModule() override;
 
     DatabaseConnection *FDConnectionFG;
     DatabaseConnection *FDConnectionSeries;

@@ -1,11 +1,11 @@
 // Translator and StringHolder on small stand-ins of the program's windows, built with the real
 // component names; and the font faces the tables name.
-#include "FontFaces.h"
-#include "LanguageDispatcher.h"
-#include "LanguageTables.h"
-#include "MessageIndex.h"
-#include "StringHolder.h"
-#include "Translator.h"
+#include "lang/LanguageDispatcher.h"
+#include "lang/LanguageTables.h"
+#include "lang/MessageIndex.h"
+#include "lang/StringHolder.h"
+#include "ui/texts/FontFaces.h"
+#include "ui/texts/Translator.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -641,4 +641,4 @@ void TestTranslator::missingFacesFallBackToAnInstalledSansSerif()
 }
 
 QTEST_MAIN(TestTranslator)
-#include "test_translator.moc"
+#include "tst_translator.moc"

@@ -1,7 +1,7 @@
-#include "LMDDBNavigator.h"
+#include "ui/widgets/RecordNavigator.h"
 
-#include "Art.h"
-#include "Dataset.h"
+#include "data/Dataset.h"
+#include "ui/art/Art.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -18,7 +18,7 @@ struct ButtonLook
     const char *picture;
 };
 
-constexpr std::array<ButtonLook, LMDDBNavigator::ButtonCount> buttonLooks{{
+constexpr std::array<ButtonLook, RecordNavigator::ButtonCount> buttonLooks{{
     {"nbFirst", "NAV_FIRST"},
     {"nbPrior", "NAV_PRIOR"},
     {"nbNext", "NAV_NEXT"},
@@ -26,16 +26,16 @@ constexpr std::array<ButtonLook, LMDDBNavigator::ButtonCount> buttonLooks{{
 }};
 
 // What each button does, by Button.
-constexpr std::array<void (Dataset::*)(), LMDDBNavigator::ButtonCount> moves{&Dataset::First, &Dataset::Prior,
+constexpr std::array<void (Dataset::*)(), RecordNavigator::ButtonCount> moves{&Dataset::First, &Dataset::Prior,
                                                                               &Dataset::Next, &Dataset::Last};
 
-constexpr std::array<std::pair<int, LMDDBNavigator::Button>, 6> keys{{
-    {Qt::Key_Home, LMDDBNavigator::Button::First},
-    {Qt::Key_Left, LMDDBNavigator::Button::Prior},
-    {Qt::Key_Up, LMDDBNavigator::Button::Prior},
-    {Qt::Key_Right, LMDDBNavigator::Button::Next},
-    {Qt::Key_Down, LMDDBNavigator::Button::Next},
-    {Qt::Key_End, LMDDBNavigator::Button::Last},
+constexpr std::array<std::pair<int, RecordNavigator::Button>, 6> keys{{
+    {Qt::Key_Home, RecordNavigator::Button::First},
+    {Qt::Key_Left, RecordNavigator::Button::Prior},
+    {Qt::Key_Up, RecordNavigator::Button::Prior},
+    {Qt::Key_Right, RecordNavigator::Button::Next},
+    {Qt::Key_Down, RecordNavigator::Button::Next},
+    {Qt::Key_End, RecordNavigator::Button::Last},
 }};
 
 constexpr int glyphSide = 2 * Art::GlyphSize;
@@ -46,7 +46,7 @@ constexpr qreal smallestCaptionPoints = 6.0;
 
 } // namespace
 
-LMDDBNavigator::LMDDBNavigator(QWidget *parent)
+RecordNavigator::RecordNavigator(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("LMDDBNavigator"));
@@ -71,24 +71,24 @@ LMDDBNavigator::LMDDBNavigator(QWidget *parent)
     updateButtons();
 }
 
-void LMDDBNavigator::setDataset(Dataset *dataset)
+void RecordNavigator::setDataset(Dataset *dataset)
 {
     for (const QMetaObject::Connection &connection : std::as_const(m_connections))
         disconnect(connection);
     m_connections.clear();
     m_dataset = dataset;
     if (dataset) {
-        m_connections << connect(dataset, &Dataset::currentChanged, this, &LMDDBNavigator::updateButtons)
-                      << connect(dataset, &Dataset::rowsReset, this, &LMDDBNavigator::updateButtons)
-                      << connect(dataset, &Dataset::stateChanged, this, &LMDDBNavigator::updateButtons)
-                      << connect(dataset, &QObject::destroyed, this, &LMDDBNavigator::updateButtons, Qt::QueuedConnection);
+        m_connections << connect(dataset, &Dataset::currentChanged, this, &RecordNavigator::updateButtons)
+                      << connect(dataset, &Dataset::rowsReset, this, &RecordNavigator::updateButtons)
+                      << connect(dataset, &Dataset::stateChanged, this, &RecordNavigator::updateButtons)
+                      << connect(dataset, &QObject::destroyed, this, &RecordNavigator::updateButtons, Qt::QueuedConnection);
     }
     updateButtons();
 }
 
 // By position rather than by the dataset's Bof and Eof: those only turn true after a move has
 // run past an end, so a row reached by Next or by the grid would leave a dead button enabled.
-void LMDDBNavigator::updateButtons()
+void RecordNavigator::updateButtons()
 {
     const bool active = m_dataset && m_dataset->Active() && m_dataset->RecordCount() > 0;
     const int row = active ? m_dataset->RecNo() : -1;
@@ -100,7 +100,7 @@ void LMDDBNavigator::updateButtons()
     button(Button::Last)->setEnabled(forward);
 }
 
-void LMDDBNavigator::BtnClick(Button which)
+void RecordNavigator::BtnClick(Button which)
 {
     if (!m_dataset || !button(which)->isEnabled())
         return;
@@ -115,7 +115,7 @@ void LMDDBNavigator::BtnClick(Button which)
     emit NavBtnClick(which);
 }
 
-bool LMDDBNavigator::applyTranslation(const QString &property, const QVariant &value)
+bool RecordNavigator::applyTranslation(const QString &property, const QVariant &value)
 {
     const bool captions = property == QLatin1String("ButtonCaptions");
     if (!captions && property != QLatin1String("ButtonHints"))
@@ -135,7 +135,7 @@ bool LMDDBNavigator::applyTranslation(const QString &property, const QVariant &v
     return true;
 }
 
-void LMDDBNavigator::keyPressEvent(QKeyEvent *event)
+void RecordNavigator::keyPressEvent(QKeyEvent *event)
 {
     for (const auto &[key, which] : keys) {
         if (event->key() == key) {
@@ -146,7 +146,7 @@ void LMDDBNavigator::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
-void LMDDBNavigator::fitCaption(QToolButton *target) const
+void RecordNavigator::fitCaption(QToolButton *target) const
 {
     QFont face = font();
     const int room = ButtonSide - 2 * captionMargin;
@@ -155,7 +155,7 @@ void LMDDBNavigator::fitCaption(QToolButton *target) const
     target->setFont(face);
 }
 
-void LMDDBNavigator::changeEvent(QEvent *event)
+void RecordNavigator::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
@@ -165,7 +165,7 @@ void LMDDBNavigator::changeEvent(QEvent *event)
 }
 
 // The buttons fill the navigator, so the focus is shown by a frame just outside it.
-void LMDDBNavigator::focusInEvent(QFocusEvent *event)
+void RecordNavigator::focusInEvent(QFocusEvent *event)
 {
     QWidget::focusInEvent(event);
     if (!m_focusFrame) {
@@ -178,7 +178,7 @@ void LMDDBNavigator::focusInEvent(QFocusEvent *event)
     m_focusFrame->setWidget(this);
 }
 
-void LMDDBNavigator::focusOutEvent(QFocusEvent *event)
+void RecordNavigator::focusOutEvent(QFocusEvent *event)
 {
     QWidget::focusOutEvent(event);
     if (m_focusFrame)

@@ -3,7 +3,7 @@
 //                    tool bar, status bar and language menu
 //   zoom-*.png       the 1x renderings magnified without smoothing, one square per pixel
 // Usage: quindrelo_art_sheet [output-folder]   (default /tmp/quindrelo-art)
-#include "Art.h"
+#include "ui/art/Art.h"
 
 #include <QDir>
 #include <QFont>

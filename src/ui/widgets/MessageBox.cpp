@@ -1,10 +1,10 @@
-#include "LMDmsg.h"
+#include "ui/widgets/MessageBox.h"
 
-#include "MessageDialogPrompter.h"
+#include "ui/widgets/MessageDialogPrompter.h"
 
 #include <QWidget>
 
-LMDmsg::LMDmsg(QWidget *owner)
+MessageBox::MessageBox(QWidget *owner)
     : QObject(owner)
     , m_dialog(std::make_unique<MessageDialogPrompter>(owner))
     , m_titles(int(messageButtonOrder.size()))
@@ -12,9 +12,9 @@ LMDmsg::LMDmsg(QWidget *owner)
     setObjectName(QStringLiteral("LMDmsg"));
 }
 
-LMDmsg::~LMDmsg() = default;
+MessageBox::~MessageBox() = default;
 
-MessageRequest LMDmsg::request(const QString &caption, const QString &text, DialogType dialogType,
+MessageRequest MessageBox::request(const QString &caption, const QString &text, DialogType dialogType,
                                MessageButtons buttons, int defaultButton, int soundIndex) const
 {
     MessageRequest request;
@@ -32,20 +32,20 @@ MessageRequest LMDmsg::request(const QString &caption, const QString &text, Dial
     return request;
 }
 
-MessageButton LMDmsg::Execute(const QString &caption, const QString &text, DialogType dialogType,
+MessageButton MessageBox::Execute(const QString &caption, const QString &text, DialogType dialogType,
                               MessageButtons buttons, int defaultButton, int soundIndex)
 {
     MessagePrompter *prompter = m_prompter ? m_prompter : m_dialog.get();
     return prompter->prompt(request(caption, text, dialogType, buttons, defaultButton, soundIndex));
 }
 
-void LMDmsg::setButtonTitles(const QStringList &titles)
+void MessageBox::setButtonTitles(const QStringList &titles)
 {
     for (int i = 0; i < m_titles.size() && i < titles.size(); ++i)
         m_titles[i] = titles.at(i);
 }
 
-QString LMDmsg::buttonTitle(MessageButton button) const
+QString MessageBox::buttonTitle(MessageButton button) const
 {
     for (size_t i = 0; i < messageButtonOrder.size(); ++i) {
         if (messageButtonOrder[i] == button)
@@ -54,12 +54,12 @@ QString LMDmsg::buttonTitle(MessageButton button) const
     return {};
 }
 
-void LMDmsg::setPrompter(MessagePrompter *prompter)
+void MessageBox::setPrompter(MessagePrompter *prompter)
 {
     m_prompter = prompter;
 }
 
-bool LMDmsg::applyTranslation(const QString &property, const QVariant &value)
+bool MessageBox::applyTranslation(const QString &property, const QVariant &value)
 {
     if (property != QLatin1String("ButtonTitles"))
         return false;

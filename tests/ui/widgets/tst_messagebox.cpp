@@ -1,10 +1,10 @@
-#include "LMDmsg.h"
-#include "LanguageDispatcher.h"
+#include "lang/LanguageDispatcher.h"
+#include "ui/widgets/MessageBox.h"
+#include "ui/widgets/MessageDialogPrompter.h"
+#include "ui/widgets/ScriptedPrompter.h"
+#include "ui/widgets/WavePlayer.h"
 #include "ModalDialogs.h"
-#include "MessageDialogPrompter.h"
-#include "ScriptedPrompter.h"
 #include "TableRows.h"
-#include "WavePlayer.h"
 
 #include <QElapsedTimer>
 #include <QMessageBox>
@@ -30,7 +30,7 @@ class LMDmsgTest : public QObject
 
     LanguageDispatcher *m_dispatcher = nullptr;
     QWidget *m_window = nullptr;
-    LMDmsg *m_box = nullptr;
+    MessageBox *m_box = nullptr;
     Translator *m_translator = nullptr;
     ScriptedPrompter m_script;
 
@@ -40,7 +40,7 @@ private slots:
         m_dispatcher = new LanguageDispatcher;
         m_window = new QWidget;
         m_window->setObjectName(QStringLiteral("TdlgMainMenu"));
-        m_box = new LMDmsg(m_window);
+        m_box = new MessageBox(m_window);
         m_translator = new Translator(m_window, mainWindowRowsOf({QStringLiteral("LMDmsg")}), m_dispatcher);
         QCOMPARE(m_translator->unappliedRows(), QStringList());
         m_script = ScriptedPrompter();
@@ -250,4 +250,4 @@ private slots:
 };
 
 QTEST_MAIN(LMDmsgTest)
-#include "tst_lmdmsg.moc"
+#include "tst_messagebox.moc"
