@@ -1,24 +1,25 @@
 // Quindrelo: a catalogue of television series.
 
-#include "AccessCatalogueConversion.h"
-#include "MessageBoxNotifier.h"
-#include "Startup.h"
-#include "TerminationRequests.h"
-#include "uDataMod.h"
-#include "udlgMainMenu.h"
-
-#include <QApplication>
+#include "app/Startup.h"
+#include "data/DataModule.h"
+#include "platform/TerminationRequests.h"
+#include "ui/AccessCatalogueConversion.h"
+#include "ui/Application.h"
+#include "ui/MainWindow.h"
+#include "ui/MessageBoxNotifier.h"
 
 #include <memory>
 
 int main(int argc, char *argv[])
 {
-    QApplication application(argc, argv);
+    // The notifier outlives the application object, which reports through it to the end.
+    MessageBoxNotifier notifier;
+    Application application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quindrelo"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quindrelo"));
 
     const QString programFolder = QCoreApplication::applicationDirPath();
-    MessageBoxNotifier notifier;
+    application.setNotifier(&notifier);
     Startup startup(programFolder, notifier);
     AccessCatalogueConversion conversion;
     startup.setCatalogueConversion(&conversion);
@@ -27,8 +28,8 @@ int main(int argc, char *argv[])
 
     // The window goes before the data module: its destruction ends the run with the databases
     // still there to be closed.
-    auto dataModule = std::make_unique<TDataMod>(programFolder, notifier);
-    auto mainWindow = std::make_unique<TdlgMainMenu>(*dataModule, programFolder, notifier);
+    auto dataModule = std::make_unique<DataModule>(programFolder, notifier);
+    auto mainWindow = std::make_unique<MainWindow>(*dataModule, programFolder, notifier);
     TerminationRequests termination;
     QObject::connect(&termination, &TerminationRequests::requested, mainWindow.get(), &QWidget::close);
     mainWindow->show();

@@ -1,16 +1,16 @@
-#include "Startup.h"
+#include "app/Startup.h"
 
-#include "CatalogueConversion.h"
-#include "DurableFile.h"
-#include "HardLink.h"
-#include "ProfileFile.h"
-#include "FolderLock.h"
-#include "KeptAside.h"
-#include "LeftoverRecovery.h"
-#include "PidSwitch.h"
-#include "ProcessWait.h"
-#include "UserNotifier.h"
-#include "WorkFolder.h"
+#include "app/CatalogueConversion.h"
+#include "app/DurableFile.h"
+#include "app/KeptAside.h"
+#include "app/LeftoverRecovery.h"
+#include "app/PidSwitch.h"
+#include "app/ProfileFile.h"
+#include "app/UserNotifier.h"
+#include "app/WorkFolder.h"
+#include "platform/FolderLock.h"
+#include "platform/HardLink.h"
+#include "platform/ProcessWait.h"
 
 #include <QFile>
 #include <QFileInfo>

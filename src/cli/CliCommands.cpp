@@ -1,12 +1,10 @@
-#include "CliCommands.h"
+#include "cli/CliCommands.h"
 
-#include "DemoCatalogue.h"
+#include "app/uSettings.h"
+#include "cli/DemoCatalogue.h"
 #include "cli/ImportCommand.h"
-#include "uSettings.h"
 
-#ifdef QUINDRELO_HAVE_RTF
-#include "RtfCli.h"
-#endif
+#include "rtf/RtfCli.h"
 
 #include <QFileInfo>
 #include <QTextStream>
@@ -37,9 +35,7 @@ QString usage()
         "      Brings the catalogue of an earlier installation (its Access files, sealed with either key or\n"
         "      plain .mdb files) into the program folder. A catalogue with series is replaced only with\n"
         "      --force, and kept as .bak.\n");
-#ifdef QUINDRELO_HAVE_RTF
     text += rtfCliUsage();
-#endif
     text += QStringLiteral("  --help\n      Shows this text.\n");
     return text;
 }
@@ -152,10 +148,8 @@ int runCli(const QStringList &arguments, QTextStream &out, QTextStream &err)
             return initCommand(rest, out, err);
         if (command == QLatin1String("import"))
             return importCommand(rest, out, err);
-#ifdef QUINDRELO_HAVE_RTF
         if (command.startsWith(QLatin1String("rtf-")))
             return runRtfCliCommand(command, rest, out, err);
-#endif
     } catch (const UserError &error) {
         err << "quindrelo-cli: " << error.message() << '\n';
         return Failure;

@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
-#include "DemoCatalogue.h"
-#include "uSettings.h"
+#include "app/uSettings.h"
+#include "cli/DemoCatalogue.h"
 
 #include <QDir>
 #include <QFileInfo>

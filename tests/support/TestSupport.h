@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Rc4Stream.h"
-#include "UserNotifier.h"
+#include "app/Rc4Stream.h"
+#include "app/UserNotifier.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,17 +1,17 @@
 // An earlier installation's folder (Access catalogue, sealed with either key) opened by the
 // program: one question, then the converted catalogue, and no question at the next start.
 
+#include "app/Startup.h"
+#include "app/uSettings.h"
+#include "data/DataModule.h"
+#include "data/Dataset.h"
 #include "ui/AccessCatalogueConversion.h"
-#include "Dataset.h"
-#include "LMDmsg.h"
-#include "PictureBox.h"
-#include "ScriptedPrompter.h"
-#include "SeriesGrid.h"
-#include "Startup.h"
+#include "ui/MainWindow.h"
+#include "ui/PictureBox.h"
+#include "ui/SeriesGrid.h"
+#include "ui/widgets/MessageBox.h"
+#include "ui/widgets/ScriptedPrompter.h"
 #include "TestSupport.h"
-#include "uDataMod.h"
-#include "udlgMainMenu.h"
-#include "uSettings.h"
 
 #include <QAbstractItemModel>
 #include <QDir>
@@ -39,8 +39,8 @@ struct Run
         exitCode = startup->prepare({});
         if (exitCode)
             return;
-        data = std::make_unique<TDataMod>(folder, notifier);
-        window = std::make_unique<TdlgMainMenu>(*data, folder, notifier);
+        data = std::make_unique<DataModule>(folder, notifier);
+        window = std::make_unique<MainWindow>(*data, folder, notifier);
         window->messageBox()->setPrompter(&prompter);
         window->show();
     }
@@ -59,8 +59,8 @@ struct Run
     AccessCatalogueConversion conversion;
     std::unique_ptr<Startup> startup;
     std::optional<int> exitCode;
-    std::unique_ptr<TDataMod> data;
-    std::unique_ptr<TdlgMainMenu> window;
+    std::unique_ptr<DataModule> data;
+    std::unique_ptr<MainWindow> window;
 };
 
 // English, with a window position and a sort order of its own (by name, descending).
