@@ -6,6 +6,9 @@
 #ifdef QUINDRELO_HAVE_RTF
 #include "RtfCli.h"
 #endif
+#ifdef QUINDRELO_HAVE_UPDATE
+#include "update/UpdateCli.h"
+#endif
 
 #include <QFileInfo>
 #include <QTextStream>
@@ -34,6 +37,9 @@ QString usage()
         "      Writes the first forgen.dll and an empty series.dll, each only when it is missing.\n");
 #ifdef QUINDRELO_HAVE_RTF
     text += rtfCliUsage();
+#endif
+#ifdef QUINDRELO_HAVE_UPDATE
+    text += updateCliUsage();
 #endif
     text += QStringLiteral("  --help\n      Shows this text.\n");
     return text;
@@ -148,6 +154,10 @@ int runCli(const QStringList &arguments, QTextStream &out, QTextStream &err)
 #ifdef QUINDRELO_HAVE_RTF
         if (command.startsWith(QLatin1String("rtf-")))
             return runRtfCliCommand(command, rest, out, err);
+#endif
+#ifdef QUINDRELO_HAVE_UPDATE
+        if (command.startsWith(QLatin1String("update-")))
+            return runUpdateCliCommand(command, rest, out, err);
 #endif
     } catch (const UserError &error) {
         err << "quindrelo-cli: " << error.message() << '\n';
