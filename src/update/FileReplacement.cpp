@@ -99,8 +99,14 @@ void rollBack(const QDir &program, const Journal &journal, const UpdateLog &log)
         const QString target = program.filePath(entry.name);
         const QString kept = target + KeptSuffix;
         if (entry.hadOld) {
-            if (QFileInfo::exists(kept) && !renameReplacing(kept, target))
-                log.write(QStringLiteral("Could not restore %1").arg(entry.name));
+            // A target not replaced yet is the kept file under a second name: rename then
+            // succeeds without removing the kept name, which goes here.
+            if (QFileInfo::exists(kept)) {
+                if (renameReplacing(kept, target))
+                    QFile::remove(kept);
+                else
+                    log.write(QStringLiteral("Could not restore %1").arg(entry.name));
+            }
         } else {
             QFile::remove(target);
         }
