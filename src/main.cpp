@@ -5,8 +5,12 @@
 #include "TerminationRequests.h"
 #include "uDataMod.h"
 #include "udlgMainMenu.h"
+#include "update/FileReplacement.h"
+#include "update/UpdateLog.h"
+#include "update/WebUpdate.h"
 
 #include <QApplication>
+#include <QDir>
 
 #include <memory>
 
@@ -19,6 +23,11 @@ int main(int argc, char *argv[])
     const QString programFolder = QCoreApplication::applicationDirPath();
     MessageBoxNotifier notifier;
     Startup startup(programFolder, notifier);
+    // An updater that was stopped half-way leaves the previous program files to put back.
+    startup.setFolderRecovery([&programFolder] {
+        update::recoverUnfinishedUpdate(
+            programFolder, update::UpdateLog(QDir(programFolder).filePath(update::WebUpdate().LogFileName)));
+    });
     if (const std::optional<int> exitCode = startup.prepare(QCoreApplication::arguments().mid(1)))
         return *exitCode;
 

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -31,6 +32,10 @@ public:
 
     const uSettings::ProgramPaths &paths() const { return m_paths; }
 
+    // Runs once the program folder is held, before anything in it is read: the place where an
+    // interrupted update is completed or rolled back.
+    void setFolderRecovery(std::function<void()> recovery) { m_folderRecovery = std::move(recovery); }
+
     static const QString SettingsMissingText;
     static const QString ForgenMissingText;
     static const QString SeriesMissingText;
@@ -49,4 +54,5 @@ private:
     UserNotifier &m_notifier;
     std::unique_ptr<platform::FolderLock> m_lock;
     QList<uSettings::PairId> m_keptWorkFiles;
+    std::function<void()> m_folderRecovery;
 };

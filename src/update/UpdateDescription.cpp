@@ -394,8 +394,10 @@ ParsedDescription parseDescription(const QByteArray &text)
     if (decoder.hasError() || decoded.contains(QChar(0)))
         return {std::nullopt, QStringLiteral("the description is not UTF-8 text")};
     QStringList lines = decoded.split(QLatin1Char('\n'));
+    // CR LF line ends (a maker's editor) read as LF; every CR at a line's end goes, so that the
+    // text written back reads the same.
     for (QString &line : lines) {
-        if (line.endsWith(QLatin1Char('\r')))
+        while (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
     }
     if (!lines.isEmpty() && lines.last().isEmpty())

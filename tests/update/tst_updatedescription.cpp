@@ -99,6 +99,23 @@ private slots:
         QCOMPARE(*again.description, d);
     }
 
+    // Inputs the fuzz target once found, each now read and written back the same.
+    void foundByFuzzingRoundTrips()
+    {
+        const QDir data(QStringLiteral(QUINDRELO_SOURCE_DIR "/tests/update/data"));
+        const QStringList files = data.entryList({QStringLiteral("fuzz-*.inf")});
+        QVERIFY(!files.isEmpty());
+        for (const QString &name : files) {
+            QFile file(data.filePath(name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const ParsedDescription parsed = parseDescription(file.readAll());
+            if (!parsed.description)
+                continue;
+            const ParsedDescription again = parseDescription(parsed.description->toText());
+            QVERIFY2(again.description && *again.description == *parsed.description, qPrintable(name));
+        }
+    }
+
     void faultyDescriptionsAreRefusedWithTheirLine_data()
     {
         QTest::addColumn<QByteArray>("text");

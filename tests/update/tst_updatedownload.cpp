@@ -18,6 +18,7 @@
 #include "update/WebUpdate.h"
 
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -305,6 +306,49 @@ private slots:
         writeFile(r.staging() + QStringLiteral("/files/quindrelo"), "swapped meanwhile");
         QVERIFY_THROWS_EXCEPTION(UpdateError, replaceProgramFiles(r.program, r.staging(), r.key.publicKey, UpdateLog()));
         QCOMPARE(snapshot(r.program), before);
+    }
+
+    void theUpdaterWaitsReplacesAndRestartsTheProgram()
+    {
+        Release r;
+        // The new program records how it was started.
+        const QByteArray script = "#!/bin/sh\necho \"new $*\" >> \"$(dirname \"$0\")/started.txt\"\n";
+        writeFile(r.released(QStringLiteral("quindrelo")), script);
+        r.resign([&](UpdateDescription &d) {
+            d.files[0] = announceFile(r.released(QStringLiteral("quindrelo")), QStringLiteral("quindrelo"));
+        });
+        QCOMPARE(r.checkAndDownload(), QString());
+        const Snapshot before = snapshot(r.program);
+
+        QProcess program; // stands for the running program, which the updater waits for
+        QElapsedTimer clock;
+        clock.start();
+        program.start(QStringLiteral("sleep"), {QStringLiteral("1")});
+        QVERIFY(program.waitForStarted());
+        QProcess updater;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QUINDRELO_UPDATE_PUBLIC_KEY"), QString::fromLatin1(r.key.publicKey.toBase64()));
+        updater.setProcessEnvironment(environment);
+        updater.start(QStringLiteral(QUINDRELO_UPDATER),
+                      {QStringLiteral("--program-folder"), r.program, QStringLiteral("--staging"), r.staging(),
+                       QStringLiteral("--pid"), QString::number(program.processId())});
+        QVERIFY(updater.waitForStarted());
+        const qint64 updaterPid = updater.processId();
+        QVERIFY(updater.waitForFinished(30000));
+        QCOMPARE(updater.readAllStandardError(), QByteArray());
+        QCOMPARE(updater.exitCode(), 0);
+        QVERIFY(clock.elapsed() >= 900); // it waited for the program to end
+        QVERIFY(program.waitForFinished(1000));
+
+        const QString started = r.program + QStringLiteral("/started.txt");
+        QTRY_VERIFY(QFileInfo::exists(started));
+        QTRY_COMPARE(readAll(started), "new -pid " + QByteArray::number(updaterPid) + '\n');
+        const Snapshot after = snapshot(r.program);
+        QCOMPARE(after.value(QStringLiteral("quindrelo")), script);
+        for (const char *data : {"series.dll", "forgen.dll", "DaZoveri.ini"})
+            QCOMPARE(after.value(QLatin1String(data)), before.value(QLatin1String(data)));
+        QVERIFY(!QFileInfo::exists(r.staging()));
+        QVERIFY(readAll(r.program + QStringLiteral("/WUPDATE.LOG")).contains("Updated to version 1.0.1.0"));
     }
 
     void aKilledUpdaterIsRolledBackAtTheNextStart_data()
