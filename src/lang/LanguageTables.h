@@ -12,6 +12,8 @@ const TranslationTable &mainWindow();
 const TranslationTable &about();
 // The data module: data_module.tsv ("LMDStrList.Items").
 const TranslationTable &dataModule();
+// The update check's own texts: update.tsv ("UpdateMessages.<name>").
+const TranslationTable &update();
 
 // ":/lang/<file>", where the table files are embedded.
 QString resourcePath(const QString &file);
