@@ -88,6 +88,8 @@ void UpdateDownload::download(const AnnouncedFile &file, const QString &target)
         if (progress)
             progress(file.name, received, file.size, before + received, m_total);
     };
+    if (progress)
+        progress(file.name, 0, file.size, before, m_total); // the file's turn, before its first bytes
     const QUrl url = addressOf(m_settings.URL, file.name);
     const FetchResult fetched = m_fetch.fetch(url, file.size, sink);
     m_fetch.progress = nullptr;

@@ -51,7 +51,8 @@ bool UpdateSession::startUpdater(qint64 programPid) const
     const QString updater = QDir(m_programFolder).filePath(QStringLiteral("quindrelo-updater"));
     QStringList arguments{QStringLiteral("--program-folder"), m_programFolder, QStringLiteral("--staging"),
                           stagingFolder(), QStringLiteral("--pid"), QString::number(programPid)};
-    if (!m_settings.AutoRestart)
+    const bool restart = m_settings.AutoRestart && (!m_last.description || m_last.description->restart);
+    if (!restart)
         arguments << QStringLiteral("--no-restart");
     const bool started = QProcess::startDetached(updater, arguments, m_programFolder);
     m_log.write(started ? QStringLiteral("Updater started") : QStringLiteral("Updater could not be started"));

@@ -233,7 +233,7 @@ void WebUpdateWizard::next()
         for (const update::AnnouncedFile &file : description.downloads()) {
             auto *item = new QListWidgetItem(QStringLiteral("%1  (%2)").arg(file.name, locale.formattedDataSize(file.size)),
                                              m_components);
-            item->setFlags(Qt::ItemIsUserCheckable); // every component goes: shown ticked, not changeable
+            item->setFlags(Qt::ItemIsEnabled); // every component goes: shown ticked, not changeable
             item->setCheckState(Qt::Checked);
         }
         showPage(ComponentsPage);
