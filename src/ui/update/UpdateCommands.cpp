@@ -14,15 +14,6 @@ using update::CheckOutcome;
 
 namespace {
 
-// The 28 texts of every wizard language set.
-const char *const WizardTexts[] = {
-    "Welcome", "StartButton", "NextButton", "ExitButton", "RestartButton", "CancelButton", "FailedDownload",
-    "GetUpdateButton", "NewVersionFound", "NewVersion", "NoNewVersionAvail", "NewVersionAvail", "CurrentVersion",
-    "NoFilesFound", "NoUpdateOnServer", "CannotConnect", "WhatsNew", "License", "AcceptLicense",
-    "NotAcceptLicense", "ComponentsAvail", "DownloadingFiles", "CurrentProgress", "TotalProgress",
-    "UpdateComplete", "RestartInfo", "WhatsNewPopup", "LicensePopup",
-};
-
 constexpr int StartTimeoutMs = 3000;
 constexpr int CommandTimeoutMs = 15000;
 constexpr int QuestionSound = 2;
@@ -147,8 +138,8 @@ void UpdateCommands::showWizard(bool fromWelcome, const QString &languageId, int
 {
     QHash<QString, QString> texts;
     const QString set = languageSetName(language);
-    for (const char *name : WizardTexts)
-        texts.insert(QLatin1String(name), m_wizardTexts(set, QLatin1String(name)));
+    for (const QString &name : WebUpdateWizard::textNames())
+        texts.insert(name, m_wizardTexts(set, name));
     WebUpdateWizard wizard(*m_session, texts, languageId, m_window);
     wizard.setWindowTitle(caption);
     const QString face = m_wizardTexts(QStringLiteral("WebUpdateWizard"), QStringLiteral("Font.Name"));

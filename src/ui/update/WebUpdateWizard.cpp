@@ -181,6 +181,18 @@ void WebUpdateWizard::startFromLastCheck()
     showCheckResult();
 }
 
+const QStringList &WebUpdateWizard::textNames()
+{
+    static const QStringList names{
+        "Welcome", "StartButton", "NextButton", "ExitButton", "RestartButton", "CancelButton", "FailedDownload",
+        "GetUpdateButton", "NewVersionFound", "NewVersion", "NoNewVersionAvail", "NewVersionAvail", "CurrentVersion",
+        "NoFilesFound", "NoUpdateOnServer", "CannotConnect", "WhatsNew", "License", "AcceptLicense",
+        "NotAcceptLicense", "ComponentsAvail", "DownloadingFiles", "CurrentProgress", "TotalProgress",
+        "UpdateComplete", "RestartInfo", "WhatsNewPopup", "LicensePopup",
+    };
+    return names;
+}
+
 WebUpdateWizard::Page WebUpdateWizard::page() const
 {
     return Page(m_pages->currentIndex());

@@ -38,6 +38,9 @@ public:
     void startFromWelcome();
     void startFromLastCheck();
 
+    // The 28 texts of every language set, by name.
+    static const QStringList &textNames();
+
     Page page() const;
     QString text(const QString &name) const { return m_texts.value(name); }
 

@@ -23,14 +23,6 @@
 
 namespace {
 
-const char *const Texts[] = {
-    "Welcome", "StartButton", "NextButton", "ExitButton", "RestartButton", "CancelButton", "FailedDownload",
-    "GetUpdateButton", "NewVersionFound", "NewVersion", "NoNewVersionAvail", "NewVersionAvail", "CurrentVersion",
-    "NoFilesFound", "NoUpdateOnServer", "CannotConnect", "WhatsNew", "License", "AcceptLicense",
-    "NotAcceptLicense", "ComponentsAvail", "DownloadingFiles", "CurrentProgress", "TotalProgress",
-    "UpdateComplete", "RestartInfo", "WhatsNewPopup", "LicensePopup",
-};
-
 void save(QWidget &widget, const QString &path)
 {
     QApplication::processEvents();
@@ -76,8 +68,8 @@ int main(int argc, char *argv[])
     for (int language : languages) {
         const QString set = UpdateCommands::languageSetName(language);
         QHash<QString, QString> texts;
-        for (const char *name : Texts)
-            texts.insert(QLatin1String(name), table.find(set, QLatin1String(name))->text(1));
+        for (const QString &name : WebUpdateWizard::textNames())
+            texts.insert(name, table.find(set, name)->text(1));
         const QString program = dir.filePath(QStringLiteral("program%1").arg(language));
         QDir().mkpath(program);
         update::WebUpdate settings;
