@@ -57,6 +57,15 @@ FetchResult HttpFetch::fetch(const QUrl &url, qint64 maxBytes, QIODevice &sink)
     });
     QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
         silence.start();
+        // An error page is not read at all, however long the server makes it.
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status >= 400) {
+            stop(Status::HttpError, QStringLiteral("the server answered %1 %2")
+                                        .arg(status)
+                                        .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString()));
+            result.httpStatus = status;
+            return;
+        }
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid() && length.toLongLong() > maxBytes)
             stop(Status::TooLarge, QStringLiteral("the server announces %1 bytes, more than the %2 expected")

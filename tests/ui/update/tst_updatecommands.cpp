@@ -18,6 +18,7 @@
 
 #include "LanguageTables.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QRadioButton>
@@ -151,6 +152,20 @@ private slots:
         if (type == int(DialogType::Error))
             QVERIFY(request.text.size() > text.size()); // the reason follows
         QVERIFY(!wizardShown); // Cancel behaves like No
+    }
+
+    void theStartIsQuickAndQuietWhenTheServerHangs()
+    {
+        Server server;
+        server.publish(QStringLiteral("1.0.1.0"));
+        server.http->stall(update::DescriptionPath);
+        QElapsedTimer clock;
+        clock.start();
+        WindowFixture run;
+        QVERIFY(run.window->isVisible());
+        QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(run.prompter.requests.isEmpty());
+        QCOMPARE(run.window->updateCommands()->session().lastCheck().kind, update::CheckOutcome::Kind::Unreachable);
     }
 
     void spanishRunsTheSpanishWizard()
