@@ -9,10 +9,13 @@
 #include "update/UpdateError.h"
 #include "update/VerifiedDescription.h"
 
+#include "CliCommands.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTextStream>
 #include <QTest>
 
 using namespace update;
@@ -257,6 +260,33 @@ private slots:
 
         request.files = QStringList{QStringLiteral("series.dll")};
         QVERIFY_THROWS_EXCEPTION(UpdateError, publishRelease(request));
+    }
+
+    // The maker's one command, and the key it prints for the build.
+    void theCliPublishesAndPrintsTheKey()
+    {
+        QTemporaryDir dir;
+        const updatetest::KeyPair maker = updatetest::makeKeyPair(dir.path());
+        const QString program = updatetest::writeFile(dir.filePath(QStringLiteral("program/quindrelo")), "program");
+        QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner);
+        QString outText, errText;
+        QTextStream out(&outText), err(&errText);
+        const QString release = dir.filePath(QStringLiteral("release"));
+        QCOMPARE(runCli({QStringLiteral("update-publish"), dir.filePath(QStringLiteral("program")), release,
+                         QStringLiteral("--key"), maker.privateKeyPath, QStringLiteral("--version"), QStringLiteral("1.2.3.4")},
+                        out, err),
+                 0);
+        QVERIFY2(outText.contains(QLatin1String("Published version 1.2.3.4: 1 files")), qPrintable(outText));
+        QFile signedFile(release + QStringLiteral("/wuQuindrelo/Quindrelo.INF"));
+        QVERIFY(signedFile.open(QIODevice::ReadOnly));
+        QVERIFY(verifyDescription(signedFile.readAll(), maker.publicKey).description);
+
+        outText.clear();
+        QCOMPARE(runCli({QStringLiteral("update-key"), maker.privateKeyPath}, out, err), 0);
+        QCOMPARE(outText.trimmed().toLatin1(), maker.publicKey.toBase64());
+
+        QCOMPARE(runCli({QStringLiteral("update-publish"), dir.filePath(QStringLiteral("program")), release}, out, err), 2);
+        QVERIFY(errText.contains(QLatin1String("--key")));
     }
 };
 
