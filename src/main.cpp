@@ -1,27 +1,29 @@
 // Quindrelo: a catalogue of television series.
 
-#include "MessageBoxNotifier.h"
-#include "Startup.h"
-#include "TerminationRequests.h"
-#include "uDataMod.h"
-#include "udlgMainMenu.h"
+#include "app/Startup.h"
+#include "data/DataModule.h"
+#include "platform/TerminationRequests.h"
+#include "ui/Application.h"
+#include "ui/MainWindow.h"
+#include "ui/MessageBoxNotifier.h"
 #include "update/FileReplacement.h"
 #include "update/UpdateLog.h"
 #include "update/WebUpdate.h"
 
-#include <QApplication>
 #include <QDir>
 
 #include <memory>
 
 int main(int argc, char *argv[])
 {
-    QApplication application(argc, argv);
+    // The notifier outlives the application object, which reports through it to the end.
+    MessageBoxNotifier notifier;
+    Application application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quindrelo"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quindrelo"));
 
     const QString programFolder = QCoreApplication::applicationDirPath();
-    MessageBoxNotifier notifier;
+    application.setNotifier(&notifier);
     Startup startup(programFolder, notifier);
     // An updater that was stopped half-way leaves the previous program files to put back.
     startup.setFolderRecovery([&programFolder] {
@@ -33,8 +35,8 @@ int main(int argc, char *argv[])
 
     // The window goes before the data module: its destruction ends the run with the databases
     // still there to be closed.
-    auto dataModule = std::make_unique<TDataMod>(programFolder, notifier);
-    auto mainWindow = std::make_unique<TdlgMainMenu>(*dataModule, programFolder, notifier);
+    auto dataModule = std::make_unique<DataModule>(programFolder, notifier);
+    auto mainWindow = std::make_unique<MainWindow>(*dataModule, programFolder, notifier);
     TerminationRequests termination;
     QObject::connect(&termination, &TerminationRequests::requested, mainWindow.get(), &QWidget::close);
     mainWindow->show();

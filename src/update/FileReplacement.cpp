@@ -6,6 +6,7 @@
 #include "update/UpdateLog.h"
 
 #include "app/DurableFile.h"
+#include "app/ErrorBoundary.h"
 #include "app/WorkFolder.h"
 #include "platform/HardLink.h"
 
@@ -180,11 +181,12 @@ void replaceProgramFiles(const QString &programFolder, const QString &stagingFol
         }
         syncFolder(programFolder);
         writeJournal(program, journal);
-    } catch (const UserError &error) {
+    } catch (...) {
+        const QString reason = ErrorBoundary::currentErrorText();
         for (const JournalEntry &entry : std::as_const(journal.entries))
             removeLeftovers(program, entry.name);
-        log.write(QStringLiteral("Update not applied: %1").arg(error.message()));
-        throw UpdateError(error.message());
+        log.write(QStringLiteral("Update not applied: %1").arg(reason));
+        throw UpdateError(reason);
     }
 
     // Steps 3 and 4: from here a failure rolls back.
@@ -205,8 +207,8 @@ void replaceProgramFiles(const QString &programFolder, const QString &stagingFol
         syncFolder(programFolder);
         journal.done = true;
         writeJournal(program, journal);
-    } catch (const std::exception &error) {
-        const QString reason = QString::fromUtf8(error.what());
+    } catch (...) {
+        const QString reason = ErrorBoundary::currentErrorText();
         rollBack(program, journal, log);
         QFile::remove(program.filePath(JournalFileName));
         log.write(QStringLiteral("Update rolled back: %1").arg(reason));

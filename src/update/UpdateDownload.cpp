@@ -9,6 +9,7 @@
 #include "update/WebUpdate.h"
 
 #include "app/DurableFile.h"
+#include "app/ErrorBoundary.h"
 #include "app/WorkFolder.h"
 
 #include <QCryptographicHash>
@@ -69,8 +70,9 @@ void UpdateDownload::run(const UpdateDescription &description, const QByteArray 
             }
         }
         workfolder::removeTree(staging.filePath(CabinetsFolder));
-    } catch (const UpdateError &error) {
-        m_log.write(QStringLiteral("Download refused: %1").arg(error.message()));
+    } catch (...) {
+        // Whatever stopped it, nothing half-downloaded stays behind to be installed.
+        m_log.write(QStringLiteral("Download refused: %1").arg(ErrorBoundary::currentErrorText()));
         workfolder::removeTree(stagingFolder);
         throw;
     }

@@ -13,6 +13,7 @@
 #include "update/UpdateLog.h"
 #include "update/WebUpdate.h"
 
+#include "app/ErrorBoundary.h"
 #include "platform/FolderLock.h"
 #include "platform/ProcessWait.h"
 
@@ -84,11 +85,14 @@ int main(int argc, char *argv[])
             update::recoverUnfinishedUpdate(programFolder, log);
             update::replaceProgramFiles(programFolder, staging, update::trustedPublicKey(), log);
         } catch (const update::UpdateError &error) {
+            // The replacement has logged it.
             std::fprintf(stderr, "quindrelo-updater: %s\n", qPrintable(error.message()));
             exitCode = 1;
-        } catch (const std::exception &error) {
-            log.write(QStringLiteral("Updater: %1").arg(QString::fromUtf8(error.what())));
-            std::fprintf(stderr, "quindrelo-updater: %s\n", error.what());
+        } catch (...) {
+            // Anything else must not end the updater before the program is started again.
+            const QString reason = ErrorBoundary::currentErrorText();
+            log.write(QStringLiteral("Updater: %1").arg(reason));
+            std::fprintf(stderr, "quindrelo-updater: %s\n", qPrintable(reason));
             exitCode = 1;
         }
     }

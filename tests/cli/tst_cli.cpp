@@ -1,6 +1,6 @@
-#include "CliCommands.h"
+#include "app/uSettings.h"
+#include "cli/CliCommands.h"
 #include "TestSupport.h"
-#include "uSettings.h"
 
 #include <QDir>
 #include <QFile>

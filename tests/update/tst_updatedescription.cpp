@@ -3,13 +3,12 @@
 
 #include "UpdateFixtures.h"
 
+#include "cli/CliCommands.h"
 #include "update/DescriptionSignature.h"
 #include "update/ProgramFiles.h"
 #include "update/ReleasePublisher.h"
 #include "update/UpdateError.h"
 #include "update/VerifiedDescription.h"
-
-#include "CliCommands.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,14 +1,14 @@
-#include "UpdateCommands.h"
+#include "ui/update/UpdateCommands.h"
 
-#include "WebUpdateWizard.h"
-
-#include "LMDmsg.h"
-#include "LanguageTables.h"
-#include "MessageIndex.h"
-#include "StringHolder.h"
+#include "lang/LanguageTables.h"
+#include "lang/MessageIndex.h"
+#include "lang/StringHolder.h"
+#include "ui/update/WebUpdateWizard.h"
+#include "ui/widgets/MessageBox.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QScopeGuard>
 
 using update::CheckOutcome;
 
@@ -21,7 +21,7 @@ constexpr int NoticeSound = 0;
 
 } // namespace
 
-UpdateCommands::UpdateCommands(const QString &programFolder, StringHolder &messages, LMDmsg &box,
+UpdateCommands::UpdateCommands(const QString &programFolder, StringHolder &messages, MessageBox &box,
                                std::function<QString(const QString &, const QString &)> wizardTexts,
                                std::function<int()> activeLanguage, std::function<bool()> endRun, QWidget *window)
     : QObject(window)
@@ -59,10 +59,8 @@ void UpdateCommands::DoUpdate()
     QDir::setCurrent(m_session->programFolder());
     const int timeout = settings.TimeoutMs;
     settings.TimeoutMs = StartTimeoutMs;
-    QApplication::setOverrideCursor(Qt::BusyCursor);
-    const CheckOutcome outcome = m_session->check();
-    QApplication::restoreOverrideCursor();
-    settings.TimeoutMs = timeout;
+    const auto restoreTimeout = qScopeGuard([&settings, timeout] { settings.TimeoutMs = timeout; });
+    const CheckOutcome outcome = checkWithBusyCursor();
     // A server that cannot be reached is in the log only: the start stays quick and quiet on a
     // computer without a connection; the command reports it.
     if (outcome.kind == CheckOutcome::Kind::Refused)
@@ -78,10 +76,7 @@ bool UpdateCommands::NewVersionAvailable()
 {
     update::WebUpdate &settings = m_session->settings();
     settings.TimeoutMs = CommandTimeoutMs;
-    QApplication::setOverrideCursor(Qt::BusyCursor);
-    const bool available = m_session->check().kind == CheckOutcome::Kind::NewVersion;
-    QApplication::restoreOverrideCursor();
-    return available;
+    return checkWithBusyCursor().kind == CheckOutcome::Kind::NewVersion;
 }
 
 void UpdateCommands::ActionUpdatesExecute()
@@ -128,6 +123,13 @@ void UpdateCommands::ActionUpdatesExecute()
     }
 }
 
+const CheckOutcome &UpdateCommands::checkWithBusyCursor()
+{
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    return m_session->check();
+}
+
 void UpdateCommands::notify(const QString &text, bool error)
 {
     m_box.Execute(m_messages.at(MessageIndex::Information), text, error ? DialogType::Error : DialogType::Information,
@@ -152,6 +154,7 @@ void UpdateCommands::showWizard(bool fromWelcome, const QString &languageId, int
     }
     bool restart = false;
     connect(&wizard, &WebUpdateWizard::restartRequested, this, [&restart] { restart = true; });
+    connect(&wizard, &WebUpdateWizard::errorOccurred, this, [this](const QString &text) { notify(text, true); });
     if (fromWelcome)
         wizard.startFromWelcome();
     else

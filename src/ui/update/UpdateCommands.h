@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-class LMDmsg;
+class MessageBox;
 class StringHolder;
 class WebUpdateWizard;
 
@@ -21,7 +21,7 @@ public:
     // wizardTexts(setName, textName) gives a text of a wizard language set
     // ("WebUpdateWizardSpanish", "Welcome"); activeLanguage() the interface language 1..6;
     // endRun() closes the program's window and says whether it closed.
-    UpdateCommands(const QString &programFolder, StringHolder &messages, LMDmsg &box,
+    UpdateCommands(const QString &programFolder, StringHolder &messages, MessageBox &box,
                    std::function<QString(const QString &, const QString &)> wizardTexts,
                    std::function<int()> activeLanguage, std::function<bool()> endRun, QWidget *window);
     ~UpdateCommands() override;
@@ -45,11 +45,13 @@ public:
 
 private:
     void showWizard(bool fromWelcome, const QString &languageId, int language, const QString &caption);
+    // The check, with the busy cursor while it waits for the server.
+    const update::CheckOutcome &checkWithBusyCursor();
     void notify(const QString &text, bool error);
 
     std::unique_ptr<update::UpdateSession> m_session;
     StringHolder &m_messages;
-    LMDmsg &m_box;
+    MessageBox &m_box;
     std::function<QString(const QString &, const QString &)> m_wizardTexts;
     std::function<int()> m_activeLanguage;
     std::function<bool()> m_endRun;

@@ -1,6 +1,6 @@
-#include "WebUpdateWizard.h"
+#include "ui/update/WebUpdateWizard.h"
 
-#include "update/UpdateError.h"
+#include "app/ErrorBoundary.h"
 #include "update/UpdateSession.h"
 
 #include <QApplication>
@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTemporaryFile>
 #include <QUrl>
@@ -158,7 +159,7 @@ WebUpdateWizard::WebUpdateWizard(update::UpdateSession &session, QHash<QString, 
     m_completed->setText(text(QStringLiteral("UpdateComplete")));
     m_restartInfo->setText(text(QStringLiteral("RestartInfo")));
 
-    connect(m_next, &QPushButton::clicked, this, &WebUpdateWizard::next);
+    connect(m_next, &QPushButton::clicked, this, [this] { runHandler([this] { next(); }); });
     connect(m_cancel, &QPushButton::clicked, this, [this] {
         if (m_downloading)
             m_cancelRequested = true;
@@ -166,8 +167,10 @@ WebUpdateWizard::WebUpdateWizard(update::UpdateSession &session, QHash<QString, 
             reject();
     });
     connect(m_accept, &QRadioButton::toggled, this, &WebUpdateWizard::updateButtons);
-    connect(m_whatsNewPopup, &QPushButton::clicked, this, [this] { openInViewer(m_whatsNew->toPlainText()); });
-    connect(m_licensePopup, &QPushButton::clicked, this, [this] { openInViewer(m_license->toPlainText()); });
+    connect(m_whatsNewPopup, &QPushButton::clicked, this,
+            [this] { runHandler([this] { openInViewer(m_whatsNew->toPlainText()); }); });
+    connect(m_licensePopup, &QPushButton::clicked, this,
+            [this] { runHandler([this] { openInViewer(m_license->toPlainText()); }); });
     showPage(WelcomePage);
 }
 
@@ -201,6 +204,14 @@ WebUpdateWizard::Page WebUpdateWizard::page() const
 QString WebUpdateWizard::messageText() const
 {
     return m_message->text();
+}
+
+void WebUpdateWizard::runHandler(const std::function<void()> &handler)
+{
+    if (const std::optional<QString> error = ErrorBoundary::run(handler)) {
+        updateButtons();
+        emit errorOccurred(*error);
+    }
 }
 
 void WebUpdateWizard::showPage(Page page)
@@ -268,8 +279,8 @@ void WebUpdateWizard::checkNow()
 {
     m_next->setEnabled(false);
     QApplication::setOverrideCursor(Qt::BusyCursor);
+    const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     m_session.check(true);
-    QApplication::restoreOverrideCursor();
     showCheckResult();
 }
 
@@ -317,7 +328,7 @@ void WebUpdateWizard::download()
     m_currentProgress->setValue(0);
     m_totalProgress->setValue(0);
     const auto percent = [](qint64 part, qint64 whole) { return whole > 0 ? int(part * 100 / whole) : 100; };
-    try {
+    const std::optional<QString> failure = ErrorBoundary::run([&] {
         m_session.download(
             [&](const QString &name, qint64 received, qint64 size, qint64 totalReceived, qint64 total) {
                 m_currentFile->setText(name);
@@ -325,16 +336,16 @@ void WebUpdateWizard::download()
                 m_totalProgress->setValue(percent(totalReceived, total));
             },
             [this] { return m_cancelRequested; });
+    });
+    m_downloading = false;
+    if (!failure) {
         m_currentProgress->setValue(100);
         m_totalProgress->setValue(100);
-        m_downloading = false;
         showPage(CompletedPage);
-    } catch (const update::UpdateError &error) {
-        m_downloading = false;
-        if (m_cancelRequested)
-            reject();
-        else
-            showMessage(text(QStringLiteral("FailedDownload")) + QStringLiteral("\n\n") + error.message());
+    } else if (m_cancelRequested) {
+        reject();
+    } else {
+        showMessage(text(QStringLiteral("FailedDownload")) + QStringLiteral("\n\n") + *failure);
     }
 }
 

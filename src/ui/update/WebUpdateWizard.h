@@ -23,6 +23,10 @@ class UpdateSession;
 //
 // Restart hands over to the program: restartRequested() is emitted once the files are staged
 // and checked; the program then starts the updater and ends.
+//
+// Its button handlers stop every exception (ErrorBoundary): a failed download ends on the
+// message page with the reason; any other failure leaves the wizard where it was and is handed
+// to errorOccurred() for the program to show.
 class WebUpdateWizard : public QDialog
 {
     Q_OBJECT
@@ -55,8 +59,11 @@ public:
 
 signals:
     void restartRequested();
+    // A button's handler failed with this text (empty: an error without one).
+    void errorOccurred(const QString &text);
 
 private:
+    void runHandler(const std::function<void()> &handler);
     void showPage(Page page);
     void showMessage(const QString &text);
     void next();

@@ -1,22 +1,21 @@
 // The window's update command and the wizard, against a loopback server serving a release made
 // by the publish command: the question and the notices (buttons, default, sound, texts with the
 // TAB rules of the Portuguese messages), the language set and caption of the wizard, the failure
-// notices, and a wizard run from the welcome page to Restart.
+// notices, a wizard run from the welcome page to Restart, and a wizard button that fails.
 
 #include "LoopbackHttpServer.h"
 #include "UpdateFixtures.h"
 #include "WindowFixture.h"
 
-#include "LMDmsg.h"
-#include "StringHolder.h"
-#include "UpdateCommands.h"
-#include "WebUpdateWizard.h"
-
+#include "lang/LanguageTables.h"
+#include "lang/StringHolder.h"
+#include "ui/update/UpdateCommands.h"
+#include "ui/update/WebUpdateWizard.h"
+#include "ui/widgets/MessageBox.h"
 #include "update/ProgramFiles.h"
 #include "update/ReleasePublisher.h"
+#include "update/UpdateError.h"
 #include "update/WebUpdate.h"
-
-#include "LanguageTables.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -24,6 +23,8 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <stdexcept>
 
 namespace {
 
@@ -224,6 +225,52 @@ private slots:
         QCOMPARE(run.prompter.requests.size(), 2);
         QCOMPARE(run.prompter.requests.last().text, QStringLiteral("The updater could not be started. Nothing was changed."));
         QVERIFY(!QFileInfo::exists(run.folder.filePath(QStringLiteral("quindrelo"))));
+    }
+
+    // A handler of the wizard that fails, with any kind of exception, leaves the wizard on its
+    // page and the failure is shown in the program's error box.
+    void aFailingWizardButtonIsReportedAndTheWizardGoesOn_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("update error") << 0 << QStringLiteral("The viewer is gone.");
+        QTest::newRow("standard exception") << 1 << QStringLiteral("no viewer");
+        QTest::newRow("anything else") << 2 << QString();
+    }
+
+    void aFailingWizardButtonIsReportedAndTheWizardGoesOn()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+        Server server;
+        WindowFixture run(0, 0, WindowFixture::settingsWith(3, QStringLiteral("AtNumber"), true));
+        server.publish(QStringLiteral("1.0.1.0"));
+        UpdateCommands *commands = run.window->updateCommands();
+        WebUpdateWizard::Page pageAfter = WebUpdateWizard::WelcomePage;
+        commands->runWizard = [&](WebUpdateWizard &wizard) {
+            wizard.openInViewer = [kind](const QString &) {
+                if (kind == 0)
+                    throw update::UpdateError(QStringLiteral("The viewer is gone."));
+                if (kind == 1)
+                    throw std::runtime_error("no viewer");
+                throw 7;
+            };
+            QTest::mouseClick(wizard.nextButton(), Qt::LeftButton); // the check
+            QPushButton *licenseViewer = nullptr;
+            for (QPushButton *button : wizard.findChildren<QPushButton *>())
+                if (button->text() == wizard.text(QStringLiteral("LicensePopup")))
+                    licenseViewer = button;
+            QVERIFY(licenseViewer);
+            QTest::mouseClick(licenseViewer, Qt::LeftButton);
+            pageAfter = wizard.page();
+        };
+        run.prompter.answer(MessageButton::Yes);
+        run.prompter.answer(MessageButton::Ok);
+        commands->ActionUpdatesExecute();
+        QCOMPARE(pageAfter, WebUpdateWizard::NewVersionPage);
+        QCOMPARE(run.prompter.requests.size(), 2);
+        QCOMPARE(int(run.prompter.requests.last().type), int(DialogType::Error));
+        QCOMPARE(run.prompter.requests.last().text, text);
     }
 
     void everyUpdateTextHasSixLanguages()
