@@ -7,6 +7,11 @@
 #include "ui/Application.h"
 #include "ui/MainWindow.h"
 #include "ui/MessageBoxNotifier.h"
+#include "update/FileReplacement.h"
+#include "update/UpdateLog.h"
+#include "update/WebUpdate.h"
+
+#include <QDir>
 
 #include <memory>
 
@@ -23,6 +28,11 @@ int main(int argc, char *argv[])
     Startup startup(programFolder, notifier);
     AccessCatalogueConversion conversion;
     startup.setCatalogueConversion(&conversion);
+    // An updater that was stopped half-way leaves the previous program files to put back.
+    startup.setFolderRecovery([&programFolder] {
+        update::recoverUnfinishedUpdate(
+            programFolder, update::UpdateLog(QDir(programFolder).filePath(update::WebUpdate().LogFileName)));
+    });
     if (const std::optional<int> exitCode = startup.prepare(QCoreApplication::arguments().mid(1)))
         return *exitCode;
 

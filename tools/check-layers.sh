@@ -4,10 +4,11 @@
 #
 #   platform, rtf                 0   (no project includes)
 #   app, lang                     1   lang is the language data, beside app
-#   data                          2
+#   data, update                  2   update: descriptions, downloads, the updater
 #   cli, ui/art, ui/texts         3
 #   ui/widgets                    4
-#   ui/editors, ui/commands       5
+#   ui/editors, ui/commands,      5
+#     ui/update
 #   ui                            6   the windows
 #   main.cpp                      7   the program
 #
@@ -26,10 +27,10 @@ rank_of() {
   case "$1" in
     platform | rtf) echo 0 ;;
     app | lang) echo 1 ;;
-    data) echo 2 ;;
+    data | update) echo 2 ;;
     cli | ui/art | ui/texts) echo 3 ;;
     ui/widgets) echo 4 ;;
-    ui/editors | ui/commands) echo 5 ;;
+    ui/editors | ui/commands | ui/update) echo 5 ;;
     ui) echo 6 ;;
     main) echo 7 ;;
     *) echo "" ;;
@@ -49,7 +50,8 @@ while IFS= read -r file; do
   [ -n "$rank" ] || { fail "$file: folder of no known layer (add it to tools/check-layers.sh)"; continue; }
   while IFS=: read -r line header; do
     case "$header" in *.moc) continue ;; esac
-    if [ ! -f "src/$header" ]; then
+    # A header generated at configure time has its template (.in) in the layer's folder.
+    if [ ! -f "src/$header" ] && [ ! -f "src/$header.in" ]; then
       fail "$file:$line: \"$header\" is not a path from src/ (write it with its layer, e.g. \"data/Dataset.h\")"
       continue
     fi

@@ -83,6 +83,8 @@ std::optional<int> Startup::prepare(const QStringList &arguments)
         m_notifier.notify(UserNotifier::Icon::Information, QStringLiteral("Quindrelo"), AlreadyRunningText);
         return AlreadyRunning;
     }
+    if (m_folderRecovery)
+        m_folderRecovery();
 
     if (!workfolder::prepare(m_paths.WorkFolder))
         return fail(QStringLiteral("The work folder '%1' cannot be created.\r").arg(m_paths.WorkFolder) + WillClose);

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -35,6 +36,9 @@ public:
     // What to do with the Access catalogue of an earlier installation; not owned. Without one,
     // such a catalogue ends the start with a message and stays as it is.
     void setCatalogueConversion(CatalogueConversion *conversion) { m_conversion = conversion; }
+    // Runs once the program folder is held, before anything in it is read: the place where an
+    // interrupted update is completed or rolled back.
+    void setFolderRecovery(std::function<void()> recovery) { m_folderRecovery = std::move(recovery); }
 
     static const QString SettingsMissingText;
     static const QString ForgenMissingText;
@@ -60,4 +64,5 @@ private:
     QList<uSettings::PairId> m_keptWorkFiles;
     CatalogueConversion *m_conversion = nullptr;
     QList<uSettings::PairId> m_accessPairs; // unsealed databases that are Access files
+    std::function<void()> m_folderRecovery;
 };

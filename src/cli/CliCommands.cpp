@@ -5,6 +5,7 @@
 #include "cli/ImportCommand.h"
 
 #include "rtf/RtfCli.h"
+#include "update/UpdateCli.h"
 
 #include <QFileInfo>
 #include <QTextStream>
@@ -36,6 +37,7 @@ QString usage()
         "      plain .mdb files) into the program folder. A catalogue with series is replaced only with\n"
         "      --force, and kept as .bak.\n");
     text += rtfCliUsage();
+    text += updateCliUsage();
     text += QStringLiteral("  --help\n      Shows this text.\n");
     return text;
 }
@@ -150,6 +152,8 @@ int runCli(const QStringList &arguments, QTextStream &out, QTextStream &err)
             return importCommand(rest, out, err);
         if (command.startsWith(QLatin1String("rtf-")))
             return runRtfCliCommand(command, rest, out, err);
+        if (command.startsWith(QLatin1String("update-")))
+            return runUpdateCliCommand(command, rest, out, err);
     } catch (const UserError &error) {
         err << "quindrelo-cli: " << error.message() << '\n';
         return Failure;

@@ -40,3 +40,9 @@ const TranslationTable &LanguageTables::dataModule()
     static const TranslationTable table = load({"data_module.tsv"});
     return table;
 }
+
+const TranslationTable &LanguageTables::update()
+{
+    static const TranslationTable table = load({"update.tsv"});
+    return table;
+}

@@ -14,6 +14,8 @@ const TranslationTable &about();
 const TranslationTable &dataModule();
 // The conversion of an earlier installation's catalogue at start: access_import.tsv ("AccessImport").
 const TranslationTable &accessImport();
+// The update check's own texts: update.tsv ("UpdateMessages.<name>").
+const TranslationTable &update();
 
 // ":/lang/<file>", where the table files are embedded.
 QString resourcePath(const QString &file);

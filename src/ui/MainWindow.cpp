@@ -24,6 +24,7 @@
 #include "ui/SortCommands.h"
 #include "ui/texts/FontFaces.h"
 #include "ui/texts/Translator.h"
+#include "ui/update/UpdateCommands.h"
 #include "ui/widgets/DialogFileChooser.h"
 #include "ui/widgets/MessageBox.h"
 #include "ui/widgets/RecordNavigator.h"
@@ -43,6 +44,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using SeriesQueries::SortAttribute;
@@ -133,6 +135,7 @@ MainWindow::MainWindow(DataModule &dataModule, const QString &programFolder, Use
 
     bindControls();
     createEditingCommands();
+    createUpdateCommands();
     connect(m_data.qrySeries, &Dataset::stateChanged, this, &MainWindow::dsqrySeriesStateChange);
     connect(DBYear, &QLineEdit::textChanged, this, &MainWindow::DBYearChange);
     connect(JvDBGrid, &SeriesGrid::entered, this, &MainWindow::JvDBGridEnter);
@@ -198,6 +201,24 @@ void MainWindow::createEditingCommands()
     qApp->installEventFilter(this);
 }
 
+void MainWindow::createUpdateCommands()
+{
+    const auto wizardTexts = [this](const QString &component, const QString &property) {
+        const auto *texts = findChild<ComponentTexts *>(component, Qt::FindDirectChildrenOnly);
+        return texts ? texts->text(property) : QString();
+    };
+    const auto activeLanguage = [this] { return m_data.siLangDispatcher->ActiveLanguage(); };
+    // Before the window is shown (the run at start) it closes once the message loop runs.
+    const auto endRun = [this] {
+        if (isVisible())
+            return close();
+        QTimer::singleShot(0, this, &QWidget::close);
+        return true;
+    };
+    m_updates = new UpdateCommands(m_programFolder, *JvStrHolder, *LMDmsg, wizardTexts, activeLanguage, endRun, this);
+    m_actions->setExecute(ActionUpdates, [this] { m_updates->ActionUpdatesExecute(); });
+}
+
 void MainWindow::setFileChooser(FileChooser *chooser)
 {
     m_fileChooser = chooser ? chooser : m_fileDialog.get();
@@ -213,6 +234,7 @@ QString MainWindow::settingsPath() const
 
 void MainWindow::FormCreate()
 {
+    m_errors->run([this] { m_updates->DoUpdate(); });
     // The settings choose the language, the position and the sort order.
     m_errors->run([this] { m_placedBySettings = LoadSettings(*this, settingsPath()); });
     const QScreen *primary = QGuiApplication::primaryScreen();

@@ -25,6 +25,7 @@ class SpeedButton;
 class StringHolder;
 class DataModule;
 class Translator;
+class UpdateCommands;
 class UserNotifier;
 class QAction;
 class QComboBox;
@@ -56,6 +57,7 @@ public:
     MessageBox *messageBox() const { return LMDmsg; }
     Translator *translator() const { return siLang; }
     RecordCommands *recordCommands() const { return m_records; }
+    UpdateCommands *updateCommands() const { return m_updates; }
     // Where the picture and synopsis commands ask for a file; not owned. Tests answer from a
     // script; nullptr restores the file dialog.
     void setFileChooser(FileChooser *chooser);
@@ -110,6 +112,7 @@ private:
     void createGrid(QWidget *client);
     void bindControls();
     void createEditingCommands();
+    void createUpdateCommands();
     void fixClientArea();
     void shareFontWithPopups();
 
@@ -129,6 +132,7 @@ private:
     bool m_placedBySettings = false;
     RecordCommands *m_records = nullptr;
     AttachmentCommands *m_attachments = nullptr;
+    UpdateCommands *m_updates = nullptr;
     std::unique_ptr<FileChooser> m_fileDialog;
     FileChooser *m_fileChooser = nullptr;
 

@@ -59,34 +59,68 @@ private slots:
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList({"DaZoveri.ini", "forgen.dll", "series.dll"}));
     }
 
-    void theProgramEndsItsRunWhenAskedToTerminate()
+    // Copies the built program into the folder with its settings sealed in (so that no warning
+    // box waits for an answer), starts it offscreen and ends it with SIGTERM once its window is
+    // up. False when the program is not built.
+    static bool runProgram(const TemporaryProgramFolder &folder)
     {
         const QString program = QStringLiteral(QUINDRELO_PROGRAM_DIR "/quindrelo");
         if (!QFileInfo(program).isExecutable())
-            QSKIP("the program is not built");
-        TemporaryProgramFolder folder(3);
-        QVERIFY(QFile::copy(program, folder.filePath("quindrelo")));
-        QFile::setPermissions(folder.filePath("quindrelo"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        const ProgramPaths paths = ProgramPaths::forFolder(folder.path());
-        // The settings are there, so no warning box waits for an answer.
-        writeFile(folder.filePath("settings.plain"), "[General]\nLang=1\n");
-        CryptFile(folder.filePath("settings.plain"), paths.SettingsIniPath, SettingsPassPhrase, true);
-        QFile::remove(folder.filePath("settings.plain"));
+            return false;
+        [&] {
+            QVERIFY(QFile::copy(program, folder.filePath("quindrelo")));
+            QFile::setPermissions(folder.filePath("quindrelo"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            const ProgramPaths paths = ProgramPaths::forFolder(folder.path());
+            writeFile(folder.filePath("settings.plain"), "[General]\nLang=1\n");
+            CryptFile(folder.filePath("settings.plain"), paths.SettingsIniPath, SettingsPassPhrase, true);
+            QFile::remove(folder.filePath("settings.plain"));
 
-        QProcess run;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        run.setProcessEnvironment(environment);
-        run.start(folder.filePath("quindrelo"), {});
-        QVERIFY(run.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(paths.SeriesMdbPath), 10000);
-        QTest::qWait(500); // let the window come up
-        ::kill(run.processId(), SIGTERM);
-        QVERIFY(run.waitForFinished(10000));
-        QCOMPARE(run.exitStatus(), QProcess::NormalExit);
-        QVERIFY(!QFileInfo::exists(paths.WorkFolder));
+            QProcess run;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("QT_QPA_PLATFORM", "offscreen");
+            environment.remove("QUINDRELO_UPDATE_URL");
+            run.setProcessEnvironment(environment);
+            run.start(folder.filePath("quindrelo"), {});
+            QVERIFY(run.waitForStarted());
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(paths.SeriesMdbPath), 10000);
+            QTest::qWait(500); // let the window come up
+            ::kill(run.processId(), SIGTERM);
+            QVERIFY(run.waitForFinished(10000));
+            QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+            QVERIFY(!QFileInfo::exists(paths.WorkFolder));
+        }();
+        return true;
+    }
+
+    void theProgramEndsItsRunWhenAskedToTerminate()
+    {
+        TemporaryProgramFolder folder(3);
+        if (!runProgram(folder))
+            QSKIP("the program is not built");
+        const ProgramPaths paths = ProgramPaths::forFolder(folder.path());
         const QString unsealed = folder.filePath("check.mdb");
         QCOMPARE(int(unsealRecognised(paths.SeriesDllPath, unsealed, SeriesPassPhrase, true).kind), int(PlainKind::SQLite));
+    }
+
+    // An updater killed after putting one new file in place: the next start puts the previous
+    // one back before it reads anything, and runs as usual.
+    void aStartAfterAKilledUpdaterPutsThePreviousFilesBack()
+    {
+        TemporaryProgramFolder folder(3);
+        writeFile(folder.filePath("readme.txt.update-old"), "previous");
+        writeFile(folder.filePath("readme.txt"), "new");
+        QDir(folder.path()).mkpath("lang");
+        writeFile(folder.filePath("lang/pt.txt"), "added by the update");
+        writeFile(folder.filePath(".quindrelo-update.journal"), "state replacing\nwrite 1 readme.txt\nwrite 0 lang/pt.txt\n");
+        if (!runProgram(folder))
+            QSKIP("the program is not built");
+        QCOMPARE(readFile(folder.filePath("readme.txt")), QByteArray("previous"));
+        QVERIFY(!QFileInfo::exists(folder.filePath("lang/pt.txt")));
+        QVERIFY(!QFileInfo::exists(folder.filePath("readme.txt.update-old")));
+        QVERIFY(!QFileInfo::exists(folder.filePath(".quindrelo-update.journal")));
+        const QString unsealed = folder.filePath("check.mdb");
+        QCOMPARE(int(unsealRecognised(folder.filePath("series.dll"), unsealed, SeriesPassPhrase, true).kind),
+                 int(PlainKind::SQLite));
     }
 };
 

@@ -1,0 +1,360 @@
+#include "ui/update/WebUpdateWizard.h"
+
+#include "app/ErrorBoundary.h"
+#include "update/UpdateSession.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QStackedWidget>
+#include <QTemporaryFile>
+#include <QUrl>
+#include <QVBoxLayout>
+
+using update::CheckOutcome;
+
+namespace {
+
+QLabel *wrappedLabel(QWidget *parent, bool title = false)
+{
+    auto *label = new QLabel(parent);
+    label->setWordWrap(true);
+    if (title) {
+        QFont font = label->font();
+        font.setPointSizeF(font.pointSizeF() * 1.2);
+        label->setFont(font);
+    }
+    return label;
+}
+
+QWidget *addPage(QStackedWidget *pages, QVBoxLayout *&column)
+{
+    auto *widget = new QWidget(pages);
+    column = new QVBoxLayout(widget);
+    pages->addWidget(widget);
+    return widget;
+}
+
+// The text box and its "view in the text viewer" button under a title.
+QWidget *textWithViewer(QWidget *parent, QLabel *&title, QPlainTextEdit *&text, QPushButton *&viewer)
+{
+    auto *box = new QWidget(parent);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *row = new QHBoxLayout;
+    title = new QLabel(box);
+    viewer = new QPushButton(box);
+    row->addWidget(title, 1);
+    row->addWidget(viewer);
+    column->addLayout(row);
+    text = new QPlainTextEdit(box);
+    text->setReadOnly(true);
+    column->addWidget(text);
+    return box;
+}
+
+} // namespace
+
+WebUpdateWizard::WebUpdateWizard(update::UpdateSession &session, QHash<QString, QString> texts,
+                                 const QString &languageId, QWidget *parent)
+    : QDialog(parent)
+    , m_session(session)
+    , m_texts(std::move(texts))
+    , m_languageId(languageId)
+{
+    setObjectName(QStringLiteral("WebUpdateWizard"));
+    setModal(true);
+    resize(520, 400);
+    openInViewer = [this](const QString &text) { viewInTextViewer(text); };
+
+    auto *column = new QVBoxLayout(this);
+    m_pages = new QStackedWidget(this);
+    column->addWidget(m_pages, 1);
+    QVBoxLayout *layout = nullptr;
+
+    addPage(m_pages, layout);
+    m_welcome = wrappedLabel(m_pages, true);
+    layout->addWidget(m_welcome);
+    layout->addStretch();
+
+    addPage(m_pages, layout);
+    m_versionTitle = wrappedLabel(m_pages, true);
+    m_currentVersion = new QLabel(m_pages);
+    m_newVersion = new QLabel(m_pages);
+    layout->addWidget(m_versionTitle);
+    layout->addWidget(m_currentVersion);
+    layout->addWidget(m_newVersion);
+    layout->addWidget(textWithViewer(m_pages, m_whatsNewTitle, m_whatsNew, m_whatsNewPopup), 1);
+    layout->addWidget(textWithViewer(m_pages, m_licenseTitle, m_license, m_licensePopup), 1);
+    auto *choice = new QHBoxLayout;
+    m_accept = new QRadioButton(m_pages);
+    m_notAccept = new QRadioButton(m_pages);
+    m_notAccept->setChecked(true);
+    choice->addWidget(m_accept);
+    choice->addWidget(m_notAccept);
+    choice->addStretch();
+    layout->addLayout(choice);
+
+    addPage(m_pages, layout);
+    m_componentsTitle = wrappedLabel(m_pages, true);
+    m_components = new QListWidget(m_pages);
+    layout->addWidget(m_componentsTitle);
+    layout->addWidget(m_components, 1);
+
+    addPage(m_pages, layout);
+    m_downloadTitle = wrappedLabel(m_pages, true);
+    m_currentFile = new QLabel(m_pages);
+    m_currentLabel = new QLabel(m_pages);
+    m_currentProgress = new QProgressBar(m_pages);
+    m_totalLabel = new QLabel(m_pages);
+    m_totalProgress = new QProgressBar(m_pages);
+    for (QWidget *widget : std::initializer_list<QWidget *>{m_downloadTitle, m_currentFile, m_currentLabel,
+                                                            m_currentProgress, m_totalLabel, m_totalProgress})
+        layout->addWidget(widget);
+    layout->addStretch();
+
+    addPage(m_pages, layout);
+    m_completed = wrappedLabel(m_pages, true);
+    m_restartInfo = wrappedLabel(m_pages);
+    layout->addWidget(m_completed);
+    layout->addWidget(m_restartInfo);
+    layout->addStretch();
+
+    addPage(m_pages, layout);
+    m_message = wrappedLabel(m_pages, true);
+    layout->addWidget(m_message);
+    layout->addStretch();
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    m_next = new QPushButton(this);
+    m_cancel = new QPushButton(this);
+    m_next->setDefault(true);
+    buttons->addWidget(m_next);
+    buttons->addWidget(m_cancel);
+    column->addLayout(buttons);
+
+    m_welcome->setText(text(QStringLiteral("Welcome")));
+    m_versionTitle->setText(text(QStringLiteral("NewVersionFound")));
+    m_whatsNewTitle->setText(text(QStringLiteral("WhatsNew")));
+    m_licenseTitle->setText(text(QStringLiteral("License")));
+    m_whatsNewPopup->setText(text(QStringLiteral("WhatsNewPopup")));
+    m_licensePopup->setText(text(QStringLiteral("LicensePopup")));
+    m_accept->setText(text(QStringLiteral("AcceptLicense")));
+    m_notAccept->setText(text(QStringLiteral("NotAcceptLicense")));
+    m_componentsTitle->setText(text(QStringLiteral("ComponentsAvail")));
+    m_downloadTitle->setText(text(QStringLiteral("DownloadingFiles")));
+    m_currentLabel->setText(text(QStringLiteral("CurrentProgress")));
+    m_totalLabel->setText(text(QStringLiteral("TotalProgress")));
+    m_completed->setText(text(QStringLiteral("UpdateComplete")));
+    m_restartInfo->setText(text(QStringLiteral("RestartInfo")));
+
+    connect(m_next, &QPushButton::clicked, this, [this] { runHandler([this] { next(); }); });
+    connect(m_cancel, &QPushButton::clicked, this, [this] {
+        if (m_downloading)
+            m_cancelRequested = true;
+        else
+            reject();
+    });
+    connect(m_accept, &QRadioButton::toggled, this, &WebUpdateWizard::updateButtons);
+    connect(m_whatsNewPopup, &QPushButton::clicked, this,
+            [this] { runHandler([this] { openInViewer(m_whatsNew->toPlainText()); }); });
+    connect(m_licensePopup, &QPushButton::clicked, this,
+            [this] { runHandler([this] { openInViewer(m_license->toPlainText()); }); });
+    showPage(WelcomePage);
+}
+
+void WebUpdateWizard::startFromWelcome()
+{
+    showPage(WelcomePage);
+}
+
+void WebUpdateWizard::startFromLastCheck()
+{
+    showCheckResult();
+}
+
+const QStringList &WebUpdateWizard::textNames()
+{
+    static const QStringList names{
+        "Welcome", "StartButton", "NextButton", "ExitButton", "RestartButton", "CancelButton", "FailedDownload",
+        "GetUpdateButton", "NewVersionFound", "NewVersion", "NoNewVersionAvail", "NewVersionAvail", "CurrentVersion",
+        "NoFilesFound", "NoUpdateOnServer", "CannotConnect", "WhatsNew", "License", "AcceptLicense",
+        "NotAcceptLicense", "ComponentsAvail", "DownloadingFiles", "CurrentProgress", "TotalProgress",
+        "UpdateComplete", "RestartInfo", "WhatsNewPopup", "LicensePopup",
+    };
+    return names;
+}
+
+WebUpdateWizard::Page WebUpdateWizard::page() const
+{
+    return Page(m_pages->currentIndex());
+}
+
+QString WebUpdateWizard::messageText() const
+{
+    return m_message->text();
+}
+
+void WebUpdateWizard::runHandler(const std::function<void()> &handler)
+{
+    if (const std::optional<QString> error = ErrorBoundary::run(handler)) {
+        updateButtons();
+        emit errorOccurred(*error);
+    }
+}
+
+void WebUpdateWizard::showPage(Page page)
+{
+    m_pages->setCurrentIndex(page);
+    updateButtons();
+}
+
+void WebUpdateWizard::showMessage(const QString &message)
+{
+    m_message->setText(message);
+    showPage(MessagePage);
+}
+
+void WebUpdateWizard::updateButtons()
+{
+    static const char *const nextTitles[] = {"StartButton", "NextButton", "GetUpdateButton", "NextButton",
+                                             "RestartButton", "NextButton"};
+    const Page current = page();
+    m_next->setText(text(QLatin1String(nextTitles[current])));
+    const bool finished = current == CompletedPage || current == MessagePage;
+    m_cancel->setText(text(finished ? QStringLiteral("ExitButton") : QStringLiteral("CancelButton")));
+    m_next->setVisible(current != MessagePage);
+    m_next->setEnabled(current != DownloadPage
+                       && (current != NewVersionPage || m_license->toPlainText().isEmpty() || m_accept->isChecked()));
+}
+
+void WebUpdateWizard::next()
+{
+    switch (page()) {
+    case WelcomePage:
+        checkNow();
+        break;
+    case NewVersionPage: {
+        m_components->clear();
+        const update::UpdateDescription &description = *m_session.lastCheck().description;
+        if (description.programFiles().isEmpty() && description.deletions.isEmpty()) {
+            showMessage(text(QStringLiteral("NoFilesFound")));
+            break;
+        }
+        const QLocale locale;
+        for (const update::AnnouncedFile &file : description.downloads()) {
+            auto *item = new QListWidgetItem(QStringLiteral("%1  (%2)").arg(file.name, locale.formattedDataSize(file.size)),
+                                             m_components);
+            item->setFlags(Qt::ItemIsEnabled); // every component goes: shown ticked, not changeable
+            item->setCheckState(Qt::Checked);
+        }
+        showPage(ComponentsPage);
+        break;
+    }
+    case ComponentsPage:
+        download();
+        break;
+    case CompletedPage:
+        emit restartRequested();
+        accept();
+        break;
+    case DownloadPage:
+    case MessagePage:
+        break;
+    }
+}
+
+void WebUpdateWizard::checkNow()
+{
+    m_next->setEnabled(false);
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    m_session.check(true);
+    showCheckResult();
+}
+
+void WebUpdateWizard::showCheckResult()
+{
+    const CheckOutcome &outcome = m_session.lastCheck();
+    switch (outcome.kind) {
+    case CheckOutcome::Kind::NoServer:
+    case CheckOutcome::Kind::Unreachable:
+    case CheckOutcome::Kind::Refused:
+        showMessage(text(QStringLiteral("CannotConnect")).trimmed() + QLatin1Char(' ')
+                    + text(QStringLiteral("NoUpdateOnServer")) + QStringLiteral("\n\n") + outcome.detail);
+        return;
+    case CheckOutcome::Kind::UpToDate:
+        showMessage(text(QStringLiteral("NoNewVersionAvail")));
+        return;
+    case CheckOutcome::Kind::NewVersion:
+        break;
+    }
+    const update::UpdateDescription &description = *outcome.description;
+    m_currentVersion->setText(text(QStringLiteral("CurrentVersion")) + QStringLiteral(": ")
+                              + m_session.running.toString());
+    m_newVersion->setText(text(QStringLiteral("NewVersion")) + QStringLiteral(": ") + description.version.toString());
+    m_whatsNew->setPlainText(localisedText(description.whatsNew));
+    m_license->setPlainText(localisedText(description.eula));
+    for (QWidget *widget : std::initializer_list<QWidget *>{m_whatsNewTitle, m_whatsNew, m_whatsNewPopup})
+        widget->setVisible(!m_whatsNew->toPlainText().isEmpty());
+    for (QWidget *widget : std::initializer_list<QWidget *>{m_licenseTitle, m_license, m_licensePopup, m_accept, m_notAccept})
+        widget->setVisible(!m_license->toPlainText().isEmpty());
+    showPage(NewVersionPage);
+}
+
+QString WebUpdateWizard::localisedText(const QMap<QString, QString> &byCode) const
+{
+    // Without a language code (the run at start) the English text, as the component's own.
+    return byCode.value(m_languageId.isEmpty() ? QStringLiteral("EN") : m_languageId,
+                        byCode.value(QStringLiteral("EN")));
+}
+
+void WebUpdateWizard::download()
+{
+    showPage(DownloadPage);
+    m_cancelRequested = false;
+    m_downloading = true;
+    m_currentProgress->setValue(0);
+    m_totalProgress->setValue(0);
+    const auto percent = [](qint64 part, qint64 whole) { return whole > 0 ? int(part * 100 / whole) : 100; };
+    const std::optional<QString> failure = ErrorBoundary::run([&] {
+        m_session.download(
+            [&](const QString &name, qint64 received, qint64 size, qint64 totalReceived, qint64 total) {
+                m_currentFile->setText(name);
+                m_currentProgress->setValue(percent(received, size));
+                m_totalProgress->setValue(percent(totalReceived, total));
+            },
+            [this] { return m_cancelRequested; });
+    });
+    m_downloading = false;
+    if (!failure) {
+        m_currentProgress->setValue(100);
+        m_totalProgress->setValue(100);
+        showPage(CompletedPage);
+    } else if (m_cancelRequested) {
+        reject();
+    } else {
+        showMessage(text(QStringLiteral("FailedDownload")) + QStringLiteral("\n\n") + *failure);
+    }
+}
+
+void WebUpdateWizard::viewInTextViewer(const QString &content) const
+{
+    QTemporaryFile file(QDir::temp().filePath(QStringLiteral("quindrelo-XXXXXX.txt")));
+    file.setAutoRemove(false);
+    if (file.open() && file.write(content.toUtf8()) >= 0) {
+        file.close();
+        QDesktopServices::openUrl(QUrl::fromLocalFile(file.fileName()));
+    }
+}

@@ -1,0 +1,289 @@
+// The window's update command and the wizard, against a loopback server serving a release made
+// by the publish command: the question and the notices (buttons, default, sound, texts with the
+// TAB rules of the Portuguese messages), the language set and caption of the wizard, the failure
+// notices, a wizard run from the welcome page to Restart, and a wizard button that fails.
+
+#include "LoopbackHttpServer.h"
+#include "UpdateFixtures.h"
+#include "WindowFixture.h"
+
+#include "lang/LanguageTables.h"
+#include "lang/StringHolder.h"
+#include "ui/update/UpdateCommands.h"
+#include "ui/update/WebUpdateWizard.h"
+#include "ui/widgets/MessageBox.h"
+#include "update/ProgramFiles.h"
+#include "update/ReleasePublisher.h"
+#include "update/UpdateError.h"
+#include "update/WebUpdate.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <stdexcept>
+
+namespace {
+
+// A loopback server with a release, and the environment that points a build at it. It starts
+// with the running version, so that the run at start of a window made meanwhile finds nothing.
+struct Server
+{
+    QTemporaryDir dir;
+    updatetest::KeyPair key;
+    std::unique_ptr<LoopbackHttpServer> http;
+
+    Server()
+    {
+        key = updatetest::makeKeyPair(dir.path());
+        updatetest::writeFile(dir.filePath(QStringLiteral("build/quindrelo")), "#!/bin/sh\nexit 0\n");
+        updatetest::writeFile(dir.filePath(QStringLiteral("notes/whatsnewSP.txt")), "Novedades");
+        updatetest::writeFile(dir.filePath(QStringLiteral("notes/eulaEN.txt")), "Licence terms");
+        publish(QStringLiteral("1.0.0.0"));
+        http = std::make_unique<LoopbackHttpServer>(dir.filePath(QStringLiteral("release")));
+        if (!http->begin())
+            qFatal("no loopback port");
+        qputenv("QUINDRELO_UPDATE_URL", http->url().toString().toUtf8());
+        qputenv("QUINDRELO_UPDATE_PUBLIC_KEY", key.publicKey.toBase64());
+    }
+    ~Server()
+    {
+        qunsetenv("QUINDRELO_UPDATE_URL");
+        qunsetenv("QUINDRELO_UPDATE_PUBLIC_KEY");
+    }
+
+    void publish(const QString &version)
+    {
+        update::PublishRequest request;
+        request.programFolder = dir.filePath(QStringLiteral("build"));
+        request.releaseFolder = dir.filePath(QStringLiteral("release"));
+        request.keyPath = key.privateKeyPath;
+        request.version = version;
+        request.files = QStringList{QStringLiteral("quindrelo")};
+        request.notesFolder = dir.filePath(QStringLiteral("notes"));
+        update::publishRelease(request);
+    }
+};
+
+QString buttonsOf(const MessageRequest &request)
+{
+    QStringList names;
+    for (MessageButton button : request.buttons)
+        names << QString::number(int(button));
+    return names.join(QLatin1Char(','));
+}
+
+const QString YesNoCancel = QStringLiteral("1,2,8");
+const QString OkAlone = QStringLiteral("4");
+
+} // namespace
+
+class TestUpdateCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void aBuildWithoutServerSaysSo()
+    {
+        qunsetenv("QUINDRELO_UPDATE_URL");
+        WindowFixture run;
+        run.window->updateCommands()->ActionUpdatesExecute();
+        QCOMPARE(run.prompter.requests.size(), 1);
+        const MessageRequest &notice = run.prompter.requests.first();
+        QCOMPARE(buttonsOf(notice), OkAlone);
+        QCOMPARE(notice.caption, QStringLiteral("Informação"));
+        QCOMPARE(notice.text, QStringLiteral("Esta versão do programa não tem servidor de actualizações."));
+    }
+
+    void theCommandAsksAndTells_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("serverVersion"); // empty: server down
+        QTest::addColumn<QString>("buttons");
+        QTest::addColumn<int>("sound");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("text");
+        const QString tab = QStringLiteral("\t");
+        QTest::newRow("pt newer") << 1 << "1.0.1.0" << YesNoCancel << 2 << int(DialogType::Confirmation)
+                                  << "Está disponível uma nova versão." + tab + "\r\rActualizar agora?" + tab;
+        QTest::newRow("en newer") << 3 << "1.0.1.0" << YesNoCancel << 2 << int(DialogType::Confirmation)
+                                  << "A new version is available.\r\rUpdate now?";
+        QTest::newRow("pt same") << 1 << "1.0.0.0" << OkAlone << 0 << int(DialogType::Information)
+                                 << "Não existe nova versão." + tab + "\r\rO programa está actualizado." + tab;
+        QTest::newRow("en older") << 3 << "0.9.0.0" << OkAlone << 0 << int(DialogType::Information)
+                                  << "There is no new version.\r\rThe program is up to date.";
+        QTest::newRow("en down") << 3 << "" << OkAlone << 0 << int(DialogType::Error)
+                                 << "The update server could not be reached.\r\r";
+        QTest::newRow("de down") << 2 << "" << OkAlone << 0 << int(DialogType::Error)
+                                 << "Der Update-Server konnte nicht erreicht werden.\r\r";
+    }
+    void theCommandAsksAndTells()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, serverVersion);
+        QFETCH(QString, buttons);
+        QFETCH(int, sound);
+        QFETCH(int, type);
+        QFETCH(QString, text);
+        Server server;
+        if (serverVersion.isEmpty()) {
+            QUrl down = server.http->url();
+            down.setPort(closedLoopbackPort());
+            qputenv("QUINDRELO_UPDATE_URL", down.toString().toUtf8());
+        }
+        WindowFixture run(0, 0, WindowFixture::settingsWith(language, QStringLiteral("AtNumber"), true));
+        if (!serverVersion.isEmpty())
+            server.publish(serverVersion);
+        bool wizardShown = false;
+        run.window->updateCommands()->runWizard = [&](WebUpdateWizard &) { wizardShown = true; };
+        run.prompter.answer(buttons == YesNoCancel ? MessageButton::Cancel : MessageButton::Ok);
+        run.window->updateCommands()->ActionUpdatesExecute();
+
+        QCOMPARE(run.prompter.requests.size(), 1);
+        const MessageRequest &request = run.prompter.requests.first();
+        QCOMPARE(buttonsOf(request), buttons);
+        QCOMPARE(request.defaultIndex, 0);
+        QCOMPARE(request.soundIndex, sound);
+        QCOMPARE(int(request.type), type);
+        QCOMPARE(request.caption, run.window->messages()->at(5));
+        QVERIFY2(request.text.startsWith(text), qPrintable(request.text));
+        if (type == int(DialogType::Error))
+            QVERIFY(request.text.size() > text.size()); // the reason follows
+        QVERIFY(!wizardShown); // Cancel behaves like No
+    }
+
+    void theStartIsQuickAndQuietWhenTheServerHangs()
+    {
+        Server server;
+        server.publish(QStringLiteral("1.0.1.0"));
+        server.http->stall(update::DescriptionPath);
+        QElapsedTimer clock;
+        clock.start();
+        WindowFixture run;
+        QVERIFY(run.window->isVisible());
+        QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(run.prompter.requests.isEmpty());
+        QCOMPARE(run.window->updateCommands()->session().lastCheck().kind, update::CheckOutcome::Kind::Unreachable);
+    }
+
+    void spanishRunsTheSpanishWizard()
+    {
+        Server server;
+        WindowFixture run(0, 0, WindowFixture::settingsWith(4, QStringLiteral("AtNumber"), true));
+        server.publish(QStringLiteral("1.0.1.0"));
+        UpdateCommands *commands = run.window->updateCommands();
+        QString caption, welcome, start;
+        commands->runWizard = [&](WebUpdateWizard &wizard) {
+            caption = wizard.windowTitle();
+            welcome = wizard.text(QStringLiteral("Welcome"));
+            start = wizard.nextButton()->text();
+        };
+        run.prompter.answer(MessageButton::Yes);
+        commands->ActionUpdatesExecute();
+        QCOMPARE(commands->session().settings().LanguageID, QStringLiteral("SP"));
+        QCOMPARE(caption, QStringLiteral("Actualización del programa"));
+        QCOMPARE(welcome, QStringLiteral("Presione iniciar para buscar actualizaciones disponibles de la aplicación ..."));
+        QCOMPARE(start, QStringLiteral("Iniciar"));
+    }
+
+    void theWizardRunsFromWelcomeToRestart()
+    {
+        Server server;
+        WindowFixture run(0, 0, WindowFixture::settingsWith(3, QStringLiteral("AtNumber"), true));
+        server.publish(QStringLiteral("1.0.1.0"));
+        UpdateCommands *commands = run.window->updateCommands();
+        QList<WebUpdateWizard::Page> pages;
+        QString whatsNew;
+        commands->runWizard = [&](WebUpdateWizard &wizard) {
+            wizard.openInViewer = [&](const QString &text) { whatsNew = text; };
+            pages << wizard.page();
+            QTest::mouseClick(wizard.nextButton(), Qt::LeftButton); // Start: the check
+            pages << wizard.page();
+            QVERIFY(!wizard.nextButton()->isEnabled()); // the licence is not accepted yet
+            wizard.acceptLicense()->setChecked(true);
+            QTest::mouseClick(wizard.nextButton(), Qt::LeftButton);
+            pages << wizard.page();
+            QCOMPARE(wizard.nextButton()->text(), QStringLiteral("Get update"));
+            QTest::mouseClick(wizard.nextButton(), Qt::LeftButton); // downloads
+            pages << wizard.page();
+            QCOMPARE(wizard.nextButton()->text(), QStringLiteral("Restart"));
+            QTest::mouseClick(wizard.nextButton(), Qt::LeftButton);
+        };
+        run.prompter.answer(MessageButton::Yes);
+        run.prompter.answer(MessageButton::Ok);
+        commands->ActionUpdatesExecute();
+        QCOMPARE(pages, (QList<WebUpdateWizard::Page>{WebUpdateWizard::WelcomePage, WebUpdateWizard::NewVersionPage,
+                                                      WebUpdateWizard::ComponentsPage, WebUpdateWizard::CompletedPage}));
+        // The files are staged and checked; the window closed for the updater, which this
+        // temporary program folder lacks: that is said, and nothing was replaced.
+        const QString staging = run.folder.filePath(update::StagingFolderName);
+        QCOMPARE(readFile(staging + QStringLiteral("/files/quindrelo")), QByteArray("#!/bin/sh\nexit 0\n"));
+        QVERIFY(!run.window->isVisible());
+        QCOMPARE(run.prompter.requests.size(), 2);
+        QCOMPARE(run.prompter.requests.last().text, QStringLiteral("The updater could not be started. Nothing was changed."));
+        QVERIFY(!QFileInfo::exists(run.folder.filePath(QStringLiteral("quindrelo"))));
+    }
+
+    // A handler of the wizard that fails, with any kind of exception, leaves the wizard on its
+    // page and the failure is shown in the program's error box.
+    void aFailingWizardButtonIsReportedAndTheWizardGoesOn_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("update error") << 0 << QStringLiteral("The viewer is gone.");
+        QTest::newRow("standard exception") << 1 << QStringLiteral("no viewer");
+        QTest::newRow("anything else") << 2 << QString();
+    }
+
+    void aFailingWizardButtonIsReportedAndTheWizardGoesOn()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+        Server server;
+        WindowFixture run(0, 0, WindowFixture::settingsWith(3, QStringLiteral("AtNumber"), true));
+        server.publish(QStringLiteral("1.0.1.0"));
+        UpdateCommands *commands = run.window->updateCommands();
+        WebUpdateWizard::Page pageAfter = WebUpdateWizard::WelcomePage;
+        commands->runWizard = [&](WebUpdateWizard &wizard) {
+            wizard.openInViewer = [kind](const QString &) {
+                if (kind == 0)
+                    throw update::UpdateError(QStringLiteral("The viewer is gone."));
+                if (kind == 1)
+                    throw std::runtime_error("no viewer");
+                throw 7;
+            };
+            QTest::mouseClick(wizard.nextButton(), Qt::LeftButton); // the check
+            QPushButton *licenseViewer = nullptr;
+            for (QPushButton *button : wizard.findChildren<QPushButton *>())
+                if (button->text() == wizard.text(QStringLiteral("LicensePopup")))
+                    licenseViewer = button;
+            QVERIFY(licenseViewer);
+            QTest::mouseClick(licenseViewer, Qt::LeftButton);
+            pageAfter = wizard.page();
+        };
+        run.prompter.answer(MessageButton::Yes);
+        run.prompter.answer(MessageButton::Ok);
+        commands->ActionUpdatesExecute();
+        QCOMPARE(pageAfter, WebUpdateWizard::NewVersionPage);
+        QCOMPARE(run.prompter.requests.size(), 2);
+        QCOMPARE(int(run.prompter.requests.last().type), int(DialogType::Error));
+        QCOMPARE(run.prompter.requests.last().text, text);
+    }
+
+    void everyUpdateTextHasSixLanguages()
+    {
+        for (const char *name : {"NoUpdateServer", "ServerUnreachable", "UpdateRefused", "InstalledByPackageManager",
+                                 "UpdaterNotStarted"}) {
+            const TranslationRow *row = LanguageTables::update().find(QStringLiteral("UpdateMessages"), QLatin1String(name));
+            QVERIFY2(row, name);
+            for (int language = 1; language <= 6; ++language)
+                QVERIFY2(!row->isEmpty(language), name);
+        }
+    }
+};
+
+QTEST_MAIN(TestUpdateCommands)
+#include "tst_updatecommands.moc"

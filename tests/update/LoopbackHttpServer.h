@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QMutex>
+#include <QSet>
+#include <QString>
+#include <QThread>
+#include <QUrl>
+
+// A small HTTP/1.0 server on 127.0.0.1 for the update tests, in a thread of its own so that it
+// answers while the test waits on a process. It serves the files of a folder (GET only); a
+// missing file is 404; paths set to stall get no answer at all, as from a hung server.
+class LoopbackHttpServer : public QThread
+{
+    Q_OBJECT
+
+public:
+    explicit LoopbackHttpServer(const QString &root);
+    ~LoopbackHttpServer() override;
+
+    // Starts listening; false when no port could be had.
+    bool begin();
+    quint16 port() const { return m_port; }
+    QUrl url(const QString &path = QStringLiteral("/")) const;
+
+    void stall(const QString &path);
+    // The user agents and paths of the requests so far.
+    QStringList requests() const;
+
+protected:
+    void run() override;
+
+private:
+    QString m_root;
+    quint16 m_port = 0;
+    mutable QMutex m_mutex;
+    QSet<QString> m_stalled;
+    QStringList m_requests;
+    bool m_listening = false;
+};
+
+// A port on loopback where nothing listens.
+quint16 closedLoopbackPort();

@@ -1,0 +1,381 @@
+// The update from server to program folder, at the level of the update library: the check, the
+// downloads with their checks, the cabinets, and the replacement with its roll-back, against a
+// real HTTP server on loopback serving a release made by the publish command.
+
+#include "LoopbackHttpServer.h"
+#include "UpdateFixtures.h"
+
+#include "update/Cabinet.h"
+#include "update/DescriptionSignature.h"
+#include "update/FileReplacement.h"
+#include "update/HttpFetch.h"
+#include "update/ProgramFiles.h"
+#include "update/ReleasePublisher.h"
+#include "update/UpdateCheck.h"
+#include "update/UpdateDownload.h"
+#include "update/UpdateError.h"
+#include "update/UpdateLog.h"
+#include "update/WebUpdate.h"
+
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+
+using namespace update;
+using updatetest::writeFile;
+
+namespace {
+
+using Snapshot = QMap<QString, QByteArray>;
+
+// The files of a program folder by name.
+Snapshot snapshot(const QString &folder)
+{
+    Snapshot files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString name = QDir(folder).relativeFilePath(path);
+        // The log and the staging folder are the update's own, not the program's.
+        if (name == QLatin1String("WUPDATE.LOG") || name.startsWith(StagingFolderName + QLatin1Char('/')))
+            continue;
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        files.insert(name, file.readAll());
+    }
+    return files;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+// A program folder at 1.0.0.0 with its catalogue, a build of 1.0.1.0 published to a release
+// folder (two program files and a cabinet of two more), and the server that serves it.
+struct Release
+{
+    QTemporaryDir dir;
+    updatetest::KeyPair key;
+    QString program, build, release, inf;
+    std::unique_ptr<LoopbackHttpServer> server;
+    WebUpdate settings;
+
+    explicit Release(const QString &version = QStringLiteral("1.0.1.0"))
+    {
+        key = updatetest::makeKeyPair(dir.path());
+        program = dir.filePath(QStringLiteral("program"));
+        build = dir.filePath(QStringLiteral("build"));
+        release = dir.filePath(QStringLiteral("release"));
+        inf = release + QStringLiteral("/wuQuindrelo/Quindrelo.INF");
+        for (const char *name : {"quindrelo", "quindrelo-cli"}) {
+            for (const QString &path : {writeFile(program + QLatin1Char('/') + QLatin1String(name), QByteArray("old ") + name),
+                                        writeFile(build + QLatin1Char('/') + QLatin1String(name),
+                                                  QByteArray("new ") + name + QByteArray(5000, 'x'))})
+                QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
+        }
+        writeFile(program + QStringLiteral("/series.dll"), "the user's catalogue");
+        writeFile(program + QStringLiteral("/forgen.dll"), "the user's vocabularies");
+        writeFile(program + QStringLiteral("/DaZoveri.ini"), "the user's settings");
+        writeFile(program + QStringLiteral("/obsolete.txt"), "to be deleted");
+        writeFile(program + QStringLiteral("/lang/pt.txt"), "old texts");
+        const QString cabinetFiles = dir.filePath(QStringLiteral("cabinet"));
+        writeFile(cabinetFiles + QStringLiteral("/lang/pt.txt"), "new texts");
+        writeFile(cabinetFiles + QStringLiteral("/readme.txt"), "read me");
+        const QString cabinet = dir.filePath(QStringLiteral("extras.cab"));
+        const QString made = updatetest::makeCabinet(cabinet, cabinetFiles,
+                                                     {QStringLiteral("lang/pt.txt"), QStringLiteral("readme.txt")});
+        if (!made.isEmpty())
+            qFatal("gcab: %s", qPrintable(made));
+
+        PublishRequest request;
+        request.programFolder = build;
+        request.releaseFolder = release;
+        request.keyPath = key.privateKeyPath;
+        request.version = version;
+        request.files = QStringList{QStringLiteral("quindrelo"), QStringLiteral("quindrelo-cli")};
+        request.cabinets = QStringList{cabinet};
+        request.deletions = QStringList{QStringLiteral("obsolete.txt")};
+        publishRelease(request);
+
+        server = std::make_unique<LoopbackHttpServer>(release);
+        if (!server->begin())
+            qFatal("no loopback port");
+        settings.URL = server->url(DescriptionPath);
+        settings.TimeoutMs = 1500;
+    }
+
+    QString released(const QString &name) const { return release + QStringLiteral("/wuQuindrelo/") + name; }
+
+    // Re-signs the description after a change, as a maker's compromised build would be.
+    void resign(const std::function<void(UpdateDescription &)> &change)
+    {
+        UpdateDescription description = *verifyDescription(readAll(inf), key.publicKey).description;
+        change(description);
+        writeFile(inf, SigningKey(key.privateKeyPath).signedText(description.toText()));
+    }
+
+    // Puts a hostile cabinet in place of the published one, announced with its true digest and
+    // size but the published entries.
+    void replaceCabinet(const QString &hostile)
+    {
+        QFile::remove(released(QStringLiteral("extras.cab")));
+        QFile::copy(hostile, released(QStringLiteral("extras.cab")));
+        resign([&](UpdateDescription &d) {
+            d.cabinets[0].archive = announceFile(released(QStringLiteral("extras.cab")), QStringLiteral("extras.cab"));
+        });
+    }
+
+    QString staging() const { return program + QLatin1Char('/') + StagingFolderName; }
+
+    // Check, then download into the staging folder. Returns the failure's text, or "".
+    QString checkAndDownload(CheckOutcome *outcome = nullptr)
+    {
+        HttpFetch fetch(settings);
+        const UpdateLog log(program + QStringLiteral("/WUPDATE.LOG"));
+        const CheckOutcome checked = checkForUpdate(settings, fetch, VersionNumber::running(), key.publicKey, log);
+        if (outcome)
+            *outcome = checked;
+        if (checked.kind != CheckOutcome::Kind::NewVersion)
+            return QStringLiteral("check: ") + checked.detail;
+        try {
+            UpdateDownload(settings, fetch, log).run(*checked.description, checked.signedText, staging());
+        } catch (const UpdateError &error) {
+            return error.message();
+        }
+        return {};
+    }
+};
+
+} // namespace
+
+class TestUpdateDownload : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (!updatetest::gcabAvailable())
+            QSKIP("gcab is not installed (tools/install-deps.sh installs it)");
+    }
+
+    void aNewVersionIsFetchedCheckedAndPutInPlace()
+    {
+        Release r;
+        CheckOutcome outcome;
+        QCOMPARE(r.checkAndDownload(&outcome), QString());
+        QCOMPARE(outcome.kind, CheckOutcome::Kind::NewVersion);
+        QVERIFY(r.server->requests().first().startsWith(QLatin1String("TWebUpdate /wuQuindrelo/Quindrelo.INF")));
+        const Snapshot before = snapshot(r.program);
+
+        replaceProgramFiles(r.program, r.staging(), r.key.publicKey, UpdateLog());
+        const Snapshot after = snapshot(r.program);
+        QCOMPARE(after.value(QStringLiteral("quindrelo")), readAll(r.build + QStringLiteral("/quindrelo")));
+        QCOMPARE(after.value(QStringLiteral("lang/pt.txt")), QByteArray("new texts"));
+        QCOMPARE(after.value(QStringLiteral("readme.txt")), QByteArray("read me"));
+        QVERIFY(!after.contains(QStringLiteral("obsolete.txt")));
+        for (const char *data : {"series.dll", "forgen.dll", "DaZoveri.ini"})
+            QCOMPARE(after.value(QLatin1String(data)), before.value(QLatin1String(data)));
+        QCOMPARE(after.size(), before.size()); // one deleted, one added, no leftovers
+        QVERIFY(!QFileInfo::exists(r.staging()));
+        QVERIFY(QFileInfo(r.program + QStringLiteral("/quindrelo")).isExecutable());
+    }
+
+    void hostileAndFailedUpdatesChangeNothing_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no newer version") << "same version" << "check: ";
+        QTest::newRow("server down") << "down" << "check: ";
+        QTest::newRow("404") << "404" << "404";
+        QTest::newRow("slow server") << "slow" << "no answer within";
+        QTest::newRow("tampered description") << "tampered description" << "signature does not verify";
+        QTest::newRow("unsigned description") << "unsigned" << "carries no signature";
+        QTest::newRow("tampered file") << "tampered file" << "differs from the file";
+        QTest::newRow("oversized file") << "oversized file" << "more than the";
+        QTest::newRow("missing file") << "missing file" << "404";
+        QTest::newRow("cabinet with ../") << "cabinet ../" << "leaves the program folder";
+        QTest::newRow("cabinet with absolute path") << "cabinet absolute" << "absolute path";
+        QTest::newRow("cabinet into @") << "cabinet @" << "work folder";
+        QTest::newRow("cabinet bomb") << "cabinet bomb" << "more than the";
+        QTest::newRow("cabinet entry swapped") << "cabinet swapped" << "differs from the file announced";
+        QTest::newRow("description names series.dll") << "series.dll" << "catalogue";
+    }
+    void hostileAndFailedUpdatesChangeNothing()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, message);
+        std::unique_ptr<Release> r = std::make_unique<Release>(fault == QLatin1String("same version")
+                                                                   ? QStringLiteral("1.0.0.0")
+                                                                   : QStringLiteral("1.0.1.0"));
+        const Snapshot before = snapshot(r->program);
+        const QString cabinetFolder = r->dir.filePath(QStringLiteral("hostile"));
+        const QString hostile = r->dir.filePath(QStringLiteral("hostile.cab"));
+        const auto hostileCabinet = [&](const QString &name, const QByteArray &patchFrom, const QByteArray &patchTo) {
+            writeFile(cabinetFolder + QLatin1Char('/') + name, "evil");
+            QCOMPARE(updatetest::makeCabinet(hostile, cabinetFolder, {name}), QString());
+            updatetest::patchBytes(hostile, patchFrom, patchTo);
+            r->replaceCabinet(hostile);
+        };
+        if (fault == QLatin1String("down")) {
+            r->settings.URL.setPort(closedLoopbackPort());
+        } else if (fault == QLatin1String("404")) {
+            r->settings.URL.setPath(QStringLiteral("/elsewhere/Quindrelo.INF"));
+        } else if (fault == QLatin1String("slow")) {
+            r->server->stall(DescriptionPath);
+            r->settings.TimeoutMs = 300;
+        } else if (fault == QLatin1String("tampered description")) {
+            QByteArray text = readAll(r->inf);
+            text.replace("delete=obsolete.txt", "delete=quindrelo.ini");
+            writeFile(r->inf, text);
+        } else if (fault == QLatin1String("unsigned")) {
+            QByteArray text = readAll(r->inf);
+            writeFile(r->inf, text.left(text.indexOf("[signature]")));
+        } else if (fault == QLatin1String("tampered file")) {
+            QByteArray bytes = readAll(r->released(QStringLiteral("quindrelo")));
+            bytes[10] = 'Y';
+            writeFile(r->released(QStringLiteral("quindrelo")), bytes);
+        } else if (fault == QLatin1String("oversized file")) {
+            writeFile(r->released(QStringLiteral("quindrelo-cli")),
+                      readAll(r->released(QStringLiteral("quindrelo-cli"))) + QByteArray(1 << 20, 'z'));
+        } else if (fault == QLatin1String("missing file")) {
+            QFile::remove(r->released(QStringLiteral("quindrelo-cli")));
+        } else if (fault == QLatin1String("cabinet ../")) {
+            hostileCabinet(QStringLiteral("zz/evil.txt"), "zz\\evil.txt", "..\\evil.txt");
+        } else if (fault == QLatin1String("cabinet absolute")) {
+            hostileCabinet(QStringLiteral("zzevil.txt"), "zzevil.txt", "/tmp/e.txt");
+        } else if (fault == QLatin1String("cabinet @")) {
+            hostileCabinet(QStringLiteral("z/series.mdb"), "z\\series.mdb", "@\\series.mdb");
+        } else if (fault == QLatin1String("cabinet bomb")) {
+            writeFile(cabinetFolder + QStringLiteral("/lang/pt.txt"), QByteArray(64 << 20, '\0'));
+            QCOMPARE(updatetest::makeCabinet(hostile, cabinetFolder, {QStringLiteral("lang/pt.txt")}, true), QString());
+            QVERIFY(QFileInfo(hostile).size() < (1 << 20));
+            r->replaceCabinet(hostile);
+        } else if (fault == QLatin1String("cabinet swapped")) {
+            writeFile(cabinetFolder + QStringLiteral("/lang/pt.txt"), "NEW texts");
+            writeFile(cabinetFolder + QStringLiteral("/readme.txt"), "read me");
+            QCOMPARE(updatetest::makeCabinet(hostile, cabinetFolder,
+                                             {QStringLiteral("lang/pt.txt"), QStringLiteral("readme.txt")}),
+                     QString());
+            r->replaceCabinet(hostile);
+        } else if (fault == QLatin1String("series.dll")) {
+            QByteArray text = readAll(r->inf);
+            text = text.left(text.indexOf("[signature]"));
+            text.replace("[file:quindrelo-cli]", "[file:series.dll]");
+            writeFile(r->inf, SigningKey(r->key.privateKeyPath).signedText(text));
+        }
+
+        const QString failure = r->checkAndDownload();
+        QVERIFY2(failure.contains(message), qPrintable(failure));
+        QVERIFY(!QFileInfo::exists(r->staging()));
+        QCOMPARE(snapshot(r->program), before);
+    }
+
+    void aFailureWhileReplacingRestoresThePreviousFiles()
+    {
+        Release r;
+        QCOMPARE(r.checkAndDownload(), QString());
+        const Snapshot before = snapshot(r.program);
+        ReplacementHooks hooks;
+        hooks.afterReplacing = [](int replaced) {
+            if (replaced == 2)
+                throw UpdateError(QStringLiteral("No space left on device"));
+        };
+        try {
+            replaceProgramFiles(r.program, r.staging(), r.key.publicKey, UpdateLog(), hooks);
+            QFAIL("the replacement went through");
+        } catch (const UpdateError &error) {
+            QVERIFY2(error.message().contains(QLatin1String("previous version was restored")), qPrintable(error.message()));
+        }
+        QCOMPARE(snapshot(r.program), before);
+    }
+
+    void aStagedFileChangedAfterItsCheckIsRefused()
+    {
+        Release r;
+        QCOMPARE(r.checkAndDownload(), QString());
+        const Snapshot before = snapshot(r.program);
+        writeFile(r.staging() + QStringLiteral("/files/quindrelo"), "swapped meanwhile");
+        QVERIFY_THROWS_EXCEPTION(UpdateError, replaceProgramFiles(r.program, r.staging(), r.key.publicKey, UpdateLog()));
+        QCOMPARE(snapshot(r.program), before);
+    }
+
+    void theUpdaterWaitsReplacesAndRestartsTheProgram()
+    {
+        Release r;
+        // The new program records how it was started.
+        const QByteArray script = "#!/bin/sh\necho \"new $*\" >> \"$(dirname \"$0\")/started.txt\"\n";
+        writeFile(r.released(QStringLiteral("quindrelo")), script);
+        r.resign([&](UpdateDescription &d) {
+            d.files[0] = announceFile(r.released(QStringLiteral("quindrelo")), QStringLiteral("quindrelo"));
+        });
+        QCOMPARE(r.checkAndDownload(), QString());
+        const Snapshot before = snapshot(r.program);
+
+        QProcess program; // stands for the running program, which the updater waits for
+        QElapsedTimer clock;
+        clock.start();
+        program.start(QStringLiteral("sleep"), {QStringLiteral("1")});
+        QVERIFY(program.waitForStarted());
+        QProcess updater;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QUINDRELO_UPDATE_PUBLIC_KEY"), QString::fromLatin1(r.key.publicKey.toBase64()));
+        updater.setProcessEnvironment(environment);
+        updater.start(QStringLiteral(QUINDRELO_UPDATER),
+                      {QStringLiteral("--program-folder"), r.program, QStringLiteral("--staging"), r.staging(),
+                       QStringLiteral("--pid"), QString::number(program.processId())});
+        QVERIFY(updater.waitForStarted());
+        const qint64 updaterPid = updater.processId();
+        QVERIFY(updater.waitForFinished(30000));
+        QCOMPARE(updater.readAllStandardError(), QByteArray());
+        QCOMPARE(updater.exitCode(), 0);
+        QVERIFY(clock.elapsed() >= 900); // it waited for the program to end
+        QVERIFY(program.waitForFinished(1000));
+
+        const QString started = r.program + QStringLiteral("/started.txt");
+        QTRY_VERIFY(QFileInfo::exists(started));
+        QTRY_COMPARE(readAll(started), "new -pid " + QByteArray::number(updaterPid) + '\n');
+        const Snapshot after = snapshot(r.program);
+        QCOMPARE(after.value(QStringLiteral("quindrelo")), script);
+        for (const char *data : {"series.dll", "forgen.dll", "DaZoveri.ini"})
+            QCOMPARE(after.value(QLatin1String(data)), before.value(QLatin1String(data)));
+        QVERIFY(!QFileInfo::exists(r.staging()));
+        QVERIFY(readAll(r.program + QStringLiteral("/WUPDATE.LOG")).contains("Updated to version 1.0.1.0"));
+    }
+
+    void aKilledUpdaterIsRolledBackAtTheNextStart_data()
+    {
+        QTest::addColumn<int>("killAfter");
+        QTest::newRow("after one file") << 1;
+        QTest::newRow("after three files") << 3;
+        QTest::newRow("after the last step") << 5;
+    }
+    void aKilledUpdaterIsRolledBackAtTheNextStart()
+    {
+        QFETCH(int, killAfter);
+        Release r;
+        QCOMPARE(r.checkAndDownload(), QString());
+        const Snapshot before = snapshot(r.program);
+        QProcess child;
+        child.start(QStringLiteral(QUINDRELO_REPLACE_CHILD),
+                    {r.program, r.staging(), QString::fromLatin1(r.key.publicKey.toBase64()), QString::number(killAfter)});
+        QVERIFY(child.waitForFinished(60000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        QVERIFY(QFileInfo::exists(r.program + QLatin1Char('/') + JournalFileName));
+
+        QVERIFY(recoverUnfinishedUpdate(r.program, UpdateLog()));
+        QCOMPARE(snapshot(r.program), before);
+        QVERIFY(!recoverUnfinishedUpdate(r.program, UpdateLog()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUpdateDownload)
+#include "tst_updatedownload.moc"
