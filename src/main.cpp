@@ -2,22 +2,39 @@
 
 #include "MessageBoxNotifier.h"
 #include "Startup.h"
+#include "app/ProgramLocation.h"
+#include "app/Version.h"
 #include "TerminationRequests.h"
 #include "uDataMod.h"
 #include "udlgMainMenu.h"
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 int main(int argc, char *argv[])
 {
+    // Answered before any window system is needed.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("Quindrelo %s\n", ProgramVersion::Text);
+        return 0;
+    }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quindrelo"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quindrelo"));
+    QApplication::setApplicationVersion(QLatin1String(ProgramVersion::Text));
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.quindrelo.Quindrelo"));
 
-    const QString programFolder = QCoreApplication::applicationDirPath();
     MessageBoxNotifier notifier;
+    const ProgramLocation location = ProgramLocation::forExecutable(QCoreApplication::applicationDirPath());
+    if (const std::optional<QString> problem = location.prepare()) {
+        notifier.notify(UserNotifier::Icon::Error, QStringLiteral("Error"),
+                        *problem + QStringLiteral("\rThis program will close."));
+        return Startup::Failed;
+    }
+    const QString programFolder = location.dataFolder;
     Startup startup(programFolder, notifier);
     if (const std::optional<int> exitCode = startup.prepare(QCoreApplication::arguments().mid(1)))
         return *exitCode;

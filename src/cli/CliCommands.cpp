@@ -1,6 +1,7 @@
 #include "CliCommands.h"
 
 #include "DemoCatalogue.h"
+#include "app/Version.h"
 #include "uSettings.h"
 
 #ifdef QUINDRELO_HAVE_RTF
@@ -35,6 +36,7 @@ QString usage()
 #ifdef QUINDRELO_HAVE_RTF
     text += rtfCliUsage();
 #endif
+    text += QStringLiteral("  --version\n      Shows the program's version.\n");
     text += QStringLiteral("  --help\n      Shows this text.\n");
     return text;
 }
@@ -137,6 +139,10 @@ int runCli(const QStringList &arguments, QTextStream &out, QTextStream &err)
     try {
         if (command == QLatin1String("--help") || command == QLatin1String("-h") || command == QLatin1String("help")) {
             out << usage();
+            return Success;
+        }
+        if (command == QLatin1String("--version")) {
+            out << "quindrelo-cli " << ProgramVersion::Text << '\n';
             return Success;
         }
         if (command == QLatin1String("seal") || command == QLatin1String("unseal"))

@@ -1,5 +1,6 @@
 #include "CliCommands.h"
 #include "TestSupport.h"
+#include "app/Version.h"
 #include "uSettings.h"
 
 #include <QDir>
@@ -55,6 +56,13 @@ private slots:
         const Result result = cli({"--help"});
         QCOMPARE(result.exitCode, 0);
         QVERIFY(result.out.contains("demo PROGRAM_FOLDER --series N"));
+    }
+
+    void versionIsTheProgramsVersion()
+    {
+        const Result result = cli({"--version"});
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.out, QStringLiteral("quindrelo-cli %1\n").arg(QLatin1String(ProgramVersion::Text)));
     }
 
     void sealsAndUnsealsBothWays()
