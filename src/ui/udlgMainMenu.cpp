@@ -28,6 +28,7 @@
 #include "WindowPlacement.h"
 #include "uDataMod.h"
 #include "uSettings.h"
+#include "ui/uAbout.h"
 
 #include <QAction>
 #include <QAbstractItemView>
@@ -116,6 +117,7 @@ TdlgMainMenu::TdlgMainMenu(TDataMod &dataModule, const QString &programFolder, U
         AtAscendent, AtDescendant);
     const std::pair<QAction *, void (TdlgMainMenu::*)()> handlers[] = {
         {ActionClose, &TdlgMainMenu::ActionCloseExecute},
+        {ActionAbout, &TdlgMainMenu::ActionAboutExecute},
         {AtNumber, &TdlgMainMenu::AtNumberExecute},
         {AtNomeSerie, &TdlgMainMenu::AtNomeSerieExecute},
         {AtNomeOriginal, &TdlgMainMenu::AtNomeOriginalExecute},
@@ -320,6 +322,11 @@ void TdlgMainMenu::shareFontWithPopups()
 void TdlgMainMenu::ActionCloseExecute()
 {
     close();
+}
+
+void TdlgMainMenu::ActionAboutExecute()
+{
+    TAbout::showModal(*m_data.siLangDispatcher, this);
 }
 
 void TdlgMainMenu::AtNumberExecute() { m_sort->chooseAttribute(SortAttribute::Number); }

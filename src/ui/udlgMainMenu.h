@@ -67,6 +67,8 @@ public:
     // Command handlers. The editing commands themselves live in RecordCommands and
     // AttachmentCommands; the window wires them to its actions.
     void ActionCloseExecute();
+    // Shows a new About window, modally, centred over this window.
+    void ActionAboutExecute();
     void AtNumberExecute();
     void AtNomeSerieExecute();
     void AtNomeOriginalExecute();
