@@ -47,17 +47,17 @@ data="$user_home/.local/share/Quindrelo"
 env -i HOME="$user_home" PATH=/usr/bin:/bin DISPLAY="$display" sh -c "exec $exec_line" &
 program_pid=$!
 
-wait_for_window() { # title
+wait_for_window() { # title pattern
   for _ in $(seq 1 50); do
-    DISPLAY=$display xdotool search --name "^$1\$" >/dev/null 2>&1 && return 0
+    DISPLAY=$display xdotool search --name "$1" >/dev/null 2>&1 && return 0
     sleep 0.2
   done
   echo "no window '$1'"; return 1
 }
 # A new user has no settings yet: the start says so once, and the user confirms.
-wait_for_window Error
-DISPLAY=$display xdotool search --name '^Error$' windowactivate --sync key Return
-wait_for_window Quindrelo
+wait_for_window '^Error'
+DISPLAY=$display xdotool search --name '^Error' windowactivate --sync key Return
+wait_for_window '^Quindrelo$'
 sleep 1
 DISPLAY=$display import -window root build/deb-check.png
 echo "== data folder while running:"
