@@ -56,7 +56,11 @@ wait_for_window() { # title pattern
 }
 # A new user has no settings yet: the start says so once, and the user confirms.
 wait_for_window '^Error'
-DISPLAY=$display xdotool search --name '^Error' windowactivate --sync key Return
+for _ in $(seq 1 20); do
+  DISPLAY=$display xdotool search --name '^Error' >/dev/null 2>&1 || break
+  DISPLAY=$display xdotool key Return >/dev/null 2>&1 || true
+  sleep 0.5
+done
 wait_for_window '^Quindrelo$'
 sleep 1
 DISPLAY=$display import -window root build/deb-check.png
