@@ -1,14 +1,13 @@
 // Quindrelo: a catalogue of television series.
 
-#include "MessageBoxNotifier.h"
-#include "Startup.h"
 #include "app/ProgramLocation.h"
+#include "app/Startup.h"
 #include "app/Version.h"
-#include "TerminationRequests.h"
-#include "uDataMod.h"
-#include "udlgMainMenu.h"
-
-#include <QApplication>
+#include "data/DataModule.h"
+#include "platform/TerminationRequests.h"
+#include "ui/Application.h"
+#include "ui/MainWindow.h"
+#include "ui/MessageBoxNotifier.h"
 
 #include <cstdio>
 #include <cstring>
@@ -21,13 +20,15 @@ int main(int argc, char *argv[])
         std::printf("Quindrelo %s\n", ProgramVersion::Text);
         return 0;
     }
-    QApplication application(argc, argv);
+    // The notifier outlives the application object, which reports through it to the end.
+    MessageBoxNotifier notifier;
+    Application application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quindrelo"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quindrelo"));
     QApplication::setApplicationVersion(QLatin1String(ProgramVersion::Text));
     QGuiApplication::setDesktopFileName(QStringLiteral("example.quindrelo.Quindrelo"));
 
-    MessageBoxNotifier notifier;
+    application.setNotifier(&notifier);
     const ProgramLocation location = ProgramLocation::forExecutable(QCoreApplication::applicationDirPath());
     if (const std::optional<QString> problem = location.prepare()) {
         notifier.notify(UserNotifier::Icon::Error, QStringLiteral("Error"),
@@ -41,8 +42,8 @@ int main(int argc, char *argv[])
 
     // The window goes before the data module: its destruction ends the run with the databases
     // still there to be closed.
-    auto dataModule = std::make_unique<TDataMod>(programFolder, notifier);
-    auto mainWindow = std::make_unique<TdlgMainMenu>(*dataModule, programFolder, notifier);
+    auto dataModule = std::make_unique<DataModule>(programFolder, notifier);
+    auto mainWindow = std::make_unique<MainWindow>(*dataModule, programFolder, notifier);
     TerminationRequests termination;
     QObject::connect(&termination, &TerminationRequests::requested, mainWindow.get(), &QWidget::close);
     mainWindow->show();

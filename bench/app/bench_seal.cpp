@@ -1,6 +1,6 @@
 // Sealing throughput: one 256 MiB file sealed and unsealed through the program's own routine.
 
-#include "uSettings.h"
+#include "app/uSettings.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -3,7 +3,7 @@
 // The catalogue the data benchmarks work on: 10,000 series, 2,000 of them with a 64 KB picture
 // and a synopsis, written once per run (or taken from QUINDRELO_BENCH_CATALOGUE).
 
-#include "DemoCatalogue.h"
+#include "cli/DemoCatalogue.h"
 
 #include <QFile>
 #include <QGuiApplication>

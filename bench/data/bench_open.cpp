@@ -1,10 +1,10 @@
 // Opening the series dataset of a large catalogue: 10,000 series, 2,000 of them with a 64 KB
 // picture and a synopsis. Reports the time per open and the process's peak memory.
 
-#include "DatabaseConnection.h"
-#include "Dataset.h"
+#include "data/DatabaseConnection.h"
+#include "data/Dataset.h"
+#include "data/SeriesQueries.h"
 #include "LargeCatalogue.h"
-#include "SeriesQueries.h"
 
 #include <sys/resource.h>
 

@@ -1,10 +1,10 @@
 // Saving one edited series in a 10,000-series catalogue ordered by name, as the Save command
 // does it: post the row, read the rows again with the saved row current, count them.
 
-#include "DatabaseConnection.h"
-#include "Dataset.h"
+#include "data/DatabaseConnection.h"
+#include "data/Dataset.h"
+#include "data/SeriesQueries.h"
 #include "LargeCatalogue.h"
-#include "SeriesQueries.h"
 
 namespace {
 

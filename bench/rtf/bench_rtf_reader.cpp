@@ -1,8 +1,8 @@
 // Reading a 1 MB RTF synopsis into a QTextDocument, side by side with Qt's own setHtml() on the
 // same document as HTML. Run: build/bench/bench_rtf_reader (offscreen platform by default).
 
-#include "RtfReader.h"
-#include "RtfWriter.h"
+#include "rtf/RtfReader.h"
+#include "rtf/RtfWriter.h"
 
 #include <QColor>
 #include <QGuiApplication>

@@ -3,13 +3,14 @@
 // series query closed, given its new text and opened, the grid and the detail controls showing
 // the first row, the changed parts of the window painted.
 
-#include "DemoCatalogue.h"
-#include "Dataset.h"
-#include "Startup.h"
-#include "UserNotifier.h"
-#include "uDataMod.h"
-#include "udlgMainMenu.h"
+#include "app/Startup.h"
+#include "app/UserNotifier.h"
+#include "cli/DemoCatalogue.h"
+#include "data/DataModule.h"
+#include "data/Dataset.h"
+#include "ui/MainWindow.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QTemporaryDir>
 
@@ -49,15 +50,15 @@ struct Run
 {
     SilentNotifier notifier;
     Startup startup{programFolder(), notifier};
-    std::unique_ptr<TDataMod> data;
-    std::unique_ptr<TdlgMainMenu> window;
+    std::unique_ptr<DataModule> data;
+    std::unique_ptr<MainWindow> window;
 
     Run()
     {
         if (startup.prepare({}))
             qFatal("the program folder cannot be opened");
-        data = std::make_unique<TDataMod>(programFolder(), notifier);
-        window = std::make_unique<TdlgMainMenu>(*data, programFolder(), notifier);
+        data = std::make_unique<DataModule>(programFolder(), notifier);
+        window = std::make_unique<MainWindow>(*data, programFolder(), notifier);
         window->show();
         QCoreApplication::processEvents();
     }
@@ -73,10 +74,10 @@ Run &run()
 
 void BM_SortCommand(benchmark::State &state)
 {
-    TdlgMainMenu &window = *run().window;
-    const auto command = state.range(0) == 0 ? &TdlgMainMenu::AtNumberExecute : &TdlgMainMenu::AtNomeSerieExecute;
+    MainWindow &window = *run().window;
+    QAction *command = window.findChild<QAction *>(state.range(0) == 0 ? "AtNumber" : "AtNomeSerie");
     for (auto _ : state) {
-        (window.*command)();
+        command->trigger();
         QCoreApplication::processEvents(); // paints what changed, as the event loop would
     }
     state.counters["rows"] = run().data->qrySeries->RecordCount();

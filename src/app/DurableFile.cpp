@@ -1,7 +1,7 @@
-#include "DurableFile.h"
+#include "app/DurableFile.h"
 
-#include "FileAccess.h"
-#include "UserError.h"
+#include "app/UserError.h"
+#include "platform/FileAccess.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "KeptAside.h"
+#include "app/KeptAside.h"
 
 #include <QDir>
 #include <QFileInfo>

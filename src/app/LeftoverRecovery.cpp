@@ -1,8 +1,8 @@
-#include "LeftoverRecovery.h"
+#include "app/LeftoverRecovery.h"
 
-#include "KeptAside.h"
-#include "UserNotifier.h"
-#include "WorkFileCheck.h"
+#include "app/KeptAside.h"
+#include "app/UserNotifier.h"
+#include "app/WorkFileCheck.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "uSettings.h"
+#include "app/uSettings.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "PidSwitch.h"
+#include "app/PidSwitch.h"
 
 namespace {
 

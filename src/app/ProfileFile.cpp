@@ -1,7 +1,7 @@
-#include "ProfileFile.h"
+#include "app/ProfileFile.h"
 
-#include "DurableFile.h"
-#include "UserError.h"
+#include "app/DurableFile.h"
+#include "app/UserError.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ProfileText.h"
+#include "app/ProfileText.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "app/ProgramLocation.h"
 
-#include "FileAccess.h"
-#include "WorkFolder.h"
+#include "platform/FileAccess.h"
+#include "app/WorkFolder.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "Rc4Stream.h"
+#include "app/Rc4Stream.h"
 
 #include <QCryptographicHash>
 

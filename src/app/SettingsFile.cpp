@@ -1,8 +1,8 @@
-#include "SettingsFile.h"
+#include "app/SettingsFile.h"
 
-#include "KeptAside.h"
-#include "ProfileFile.h"
-#include "UserError.h"
+#include "app/KeptAside.h"
+#include "app/ProfileFile.h"
+#include "app/UserError.h"
 
 #include <QDir>
 #include <QFile>

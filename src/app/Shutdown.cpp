@@ -1,7 +1,7 @@
-#include "Shutdown.h"
+#include "app/Shutdown.h"
 
-#include "UserNotifier.h"
-#include "WorkFolder.h"
+#include "app/UserNotifier.h"
+#include "app/WorkFolder.h"
 
 #include <QDir>
 

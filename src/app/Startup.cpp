@@ -1,12 +1,12 @@
-#include "Startup.h"
+#include "app/Startup.h"
 
-#include "FolderLock.h"
-#include "KeptAside.h"
-#include "LeftoverRecovery.h"
-#include "PidSwitch.h"
-#include "ProcessWait.h"
-#include "UserNotifier.h"
-#include "WorkFolder.h"
+#include "app/KeptAside.h"
+#include "app/LeftoverRecovery.h"
+#include "app/PidSwitch.h"
+#include "app/UserNotifier.h"
+#include "app/WorkFolder.h"
+#include "platform/FolderLock.h"
+#include "platform/ProcessWait.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
-#include "WorkFileCheck.h"
+#include "app/WorkFileCheck.h"
 
-#include "ProfileText.h"
-#include "uSettings.h"
+#include "app/ProfileText.h"
+#include "app/uSettings.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "WorkFolder.h"
+#include "app/WorkFolder.h"
 
-#include "FileAccess.h"
+#include "platform/FileAccess.h"
 
 #include <QDir>
 #include <QFileInfo>

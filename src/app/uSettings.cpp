@@ -1,9 +1,9 @@
-#include "uSettings.h"
+#include "app/uSettings.h"
 
-#include "DurableFile.h"
-#include "FileAccess.h"
-#include "ProfileText.h"
-#include "HardLink.h"
+#include "app/DurableFile.h"
+#include "app/ProfileText.h"
+#include "platform/FileAccess.h"
+#include "platform/HardLink.h"
 
 #include <QDir>
 #include <QFile>

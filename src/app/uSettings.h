@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Rc4Stream.h"
-#include "UserError.h"
+#include "app/Rc4Stream.h"
+#include "app/UserError.h"
 
 #include <QByteArrayView>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "DemoCatalogue.h"
+#include "cli/DemoCatalogue.h"
 
-#include "CatalogueSchema.h"
-#include "DatabaseConnection.h"
-#include "uSettings.h"
+#include "app/uSettings.h"
+#include "data/CatalogueSchema.h"
+#include "data/DatabaseConnection.h"
 
 #include <QBuffer>
 #include <QDir>

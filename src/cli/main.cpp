@@ -1,6 +1,6 @@
 // quindrelo-cli: sealing, demo catalogues and rich-text checks from the command line.
 
-#include "CliCommands.h"
+#include "cli/CliCommands.h"
 
 #include <QGuiApplication>
 #include <QTextStream>

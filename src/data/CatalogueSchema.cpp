@@ -1,4 +1,4 @@
-#include "CatalogueSchema.h"
+#include "data/CatalogueSchema.h"
 
 #include <QHash>
 

@@ -1,7 +1,7 @@
-#include "DatabaseConnection.h"
+#include "data/DatabaseConnection.h"
 
-#include "TextCollation.h"
-#include "uSettings.h"
+#include "app/uSettings.h"
+#include "data/TextCollation.h"
 
 #include <QDir>
 #include <QFile>

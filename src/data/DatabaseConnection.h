@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UserError.h"
+#include "app/UserError.h"
 
 #include <QObject>
 #include <QSqlDatabase>

@@ -1,4 +1,4 @@
-#include "SeriesQueries.h"
+#include "data/SeriesQueries.h"
 
 namespace SeriesQueries {
 

@@ -1,4 +1,4 @@
-#include "TextCollation.h"
+#include "data/TextCollation.h"
 
 #include <QChar>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "LanguageDispatcher.h"
+#include "lang/LanguageDispatcher.h"
 
 LanguageDispatcher::LanguageDispatcher(QObject *parent)
     : QObject(parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TranslationTable.h"
+#include "lang/TranslationTable.h"
 
 // The program's own tables, embedded from resources/lang (parsed once, on first use).
 namespace LanguageTables {

@@ -1,6 +1,6 @@
-#include "StringHolder.h"
+#include "lang/StringHolder.h"
 
-#include "LanguageDispatcher.h"
+#include "lang/LanguageDispatcher.h"
 
 StringHolder::StringHolder(const TranslationTable &table, const QString &row, LanguageDispatcher *dispatcher,
                            QObject *parent)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TranslationTable.h"
-#include "Translator.h"
+#include "lang/TranslationTable.h"
+#include "lang/TranslationTarget.h"
 
 #include <QObject>
 #include <QStringList>

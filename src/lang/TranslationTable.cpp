@@ -1,4 +1,4 @@
-#include "TranslationTable.h"
+#include "lang/TranslationTable.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LanguageDispatcher.h"
+#include "lang/LanguageDispatcher.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "HardLink.h"
+#include "platform/HardLink.h"
 
 #include <QFile>
 

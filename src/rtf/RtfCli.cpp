@@ -1,7 +1,7 @@
-#include "RtfCli.h"
+#include "rtf/RtfCli.h"
 
-#include "RtfReader.h"
-#include "RtfWriter.h"
+#include "rtf/RtfReader.h"
+#include "rtf/RtfWriter.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -1,6 +1,6 @@
-#include "ActionList.h"
+#include "ui/ActionList.h"
 
-#include "GeneralErrorReport.h"
+#include "ui/GeneralErrorReport.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>

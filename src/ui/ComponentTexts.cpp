@@ -1,4 +1,4 @@
-#include "ComponentTexts.h"
+#include "ui/ComponentTexts.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Translator.h"
+#include "ui/texts/Translator.h"
 
 #include <QHash>
 #include <QObject>

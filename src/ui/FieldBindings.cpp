@@ -1,12 +1,12 @@
-#include "FieldBindings.h"
+#include "ui/FieldBindings.h"
 
-#include "CatalogueSchema.h"
-#include "Dataset.h"
-#include "FieldLink.h"
-#include "GeneralErrorReport.h"
-#include "PictureBox.h"
-#include "RtfReader.h"
-#include "RtfWriter.h"
+#include "data/CatalogueSchema.h"
+#include "data/Dataset.h"
+#include "rtf/RtfReader.h"
+#include "rtf/RtfWriter.h"
+#include "ui/editors/FieldLink.h"
+#include "ui/GeneralErrorReport.h"
+#include "ui/PictureBox.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "MessageBoxNotifier.h"
+#include "ui/MessageBoxNotifier.h"
 
-#include "MessageDialogPrompter.h"
+#include "ui/widgets/MessageDialogPrompter.h"
 
 void MessageBoxNotifier::notify(Icon icon, const QString &caption, const QString &text)
 {

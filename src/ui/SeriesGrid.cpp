@@ -1,8 +1,8 @@
-#include "SeriesGrid.h"
+#include "ui/SeriesGrid.h"
 
-#include "Dataset.h"
-#include "GeneralErrorReport.h"
-#include "SeriesTableModel.h"
+#include "data/Dataset.h"
+#include "ui/GeneralErrorReport.h"
+#include "ui/SeriesTableModel.h"
 
 #include <QHeaderView>
 

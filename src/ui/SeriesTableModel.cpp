@@ -1,6 +1,6 @@
-#include "SeriesTableModel.h"
+#include "ui/SeriesTableModel.h"
 
-#include "Dataset.h"
+#include "data/Dataset.h"
 
 SeriesTableModel::SeriesTableModel(Dataset *dataset, QList<Column> columns, QObject *parent)
     : QAbstractTableModel(parent)

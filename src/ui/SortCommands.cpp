@@ -1,6 +1,6 @@
-#include "SortCommands.h"
+#include "ui/SortCommands.h"
 
-#include "Dataset.h"
+#include "data/Dataset.h"
 
 #include <QAction>
 

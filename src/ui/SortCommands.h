@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SeriesQueries.h"
+#include "data/SeriesQueries.h"
 
 #include <QList>
 #include <QStringList>

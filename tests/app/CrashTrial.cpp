@@ -1,13 +1,13 @@
 #include "CrashTrial.h"
 
-#include "Dataset.h"
+#include "app/Shutdown.h"
+#include "app/Startup.h"
+#include "app/uSettings.h"
+#include "app/WorkFileCheck.h"
+#include "data/DataModule.h"
+#include "data/Dataset.h"
 #include "FakeSettingsWindow.h"
-#include "Shutdown.h"
-#include "Startup.h"
 #include "TestSupport.h"
-#include "WorkFileCheck.h"
-#include "uDataMod.h"
-#include "uSettings.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -226,7 +226,7 @@ int countLost(const QString &folder, const QString &tag, int posted, QStringList
     QSet<QString> names;
     int lost = 0;
     {
-        TDataMod data(folder, notifier);
+        DataModule data(folder, notifier);
         data.openDatasets();
         Dataset *series = data.qrySeries;
         for (series->First(); !series->Eof(); series->Next())

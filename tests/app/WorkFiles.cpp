@@ -1,6 +1,6 @@
 #include "WorkFiles.h"
 
-#include "uSettings.h"
+#include "app/uSettings.h"
 
 #include <QDir>
 #include <QFile>

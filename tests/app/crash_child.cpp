@@ -6,14 +6,14 @@
 //   quindrelo-crash-child run FOLDER CHANGES TAG [--hold]
 //   quindrelo-crash-child trial FOLDER CHANGES KILL-POINT TAG
 
+#include "app/Shutdown.h"
+#include "app/Startup.h"
+#include "app/UserNotifier.h"
+#include "cli/DemoCatalogue.h"
+#include "data/DataModule.h"
+#include "data/Dataset.h"
 #include "CrashTrial.h"
-#include "Dataset.h"
-#include "DemoCatalogue.h"
 #include "FakeSettingsWindow.h"
-#include "Shutdown.h"
-#include "Startup.h"
-#include "UserNotifier.h"
-#include "uDataMod.h"
 
 #include <QApplication>
 
@@ -68,7 +68,7 @@ int run(const QStringList &arguments)
         say("start-ended " + QByteArray::number(*exitCode));
         return *exitCode;
     }
-    TDataMod data(folder, notifier);
+    DataModule data(folder, notifier);
     FakeSettingsWindow window;
     LoadSettings(window, startup.paths().SettingsDatPath);
     data.openDatasets();

@@ -1,8 +1,8 @@
+#include "app/Startup.h"
+#include "app/uSettings.h"
 #include "CrashTrial.h"
-#include "Startup.h"
 #include "TestSupport.h"
 #include "WorkFiles.h"
-#include "uSettings.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 #include "app/Version.h"
-#include "uSettings.h"
+#include "app/uSettings.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,5 +1,5 @@
-#include "PidSwitch.h"
-#include "ProcessWait.h"
+#include "app/PidSwitch.h"
+#include "platform/ProcessWait.h"
 
 #include <QElapsedTimer>
 #include <QProcess>

@@ -1,8 +1,8 @@
-#include "Shutdown.h"
-#include "Startup.h"
+#include "app/Shutdown.h"
+#include "app/Startup.h"
+#include "app/uSettings.h"
 #include "TestSupport.h"
 #include "WorkFiles.h"
-#include "uSettings.h"
 
 #include <QDir>
 #include <QFile>

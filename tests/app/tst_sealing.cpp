@@ -1,5 +1,5 @@
+#include "app/uSettings.h"
 #include "TestSupport.h"
-#include "uSettings.h"
 
 #include <QDir>
 #include <QFile>

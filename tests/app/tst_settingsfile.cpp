@@ -1,9 +1,9 @@
+#include "app/ProfileText.h"
+#include "app/SettingsFile.h"
+#include "app/UserError.h"
+#include "app/WindowPlacement.h"
 #include "FakeSettingsWindow.h"
-#include "ProfileText.h"
-#include "SettingsFile.h"
 #include "TestSupport.h"
-#include "UserError.h"
-#include "WindowPlacement.h"
 
 #include <QDir>
 #include <QFileInfo>

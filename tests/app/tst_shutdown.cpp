@@ -1,10 +1,10 @@
-#include "Shutdown.h"
-#include "Startup.h"
+#include "app/Shutdown.h"
+#include "app/Startup.h"
+#include "app/UserError.h"
+#include "app/uSettings.h"
+#include "app/WorkFolder.h"
 #include "TestSupport.h"
-#include "UserError.h"
 #include "WorkFiles.h"
-#include "WorkFolder.h"
-#include "uSettings.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "Startup.h"
+#include "app/Startup.h"
+#include "app/uSettings.h"
 #include "TestSupport.h"
-#include "uSettings.h"
 
 #include <QDir>
 #include <QFile>

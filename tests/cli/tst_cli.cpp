@@ -1,7 +1,7 @@
-#include "CliCommands.h"
-#include "TestSupport.h"
 #include "app/Version.h"
-#include "uSettings.h"
+#include "app/uSettings.h"
+#include "cli/CliCommands.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>

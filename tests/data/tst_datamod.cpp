@@ -1,9 +1,9 @@
-#include "DatabaseConnection.h"
-#include "Dataset.h"
-#include "LanguageDispatcher.h"
-#include "Startup.h"
+#include "app/Startup.h"
+#include "data/DatabaseConnection.h"
+#include "data/DataModule.h"
+#include "data/Dataset.h"
+#include "lang/LanguageDispatcher.h"
 #include "TestSupport.h"
-#include "uDataMod.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,7 +42,7 @@ private slots:
             QVERIFY(QFile::remove(folder.filePath("@/" + name)));
 
         RecordingNotifier notifier;
-        TDataMod dataModule(folder.path(), notifier);
+        DataModule dataModule(folder.path(), notifier);
         QCOMPARE(notifier.notices.size(), messages);
         for (const auto &notice : notifier.notices) {
             QCOMPARE(notice.icon, UserNotifier::Icon::Information);
@@ -69,7 +69,7 @@ private slots:
         writeFile(folder.filePath("@/forgen.mdb"), "this is not a database at all");
 
         RecordingNotifier notifier;
-        TDataMod dataModule(folder.path(), notifier);
+        DataModule dataModule(folder.path(), notifier);
         QCOMPARE(notifier.notices.size(), 1);
         QCOMPARE(notifier.notices[0].icon, UserNotifier::Icon::Error);
         QVERIFY(notifier.notices[0].text.contains("damaged"));
@@ -83,7 +83,7 @@ private slots:
         RecordingNotifier notifier;
         QCOMPARE(Startup(folder.path(), notifier).prepare({}), std::nullopt);
         {
-            TDataMod dataModule(folder.path(), notifier);
+            DataModule dataModule(folder.path(), notifier);
             dataModule.openDatasets();
             dataModule.qrySeries->Append();
             dataModule.qrySeries->FieldByName("nome_serie").setAsString("Crónicas do Vale");

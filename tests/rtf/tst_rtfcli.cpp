@@ -1,7 +1,7 @@
 // The rtf-text and rtf-roundtrip commands of quindrelo-cli.
 
-#include "RtfCli.h"
-#include "RtfReader.h"
+#include "rtf/RtfCli.h"
+#include "rtf/RtfReader.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 // RTF written by other programs (the shared corpus, with the texts their own projects expect).
 // The corpus lies beside the project and is never copied into it; without it these tests skip.
 
-#include "RtfReader.h"
-#include "RtfWriter.h"
+#include "rtf/RtfReader.h"
+#include "rtf/RtfWriter.h"
 
 #include <QColor>
 #include <QDir>

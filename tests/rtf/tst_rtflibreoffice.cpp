@@ -3,9 +3,9 @@
 // formats. Skips when LibreOffice is not installed (Debian package libreoffice-writer-nogui, a
 // test-only dependency).
 
-#include "RtfReader.h"
+#include "rtf/RtfReader.h"
+#include "rtf/RtfWriter.h"
 #include "RtfTestSupport.h"
-#include "RtfWriter.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // The RTF reader: tokenizer, code pages, Unicode, destinations, formats and damaged input.
 
-#include "RtfReader.h"
+#include "rtf/RtfReader.h"
 
 #include <QColor>
 #include <QElapsedTimer>

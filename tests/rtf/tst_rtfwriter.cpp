@@ -1,8 +1,8 @@
 // The RTF writer, and reading back what it writes.
 
-#include "RtfReader.h"
+#include "rtf/RtfReader.h"
+#include "rtf/RtfWriter.h"
 #include "RtfTestSupport.h"
-#include "RtfWriter.h"
 
 #include <QTest>
 #include <QTextBlock>

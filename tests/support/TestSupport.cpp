@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "DemoCatalogue.h"
+#include "cli/DemoCatalogue.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #include "WindowFixture.h"
 
-#include "Dataset.h"
-#include "LMDmsg.h"
-#include "uSettings.h"
+#include "app/uSettings.h"
+#include "data/Dataset.h"
+#include "ui/widgets/MessageBox.h"
 
 #include <QFile>
 #include <QTest>
@@ -27,8 +27,8 @@ WindowFixture::WindowFixture(int series, int pictures, const QByteArray &setting
     startup = std::make_unique<Startup>(folder.path(), notifier);
     if (startup->prepare({}))
         return;
-    data = std::make_unique<TDataMod>(folder.path(), notifier);
-    window = std::make_unique<TdlgMainMenu>(*data, folder.path(), notifier);
+    data = std::make_unique<DataModule>(folder.path(), notifier);
+    window = std::make_unique<MainWindow>(*data, folder.path(), notifier);
     window->messageBox()->setPrompter(&prompter);
     if (show)
         window->show();

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ScriptedPrompter.h"
-#include "Startup.h"
+#include "app/Startup.h"
+#include "data/DataModule.h"
+#include "ui/MainWindow.h"
+#include "ui/widgets/ScriptedPrompter.h"
 #include "TestSupport.h"
-#include "uDataMod.h"
-#include "udlgMainMenu.h"
 
 #include <QByteArray>
 #include <QList>
@@ -39,6 +39,6 @@ public:
     RecordingNotifier notifier;
     ScriptedPrompter prompter;
     std::unique_ptr<Startup> startup;
-    std::unique_ptr<TDataMod> data;
-    std::unique_ptr<TdlgMainMenu> window;
+    std::unique_ptr<DataModule> data;
+    std::unique_ptr<MainWindow> window;
 };

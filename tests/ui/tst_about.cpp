@@ -1,13 +1,13 @@
-#include "ActionList.h"
-#include "LanguageDispatcher.h"
-#include "WindowFixture.h"
 #include "app/Version.h"
+#include "lang/LanguageDispatcher.h"
 #include "lang/StringHolder.h"
-#include "lang/Translator.h"
 #include "rtf/RtfReader.h"
-#include "ui/uAbout.h"
+#include "ui/AboutWindow.h"
+#include "ui/ActionList.h"
+#include "ui/texts/Translator.h"
 #include "ui/widgets/LinkLabel.h"
 #include "widgets/ModalDialogs.h"
+#include "WindowFixture.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -42,7 +42,7 @@ class AboutTest : public QObject
         return file.open(QIODevice::ReadOnly) ? rtfToPlainText(file.readAll()) : QString();
     }
 
-    static QString shown(TAbout &about, const char *box)
+    static QString shown(AboutWindow &about, const char *box)
     {
         return rtfDocumentText(*about.findChild<QTextEdit *>(QLatin1String(box))->document());
     }
@@ -57,7 +57,7 @@ class AboutTest : public QObject
     static Opening openAbout(WindowFixture &run)
     {
         Opening seen;
-        whenModalOpens<TAbout>([&seen](TAbout *about) {
+        whenModalOpens<AboutWindow>([&seen](AboutWindow *about) {
             seen = {about->windowTitle(), about->findChild<QLabel *>("Version")->text(), shown(*about, "reInfo"),
                     shown(*about, "reNote"), about->geometry().center()};
             about->ClickClose();
@@ -99,7 +99,7 @@ private slots:
         QFETCH(QString, notesHeading);
         LanguageDispatcher dispatcher;
         dispatcher.setActiveLanguage(language);
-        TAbout about(dispatcher);
+        AboutWindow about(dispatcher);
         about.show();
 
         QCOMPARE(about.windowTitle(), title);
@@ -112,7 +112,7 @@ private slots:
         // The description: one justified paragraph, the language's own text.
         const QString description = shown(about, "reInfo");
         QVERIFY2(description.startsWith(descriptionStart), qPrintable(description));
-        QCOMPARE(description, plainText(TAbout::descriptionResource(language)));
+        QCOMPARE(description, plainText(AboutWindow::descriptionResource(language)));
         const QTextDocument *info = about.findChild<QTextEdit *>("reInfo")->document();
         QCOMPARE(info->blockCount(), 1);
         QCOMPARE(info->begin().blockFormat().alignment(), Qt::AlignJustify);
@@ -133,20 +133,20 @@ private slots:
     {
         QStringList descriptions, notes;
         for (int language = 1; language <= 6; ++language) {
-            descriptions << plainText(TAbout::descriptionResource(language));
-            notes << plainText(TAbout::notesResource(language));
+            descriptions << plainText(AboutWindow::descriptionResource(language));
+            notes << plainText(AboutWindow::notesResource(language));
         }
         QCOMPARE(QSet<QString>(descriptions.begin(), descriptions.end()).size(), 6);
         QCOMPARE(QSet<QString>(notes.begin(), notes.end()).size(), 6);
         QVERIFY(!descriptions.contains(QString()));
-        QCOMPARE(TAbout::descriptionResource(7), QString());
-        QCOMPARE(TAbout::notesResource(0), QString());
+        QCOMPARE(AboutWindow::descriptionResource(7), QString());
+        QCOMPARE(AboutWindow::notesResource(0), QString());
     }
 
     void placesItsComponentsAsDesigned()
     {
         LanguageDispatcher dispatcher;
-        TAbout about(dispatcher);
+        AboutWindow about(dispatcher);
         about.show();
         QCOMPARE(about.size(), QSize(480, 424));
         const QList<std::pair<const char *, QRect>> design = {
@@ -196,7 +196,7 @@ private slots:
         BrowserStandIn browser;
         QDesktopServices::setUrlHandler("http", &browser, "open");
         LanguageDispatcher dispatcher;
-        TAbout about(dispatcher);
+        AboutWindow about(dispatcher);
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
         QWidget *target = about.findChild<QWidget *>(component);
@@ -228,15 +228,15 @@ private slots:
         // Centred over the main window, and gone once closed.
         QVERIFY2((first.centre - run.window->geometry().center()).manhattanLength() <= 2,
                  qPrintable(QStringLiteral("%1,%2").arg(first.centre.x()).arg(first.centre.y())));
-        QVERIFY(run.window->findChildren<TAbout *>().isEmpty());
+        QVERIFY(run.window->findChildren<AboutWindow *>().isEmpty());
 
         // A language switch between two openings switches all of it.
         dispatcher->setActiveLanguage(LanguageDispatcher::Spanish);
         const Opening spanish = openAbout(run);
         QCOMPARE(spanish.title, QStringLiteral("Acerca de…"));
         QCOMPARE(spanish.version, QStringLiteral("Versión ") + ProgramVersion::Text);
-        QCOMPARE(spanish.description, plainText(TAbout::descriptionResource(LanguageDispatcher::Spanish)));
-        QCOMPARE(spanish.notes, plainText(TAbout::notesResource(LanguageDispatcher::Spanish)));
+        QCOMPARE(spanish.description, plainText(AboutWindow::descriptionResource(LanguageDispatcher::Spanish)));
+        QCOMPARE(spanish.notes, plainText(AboutWindow::notesResource(LanguageDispatcher::Spanish)));
         QVERIFY(spanish.description != first.description);
     }
 };

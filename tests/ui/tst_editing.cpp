@@ -1,8 +1,8 @@
-#include "ActionList.h"
-#include "Dataset.h"
-#include "PictureBox.h"
-#include "RtfReader.h"
-#include "ScriptedFileChooser.h"
+#include "data/Dataset.h"
+#include "rtf/RtfReader.h"
+#include "ui/ActionList.h"
+#include "ui/PictureBox.h"
+#include "ui/widgets/ScriptedFileChooser.h"
 #include "WindowFixture.h"
 
 #include <QApplication>

@@ -1,19 +1,19 @@
-#include "ActionList.h"
-#include "CheckedComboBox.h"
-#include "Dataset.h"
-#include "FontFaces.h"
-#include "JvStatusBar.h"
-#include "LMDDBNavigator.h"
-#include "MessageIndex.h"
-#include "PictureBox.h"
-#include "SeriesGrid.h"
-#include "SeriesTableModel.h"
-#include "SortCommands.h"
-#include "SpeedButton.h"
-#include "StringHolder.h"
-#include "Translator.h"
+#include "data/DataModule.h"
+#include "data/Dataset.h"
+#include "lang/MessageIndex.h"
+#include "lang/StringHolder.h"
+#include "ui/ActionList.h"
+#include "ui/editors/CheckedComboBox.h"
+#include "ui/PictureBox.h"
+#include "ui/SeriesGrid.h"
+#include "ui/SeriesTableModel.h"
+#include "ui/SortCommands.h"
+#include "ui/SpeedButton.h"
+#include "ui/texts/FontFaces.h"
+#include "ui/texts/Translator.h"
+#include "ui/widgets/RecordNavigator.h"
+#include "ui/widgets/StatusBar.h"
 #include "WindowFixture.h"
-#include "uDataMod.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -74,7 +74,7 @@ private slots:
     {
         WindowFixture run(3);
         QVERIFY(run.isValid());
-        TdlgMainMenu &window = *run.window;
+        MainWindow &window = *run.window;
         QCOMPARE(window.objectName(), QStringLiteral("TdlgMainMenu"));
         QCOMPARE(window.windowTitle(), QStringLiteral("Quindrelo"));
         // The window is fixed; below the menu bar the client area is 1008 x 709.
@@ -98,9 +98,9 @@ private slots:
         QCOMPARE(run.find<SpeedButton>("LMDsbOrderBy")->menu(), run.find<QMenu>("PopupMenuItem"));
         QCOMPARE(run.find<SpeedButton>("LMDsbOrder")->menu(), run.find<QMenu>("PopupMenuOrder"));
         QCOMPARE(run.find<SpeedButton>("LMDsbDeleteImage")->defaultAction(), action(run, "ActionDelPicture"));
-        const auto *navigator = run.find<LMDDBNavigator>("LMDDBNavigator");
-        for (int i = 0; i < LMDDBNavigator::ButtonCount; ++i)
-            QVERIFY(navigator->button(LMDDBNavigator::Button(i))->width() >= 56);
+        const auto *navigator = run.find<RecordNavigator>("LMDDBNavigator");
+        for (int i = 0; i < RecordNavigator::ButtonCount; ++i)
+            QVERIFY(navigator->button(RecordNavigator::Button(i))->width() >= 56);
 
         // Detail panel: labels end near 212, controls start at 215, in rows about 41 apart.
         const QStringList controls = {"DBNome",      "DBOriginal",  "JvccbGeneros", "JvDBLFormatos",
@@ -293,7 +293,7 @@ private slots:
         QFETCH(int, series);
         WindowFixture run(series, series / 5);
         QVERIFY(run.isValid());
-        TDataMod &data = *run.data;
+        DataModule &data = *run.data;
         for (const Dataset *dataset : {data.tblGeneros, data.tblFormatos, data.qrySeries, data.qry})
             QVERIFY2(dataset->Active(), qPrintable(dataset->objectName()));
         QCOMPARE(data.qrySeries->SQL(), QStringList({"select * from serie", "order by PK ASC"}));
@@ -451,10 +451,10 @@ private slots:
         name->selectAll();
         QTest::keyClicks(name, "Mudado");
         QVERIFY(run.series()->isEditing());
-        QVERIFY(run.find<JvStatusBar>("JvStatusBar")->changeState());
+        QVERIFY(run.find<StatusBar>("JvStatusBar")->changeState());
         action(run, "AtNomeOriginal")->trigger();
         QCOMPARE(run.series()->state(), Dataset::State::Browse);
-        QVERIFY(!run.find<JvStatusBar>("JvStatusBar")->changeState());
+        QVERIFY(!run.find<StatusBar>("JvStatusBar")->changeState());
         QCOMPARE(run.series()->RecNo(), 0);
         QCOMPARE(name->text(), run.series()->FieldByName("nome_serie").AsString());
         QVERIFY(run.series()->Locate("nome_serie", stored));
@@ -483,7 +483,7 @@ private slots:
         WindowFixture run(40, 10);
         Dataset *series = run.series();
         auto *grid = run.find<SeriesGrid>("JvDBGrid");
-        auto *navigator = run.find<LMDDBNavigator>("LMDDBNavigator");
+        auto *navigator = run.find<RecordNavigator>("LMDDBNavigator");
         const auto shows = [&](int row) {
             QCOMPARE(series->RecNo(), row);
             QCOMPARE(grid->currentIndex().row(), row);
@@ -514,10 +514,10 @@ private slots:
         QTest::keyClick(grid, Qt::Key_Down);
         shows(4);
         // The navigator.
-        navigator->BtnClick(LMDDBNavigator::Button::Last);
+        navigator->BtnClick(RecordNavigator::Button::Last);
         shows(39);
         QVERIFY(grid->visualRect(grid->currentIndex()).intersects(grid->viewport()->rect()));
-        navigator->BtnClick(LMDDBNavigator::Button::Prior);
+        navigator->BtnClick(RecordNavigator::Button::Prior);
         shows(38);
         QCOMPARE(run.window->focusWidget(), run.find<QWidget>("JvDBRichEdit"));
         // The dataset moved by anything else.
@@ -575,7 +575,7 @@ private slots:
                 QMouseEvent move(QEvent::MouseMove, QPointF(12, 12), QPointF(12, 12), Qt::NoButton, {}, {});
                 QCoreApplication::sendEvent(picture, &move);
             } else {
-                emit run.find<LMDDBNavigator>("LMDDBNavigator")->NavBtnClick(LMDDBNavigator::Button::Next);
+                emit run.find<RecordNavigator>("LMDDBNavigator")->NavBtnClick(RecordNavigator::Button::Next);
             }
         };
 
@@ -607,7 +607,7 @@ private slots:
         auto *grid = run.find<SeriesGrid>("JvDBGrid");
         QCOMPARE(grid->model()->data(grid->model()->index(0, 0)).toString(), QStringLiteral("Nova"));
         QCOMPARE(grid->model()->headerData(0, Qt::Vertical).toString(), QStringLiteral("I"));
-        QVERIFY(run.find<JvStatusBar>("JvStatusBar")->changeState());
+        QVERIFY(run.find<StatusBar>("JvStatusBar")->changeState());
         QCOMPARE(name->text(), QStringLiteral("Nova"));
         QCOMPARE(name->cursorPosition(), 4);
         series->Cancel();
@@ -693,7 +693,7 @@ private slots:
         series->moveTo(1);
         QVERIFY(!run.find<PictureBox>("JvDBImage")->hasPicture());
         QVERIFY(run.find<QTextEdit>("JvDBRichEdit")->toPlainText().startsWith(shownText));
-        run.window->JvDBImageMouseMove();
+        emit run.find<PictureBox>("JvDBImage")->mouseMoved();
         QVERIFY(run.notifier.notices.isEmpty());
     }
 
@@ -791,7 +791,7 @@ private slots:
         QCOMPARE(run.window->translator()->unappliedRows(), QStringList());
         QCOMPARE(action(run, "ActionClose")->text(), closeCaption);
         QCOMPARE(run.find<SeriesGrid>("JvDBGrid")->model()->headerData(0, Qt::Horizontal).toString(), firstColumn);
-        QCOMPARE(run.find<LMDDBNavigator>("LMDDBNavigator")->button(LMDDBNavigator::Button::First)->text(), firstButton);
+        QCOMPARE(run.find<RecordNavigator>("LMDDBNavigator")->button(RecordNavigator::Button::First)->text(), firstButton);
         QCOMPARE(run.window->windowTitle(), QStringLiteral("Quindrelo"));
         QCOMPARE(action(run, "ActPortuguese")->text(), QStringLiteral("Português"));
         // The menu bar may change its height with the font; the client area keeps its size.

@@ -1,9 +1,9 @@
-#include "Dataset.h"
-#include "Startup.h"
+#include "app/Startup.h"
+#include "app/uSettings.h"
+#include "data/DataModule.h"
+#include "data/Dataset.h"
+#include "ui/MainWindow.h"
 #include "TestSupport.h"
-#include "uDataMod.h"
-#include "udlgMainMenu.h"
-#include "uSettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,16 +21,16 @@ class RunTest : public QObject
     Q_OBJECT
 
     // One run in this process, with an optional change to the catalogue while it is open.
-    static int runOnce(const QString &folder, const std::function<void(TDataMod &)> &whileOpen)
+    static int runOnce(const QString &folder, const std::function<void(DataModule &)> &whileOpen)
     {
         RecordingNotifier notifier;
         Startup startup(folder, notifier);
         if (startup.prepare({}))
             return -1;
-        TDataMod dataModule(folder, notifier);
+        DataModule dataModule(folder, notifier);
         int count = 0;
         {
-            TdlgMainMenu window(dataModule, folder, notifier);
+            MainWindow window(dataModule, folder, notifier);
             window.show();
             count = dataModule.qrySeries->RecordCount();
             if (whileOpen)
@@ -45,7 +45,7 @@ private slots:
     {
         TemporaryProgramFolder folder(4, 1);
         const QByteArray sealedBefore = readFile(folder.filePath("series.dll"));
-        QCOMPARE(runOnce(folder.path(), [](TDataMod &data) {
+        QCOMPARE(runOnce(folder.path(), [](DataModule &data) {
                      data.qrySeries->Append();
                      data.qrySeries->FieldByName("nome_serie").setAsString("Crónicas do Vale");
                      data.qrySeries->Post();

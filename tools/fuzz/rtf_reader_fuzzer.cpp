@@ -1,8 +1,8 @@
 // libFuzzer target for the RTF reader: no input may crash it, hang it or grow memory without
 // bound, and what the writer makes of the result must read back to the same text.
 
-#include "RtfReader.h"
-#include "RtfWriter.h"
+#include "rtf/RtfReader.h"
+#include "rtf/RtfWriter.h"
 
 #include <QGuiApplication>
 #include <QTextDocument>

@@ -1,4 +1,4 @@
-#include "Art.h"
+#include "ui/art/Art.h"
 
 #include <QColor>
 #include <QCoreApplication>

@@ -1,14 +1,14 @@
-#include "AttachmentCommands.h"
+#include "ui/commands/AttachmentCommands.h"
 
-#include "Dataset.h"
-#include "FileChooser.h"
-#include "LMDmsg.h"
-#include "MessageIndex.h"
-#include "RecordCommands.h"
-#include "RtfReader.h"
-#include "RtfWriter.h"
-#include "StringHolder.h"
-#include "UserError.h"
+#include "app/UserError.h"
+#include "data/Dataset.h"
+#include "lang/MessageIndex.h"
+#include "lang/StringHolder.h"
+#include "rtf/RtfReader.h"
+#include "rtf/RtfWriter.h"
+#include "ui/commands/RecordCommands.h"
+#include "ui/widgets/FileChooser.h"
+#include "ui/widgets/MessageBox.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -35,7 +35,7 @@ constexpr qsizetype BitmapHeadersSize = 14 + 12;
 } // namespace
 
 AttachmentCommands::AttachmentCommands(Dataset &series, RecordCommands &records, StringHolder &messages,
-                                       LMDmsg &messageBox, FileChooser &files, QObject *parent)
+                                       MessageBox &messageBox, FileChooser &files, QObject *parent)
     : QObject(parent)
     , m_series(series)
     , m_records(records)

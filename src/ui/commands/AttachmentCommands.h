@@ -5,7 +5,7 @@
 
 class Dataset;
 class FileChooser;
-class LMDmsg;
+class MessageBox;
 class RecordCommands;
 class StringHolder;
 
@@ -16,7 +16,7 @@ class AttachmentCommands : public QObject
     Q_OBJECT
 
 public:
-    AttachmentCommands(Dataset &series, RecordCommands &records, StringHolder &messages, LMDmsg &messageBox,
+    AttachmentCommands(Dataset &series, RecordCommands &records, StringHolder &messages, MessageBox &messageBox,
                        FileChooser &files, QObject *parent = nullptr);
 
     // Where the commands ask for a file; not owned.
@@ -50,6 +50,6 @@ private:
     Dataset &m_series;
     RecordCommands &m_records;
     StringHolder &m_messages;
-    LMDmsg &m_messageBox;
+    MessageBox &m_messageBox;
     FileChooser *m_files;
 };

@@ -1,11 +1,11 @@
-#include "RecordCommands.h"
+#include "ui/commands/RecordCommands.h"
 
-#include "Dataset.h"
-#include "LMDmsg.h"
-#include "MessageIndex.h"
-#include "StringHolder.h"
+#include "data/Dataset.h"
+#include "lang/MessageIndex.h"
+#include "lang/StringHolder.h"
+#include "ui/widgets/MessageBox.h"
 
-RecordCommands::RecordCommands(Dataset &series, StringHolder &messages, LMDmsg &messageBox, QObject *parent)
+RecordCommands::RecordCommands(Dataset &series, StringHolder &messages, MessageBox &messageBox, QObject *parent)
     : QObject(parent)
     , m_series(series)
     , m_messages(messages)

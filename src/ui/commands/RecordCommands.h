@@ -3,7 +3,7 @@
 #include <QObject>
 
 class Dataset;
-class LMDmsg;
+class MessageBox;
 class StringHolder;
 
 // New, Save, Cancel and Delete on the series dataset, with the rules that offer them.
@@ -13,7 +13,7 @@ class RecordCommands : public QObject
     Q_OBJECT
 
 public:
-    RecordCommands(Dataset &series, StringHolder &messages, LMDmsg &messageBox, QObject *parent = nullptr);
+    RecordCommands(Dataset &series, StringHolder &messages, MessageBox &messageBox, QObject *parent = nullptr);
 
     void ActionNewExecute();
     // Posts the row, reads the rows again with the saved row current, and reports the count.
@@ -41,5 +41,5 @@ signals:
 private:
     Dataset &m_series;
     StringHolder &m_messages;
-    LMDmsg &m_messageBox;
+    MessageBox &m_messageBox;
 };

@@ -1,7 +1,7 @@
-#include "CheckedComboBox.h"
+#include "ui/editors/CheckedComboBox.h"
 
-#include "CheckedText.h"
-#include "TextCollation.h"
+#include "data/TextCollation.h"
+#include "ui/editors/CheckedText.h"
 
 #include <QAbstractItemView>
 #include <QContextMenuEvent>

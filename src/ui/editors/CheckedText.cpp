@@ -1,4 +1,4 @@
-#include "CheckedText.h"
+#include "ui/editors/CheckedText.h"
 
 QStringList CheckedText::parts(const QString &text)
 {

@@ -1,6 +1,6 @@
-#include "DatasetMemo.h"
+#include "ui/editors/DatasetMemo.h"
 
-#include "FieldLink.h"
+#include "ui/editors/FieldLink.h"
 
 DatasetMemo::DatasetMemo(const QString &fieldName, QWidget *parent)
     : QPlainTextEdit(parent)

@@ -1,8 +1,8 @@
-#include "DesktopAlert.h"
+#include "ui/editors/DesktopAlert.h"
 
-#include "DesktopAlertStack.h"
-#include "DesktopAlertWindow.h"
-#include "FontFaces.h"
+#include "ui/editors/DesktopAlertStack.h"
+#include "ui/editors/DesktopAlertWindow.h"
+#include "ui/texts/FontFaces.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
-#include "DesktopAlertStack.h"
+#include "ui/editors/DesktopAlertStack.h"
 
-#include "DesktopAlertWindow.h"
+#include "ui/editors/DesktopAlertWindow.h"
 
 DesktopAlertStack::DesktopAlertStack(QObject *parent)
     : QObject(parent)

@@ -1,8 +1,8 @@
-#include "DesktopAlertWindow.h"
+#include "ui/editors/DesktopAlertWindow.h"
 
-#include "MessageText.h"
+#include "lang/MessageText.h"
 
-#include "Art.h"
+#include "ui/art/Art.h"
 
 #include <QLinearGradient>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
-#include "FieldLink.h"
+#include "ui/editors/FieldLink.h"
 
-#include "Dataset.h"
+#include "data/Dataset.h"
 
 FieldLink::FieldLink(const QString &fieldName, QObject *parent)
     : QObject(parent)

@@ -1,13 +1,14 @@
-#include "GenreSelection.h"
+#include "ui/editors/GenreSelection.h"
 
-#include "CheckedComboBox.h"
-#include "DatasetMemo.h"
-#include "Dataset.h"
-#include "DesktopAlert.h"
-#include "FieldLink.h"
-#include "HelpButton.h"
-#include "MessageIndex.h"
-#include "StringHolder.h"
+#include "app/ErrorBoundary.h"
+#include "data/Dataset.h"
+#include "lang/MessageIndex.h"
+#include "lang/StringHolder.h"
+#include "ui/editors/CheckedComboBox.h"
+#include "ui/editors/DatasetMemo.h"
+#include "ui/editors/DesktopAlert.h"
+#include "ui/editors/FieldLink.h"
+#include "ui/editors/HelpButton.h"
 
 #include <QWidget>
 
@@ -64,14 +65,11 @@ void GenreSelection::store()
     // Taken first: starting an edit on an empty catalogue begins a new row, which the list
     // would otherwise follow and clear.
     const QString text = m_list->text();
-    std::optional<QString> failure;
     m_storing = true;
-    try {
+    const std::optional<QString> failure = ErrorBoundary::run([&] {
         m_genres->write(text);
         m_genres->dataset()->Post();
-    } catch (const UserError &error) {
-        failure = error.message();
-    }
+    });
     m_storing = false;
     follow();
     if (failure)

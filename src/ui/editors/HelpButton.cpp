@@ -1,6 +1,6 @@
-#include "HelpButton.h"
+#include "ui/editors/HelpButton.h"
 
-#include "Art.h"
+#include "ui/art/Art.h"
 
 HelpButton::HelpButton(const QString &objectName, QWidget *parent)
     : QToolButton(parent)

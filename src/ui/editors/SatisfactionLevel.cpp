@@ -1,14 +1,14 @@
-#include "SatisfactionLevel.h"
+#include "ui/editors/SatisfactionLevel.h"
 
-#include "Art.h"
-#include "DatasetSpinBox.h"
-#include "DesktopAlert.h"
-#include "FieldLink.h"
-#include "FontFaces.h"
-#include "HelpButton.h"
-#include "MessageIndex.h"
-#include "SatisfactionLevels.h"
-#include "StringHolder.h"
+#include "lang/MessageIndex.h"
+#include "lang/StringHolder.h"
+#include "ui/art/Art.h"
+#include "ui/editors/DatasetSpinBox.h"
+#include "ui/editors/DesktopAlert.h"
+#include "ui/editors/FieldLink.h"
+#include "ui/editors/HelpButton.h"
+#include "ui/editors/SatisfactionLevels.h"
+#include "ui/texts/FontFaces.h"
 
 #include <QLabel>
 

@@ -1,6 +1,6 @@
-#include "SatisfactionLevels.h"
+#include "ui/editors/SatisfactionLevels.h"
 
-#include "MessageIndex.h"
+#include "lang/MessageIndex.h"
 
 namespace {
 

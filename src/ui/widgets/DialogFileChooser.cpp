@@ -1,4 +1,4 @@
-#include "DialogFileChooser.h"
+#include "ui/widgets/DialogFileChooser.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

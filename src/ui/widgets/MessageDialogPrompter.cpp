@@ -1,6 +1,6 @@
-#include "MessageDialogPrompter.h"
+#include "ui/widgets/MessageDialogPrompter.h"
 
-#include "MessageText.h"
+#include "lang/MessageText.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>

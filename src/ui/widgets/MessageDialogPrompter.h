@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MessagePrompter.h"
-#include "WavePlayer.h"
+#include "ui/widgets/MessagePrompter.h"
+#include "ui/widgets/WavePlayer.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileChooser.h"
+#include "ui/widgets/FileChooser.h"
 
 #include <QList>
 #include <QQueue>

@@ -1,4 +1,4 @@
-#include "ScriptedPrompter.h"
+#include "ui/widgets/ScriptedPrompter.h"
 
 #include <QDebug>
 

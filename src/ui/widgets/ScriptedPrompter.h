@@ -1,12 +1,12 @@
 #pragma once
 
-#include "MessagePrompter.h"
+#include "ui/widgets/MessagePrompter.h"
 
 #include <QList>
 #include <QQueue>
 
 // Answers message boxes from a script, for tests of the commands that ask: give it to
-// LMDmsg::setPrompter, queue the answers a person would give, and read back every request.
+// MessageBox::setPrompter, queue the answers a person would give, and read back every request.
 class ScriptedPrompter : public MessagePrompter
 {
 public:

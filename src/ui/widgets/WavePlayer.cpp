@@ -1,6 +1,6 @@
-#include "WavePlayer.h"
+#include "ui/widgets/WavePlayer.h"
 
-#include "Art.h"
+#include "ui/art/Art.h"
 
 #include <QAudioDevice>
 #include <QMediaDevices>

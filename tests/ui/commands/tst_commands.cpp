@@ -1,18 +1,18 @@
-#include "AttachmentCommands.h"
-#include "Dataset.h"
-#include "LMDmsg.h"
-#include "LanguageDispatcher.h"
-#include "LanguageTables.h"
-#include "MessageIndex.h"
-#include "RecordCommands.h"
-#include "RtfReader.h"
-#include "ScriptedFileChooser.h"
-#include "ScriptedPrompter.h"
-#include "SeriesQueries.h"
-#include "Startup.h"
-#include "StringHolder.h"
+#include "app/Startup.h"
+#include "data/DataModule.h"
+#include "data/Dataset.h"
+#include "data/SeriesQueries.h"
+#include "lang/LanguageDispatcher.h"
+#include "lang/LanguageTables.h"
+#include "lang/MessageIndex.h"
+#include "lang/StringHolder.h"
+#include "rtf/RtfReader.h"
+#include "ui/commands/AttachmentCommands.h"
+#include "ui/commands/RecordCommands.h"
+#include "ui/widgets/MessageBox.h"
+#include "ui/widgets/ScriptedFileChooser.h"
+#include "ui/widgets/ScriptedPrompter.h"
 #include "TestSupport.h"
-#include "uDataMod.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -29,9 +29,9 @@ class CommandsTest : public QObject
     std::unique_ptr<TemporaryProgramFolder> m_folder;
     RecordingNotifier m_notifier;
     std::unique_ptr<Startup> m_startup;
-    std::unique_ptr<TDataMod> m_data;
+    std::unique_ptr<DataModule> m_data;
     std::unique_ptr<StringHolder> m_messages;
-    std::unique_ptr<LMDmsg> m_box;
+    std::unique_ptr<MessageBox> m_box;
     ScriptedPrompter m_prompter;
     ScriptedFileChooser m_files;
     std::unique_ptr<RecordCommands> m_records;
@@ -42,10 +42,10 @@ class CommandsTest : public QObject
         m_folder = std::make_unique<TemporaryProgramFolder>(series);
         m_startup = std::make_unique<Startup>(m_folder->path(), m_notifier);
         QCOMPARE(m_startup->prepare({}), std::nullopt);
-        m_data = std::make_unique<TDataMod>(m_folder->path(), m_notifier);
+        m_data = std::make_unique<DataModule>(m_folder->path(), m_notifier);
         m_data->openDatasets();
         m_messages = std::make_unique<StringHolder>(LanguageTables::mainWindow(), "JvStrHolder.Strings", m_data->siLangDispatcher);
-        m_box = std::make_unique<LMDmsg>();
+        m_box = std::make_unique<MessageBox>();
         m_box->setButtonTitles({"Sim", "Não", "OK", "Cancelar"});
         m_box->setPrompter(&m_prompter);
         m_prompter = ScriptedPrompter();

@@ -1,16 +1,16 @@
 #include "EditorsFixture.h"
 
-#include "DatabaseConnection.h"
-#include "Dataset.h"
-#include "DesktopAlert.h"
-#include "LanguageDispatcher.h"
-#include "LanguageTables.h"
-#include "MessageIndex.h"
-#include "SeriesQueries.h"
-#include "Startup.h"
-#include "StringHolder.h"
-#include "Translator.h"
-#include "uDataMod.h"
+#include "app/Startup.h"
+#include "data/DatabaseConnection.h"
+#include "data/DataModule.h"
+#include "data/Dataset.h"
+#include "data/SeriesQueries.h"
+#include "lang/LanguageDispatcher.h"
+#include "lang/LanguageTables.h"
+#include "lang/MessageIndex.h"
+#include "lang/StringHolder.h"
+#include "ui/editors/DesktopAlert.h"
+#include "ui/texts/Translator.h"
 
 #include <QLoggingCategory>
 #include <QSqlQuery>
@@ -22,7 +22,7 @@ EditorsFixture::EditorsFixture(int series)
 {
     if (Startup(m_folder.path(), m_notices).prepare({}))
         qFatal("the test catalogue could not be unsealed");
-    m_data = std::make_unique<TDataMod>(m_folder.path(), m_notices);
+    m_data = std::make_unique<DataModule>(m_folder.path(), m_notices);
     m_data->openDatasets();
     Dataset *rows = m_data->qrySeries;
     rows->Close();

@@ -11,7 +11,7 @@
 class Dataset;
 class DesktopAlert;
 class StringHolder;
-class TDataMod;
+class DataModule;
 class Translator;
 class QWidget;
 
@@ -27,7 +27,7 @@ public:
     explicit EditorsFixture(int series = 3);
     ~EditorsFixture();
 
-    TDataMod &data() { return *m_data; }
+    DataModule &data() { return *m_data; }
     Dataset *series() const;
     QWidget *window() const { return m_window.get(); }
     QWidget *panel() const { return m_panel; }
@@ -53,7 +53,7 @@ public:
 private:
     TemporaryProgramFolder m_folder;
     RecordingNotifier m_notices;
-    std::unique_ptr<TDataMod> m_data;
+    std::unique_ptr<DataModule> m_data;
     std::unique_ptr<QWidget> m_window;
     QWidget *m_panel = nullptr;
     StringHolder *m_messages = nullptr;

@@ -1,5 +1,5 @@
-#include "CheckedComboBox.h"
-#include "CheckedText.h"
+#include "ui/editors/CheckedComboBox.h"
+#include "ui/editors/CheckedText.h"
 
 #include <QAbstractItemView>
 #include <QContextMenuEvent>

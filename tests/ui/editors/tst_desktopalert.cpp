@@ -1,8 +1,8 @@
-#include "DesktopAlert.h"
-#include "DesktopAlertStack.h"
-#include "DesktopAlertWindow.h"
+#include "lang/LanguageDispatcher.h"
+#include "ui/editors/DesktopAlert.h"
+#include "ui/editors/DesktopAlertStack.h"
+#include "ui/editors/DesktopAlertWindow.h"
 #include "EditorsFixture.h"
-#include "LanguageDispatcher.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "JvStatusBar.h"
+#include "ui/widgets/StatusBar.h"
 
 #include <QImage>
 
@@ -13,7 +13,7 @@ struct PanelPixels
     int background = 0; // exactly the bar's window colour
     int total = 0;
 
-    static PanelPixels of(const JvStatusBar &bar, const QImage &image, int panel)
+    static PanelPixels of(const StatusBar &bar, const QImage &image, int panel)
     {
         PanelPixels census;
         const QRgb window = bar.palette().color(QPalette::Window).rgb();
@@ -22,7 +22,7 @@ struct PanelPixels
             for (int x = rect.left(); x <= rect.right(); ++x) {
                 const QRgb pixel = image.pixel(x, y) | 0xFF000000;
                 ++census.total;
-                if (pixel == JvStatusBar::PanelColor)
+                if (pixel == StatusBar::PanelColor)
                     ++census.panelGrey;
                 if (pixel == window)
                     ++census.background;
@@ -37,7 +37,7 @@ struct PanelPixels
 };
 
 // The bar as it paints itself, at one device pixel per logical pixel.
-inline QImage renderBar(JvStatusBar &bar)
+inline QImage renderBar(StatusBar &bar)
 {
     QImage image(bar.size(), QImage::Format_ARGB32);
     image.fill(Qt::transparent);

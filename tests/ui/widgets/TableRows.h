@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LanguageTables.h"
-#include "TranslationTable.h"
+#include "lang/LanguageTables.h"
+#include "lang/TranslationTable.h"
 
 #include <QFile>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "DialogFileChooser.h"
+#include "ui/widgets/DialogFileChooser.h"
+#include "ui/widgets/ScriptedFileChooser.h"
 #include "ModalDialogs.h"
-#include "ScriptedFileChooser.h"
 
 #include <QFileDialog>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
-#include "JvStatusBar.h"
-#include "KeyLocks.h"
+#include "ui/widgets/KeyLocks.h"
+#include "ui/widgets/StatusBar.h"
 #include "StatusBarPixels.h"
 
 #include <QMainWindow>
@@ -63,7 +63,7 @@ private slots:
     {
         QFETCH(bool, num);
         QFETCH(bool, caps);
-        platform::KeyLockReader reader;
+        KeyLockReader reader;
         QVERIFY(reader.isConnected());
         setLocks(num, caps);
         QCOMPARE(reader.read().numLock, num);
@@ -72,7 +72,7 @@ private slots:
 
     void aReaderWithoutAServerSaysOff()
     {
-        platform::KeyLockReader reader(QByteArrayLiteral(":4711"));
+        KeyLockReader reader(QByteArrayLiteral(":4711"));
         QVERIFY(!reader.isConnected());
         QCOMPARE(reader.read().numLock, false);
         QCOMPARE(reader.read().capsLock, false);
@@ -88,7 +88,7 @@ private slots:
         setLocks(!num, !caps);
         QMainWindow window;
         window.resize(1008, 120);
-        auto *bar = new JvStatusBar;
+        auto *bar = new StatusBar;
         window.setStatusBar(bar);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -98,8 +98,8 @@ private slots:
         setLocks(num, caps);
         auto screen = [&] {
             const QImage image = window.screen()->grabWindow(bar->winId()).toImage();
-            return std::pair(PanelPixels::of(*bar, image, JvStatusBar::NumLockPanel),
-                             PanelPixels::of(*bar, image, JvStatusBar::CapsLockPanel));
+            return std::pair(PanelPixels::of(*bar, image, StatusBar::NumLockPanel),
+                             PanelPixels::of(*bar, image, StatusBar::CapsLockPanel));
         };
         QTRY_VERIFY_WITH_TIMEOUT((screen().first.red > 10) == num && (screen().second.red > 10) == caps, 1500);
         const auto [numPixels, capsPixels] = screen();

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class Dataset;
+class DatabaseConnection;
+class LanguageDispatcher;
+class StringHolder;
+class UserNotifier;
+
+// Everything through which the program reaches its catalogue: a connection to each database
+// file in the work folder, the four datasets over their tables, and the language dispatcher
+// that every window follows.
+class DataModule : public QObject
+{
+    Q_OBJECT
+
+public:
+    DataModule(const QString &programFolder, UserNotifier &notifier, QObject *parent = nullptr);
+    ~DataModule() override;
+
+    DatabaseConnection *FDConnectionFG;
+    DatabaseConnection *FDConnectionSeries;
+    Dataset *tblGeneros;
+    Dataset *tblFormatos;
+    Dataset *qrySeries;
+    Dataset *qry;
+    LanguageDispatcher *siLangDispatcher;
+    // The data module's own texts (a caption and a text about the connection to the data), in
+    // the dispatcher's language.
+    StringHolder *LMDStrList;
+
+    // Connects both databases that exist in the work folder; a missing file is reported and
+    // skipped, a file that cannot be opened is reported and ends the set-up.
+    void DataModuleCreate();
+
+    // Opens the four datasets in the order the main window needs them.
+    void openDatasets();
+
+    // Closes both connections, each file complete and ready to be sealed.
+    void closeConnections();
+
+private:
+    QString m_programFolder;
+    UserNotifier &m_notifier;
+};

@@ -1,0 +1,431 @@
+#include "ui/MainWindow.h"
+
+#include "app/Shutdown.h"
+#include "app/UserNotifier.h"
+#include "app/uSettings.h"
+#include "app/WindowPlacement.h"
+#include "data/DataModule.h"
+#include "data/Dataset.h"
+#include "lang/LanguageDispatcher.h"
+#include "lang/LanguageTables.h"
+#include "lang/MessageIndex.h"
+#include "lang/StringHolder.h"
+#include "ui/AboutWindow.h"
+#include "ui/ActionList.h"
+#include "ui/art/Art.h"
+#include "ui/commands/AttachmentCommands.h"
+#include "ui/commands/RecordCommands.h"
+#include "ui/ComponentTexts.h"
+#include "ui/editors/DesktopAlert.h"
+#include "ui/editors/GenreSelection.h"
+#include "ui/editors/SatisfactionLevel.h"
+#include "ui/GeneralErrorReport.h"
+#include "ui/PictureBox.h"
+#include "ui/SeriesGrid.h"
+#include "ui/SortCommands.h"
+#include "ui/texts/FontFaces.h"
+#include "ui/texts/Translator.h"
+#include "ui/widgets/DialogFileChooser.h"
+#include "ui/widgets/MessageBox.h"
+#include "ui/widgets/RecordNavigator.h"
+#include "ui/widgets/StatusBar.h"
+
+#include <QAction>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QScreen>
+#include <QStyle>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+using SeriesQueries::SortAttribute;
+
+namespace {
+
+// The update component, its wizard and the wizard's six language sets: the window's table gives
+// them their settings and texts, which they hold until the update check uses them.
+const char *const UpdateComponents[] = {
+    "WebUpdate",
+    "WebUpdateWizard",
+    "WebUpdateWizardPortugese",
+    "WebUpdateWizardGerman",
+    "WebUpdateWizardEnglish",
+    "WebUpdateWizardSpanish",
+    "WebUpdateWizardFrench",
+    "WebUpdateWizardItalian",
+};
+
+constexpr int WindowFontPixels = 11; // Tahoma 8 point
+
+} // namespace
+
+MainWindow::MainWindow(DataModule &dataModule, const QString &programFolder, UserNotifier &notifier, QWidget *parent)
+    : QMainWindow(parent)
+    , m_data(dataModule)
+    , m_programFolder(programFolder)
+    , m_notifier(notifier)
+    , m_errors(std::make_unique<GeneralErrorReport>(notifier, [this] { return windowTitle(); }))
+{
+    setObjectName(QStringLiteral("TdlgMainMenu"));
+    setWindowIcon(Art::appIcon());
+    QFont face = font();
+    face.setFamilies(FontFaces::families(QStringLiteral("Tahoma")));
+    face.setPixelSize(WindowFontPixels);
+    setFont(face);
+
+    // Non-visual components first: the panels use the messages and the notice.
+    JvStrHolder = new StringHolder(LanguageTables::mainWindow(), QStringLiteral("JvStrHolder.Strings"),
+                                   m_data.siLangDispatcher, this);
+    LMDmsg = new MessageBox(this);
+    JvDesktopAlert = new DesktopAlert(this);
+    for (const char *name : UpdateComponents)
+        new ComponentTexts(QLatin1String(name), this);
+    m_actions = new ActionList(*m_errors, this);
+
+    createActions();
+    createMenus();
+    auto *client = new QWidget(this);
+    client->setObjectName(QStringLiteral("pnlClient"));
+    setCentralWidget(client);
+    auto *column = new QVBoxLayout(client);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(createToolBar(client));
+    auto *middle = new QHBoxLayout;
+    middle->setSpacing(0);
+    middle->addWidget(createDetailPanel(client));
+    middle->addWidget(createRightSide(client));
+    column->addLayout(middle);
+    createGrid(client);
+    column->addWidget(JvDBGrid);
+    JvStatusBar = new StatusBar(this);
+    JvStatusBar->setMessages(JvStrHolder);
+    setStatusBar(JvStatusBar);
+
+    // The sort commands: each attribute command chooses its attribute, in menu order.
+    const std::pair<QAction *, SortAttribute> sortAttributes[] = {
+        {AtNumber, SortAttribute::Number},
+        {AtNomeSerie, SortAttribute::SeriesName},
+        {AtNomeOriginal, SortAttribute::OriginalName},
+        {AtGenero, SortAttribute::Genre},
+        {AtFormato, SortAttribute::Format},
+        {AtYear, SortAttribute::Year},
+        {AtProducer, SortAttribute::Producer},
+        {AtSeasons, SortAttribute::Seasons},
+        {AtSatisfaction, SortAttribute::Satisfaction},
+    };
+    QList<QAction *> attributeCommands;
+    for (const auto &[action, attribute] : sortAttributes) {
+        attributeCommands << action;
+        m_actions->setExecute(action, [this, attribute] { m_sort->chooseAttribute(attribute); });
+    }
+    m_sort = std::make_unique<SortCommands>(m_data.qrySeries, attributeCommands, AtAscendent, AtDescendant);
+    m_actions->setExecute(AtAscendent, [this] { m_sort->chooseDirection(true); });
+    m_actions->setExecute(AtDescendant, [this] { m_sort->chooseDirection(false); });
+    m_actions->setExecute(ActionClose, [this] { ActionCloseExecute(); });
+    m_actions->setExecute(ActionAbout, [this] { ActionAboutExecute(); });
+
+    bindControls();
+    createEditingCommands();
+    connect(m_data.qrySeries, &Dataset::stateChanged, this, &MainWindow::dsqrySeriesStateChange);
+    connect(DBYear, &QLineEdit::textChanged, this, &MainWindow::DBYearChange);
+    connect(JvDBGrid, &SeriesGrid::entered, this, &MainWindow::JvDBGridEnter);
+    connect(JvDBImage, &PictureBox::mouseMoved, this, &MainWindow::JvDBImageMouseMove);
+    connect(LMDDBNavigator, &RecordNavigator::NavBtnClick, this, &MainWindow::LMDDBNavigatorNavBtnClick);
+    const auto report = [this](const QString &message) { m_errors->report(message); };
+    connect(LMDDBNavigator, &RecordNavigator::moveFailed, this, report);
+    connect(m_genres, &GenreSelection::errorOccurred, this, report);
+    connect(m_satisfaction, &SatisfactionLevel::errorOccurred, this, report);
+
+    siLang = new Translator(this, LanguageTables::mainWindow(), m_data.siLangDispatcher);
+    siLang->setObjectName(QStringLiteral("siLang"));
+    shareFontWithPopups();
+    fixClientArea();
+    m_actions->updateActions();
+    FormCreate();
+}
+
+MainWindow::~MainWindow()
+{
+    qApp->removeEventFilter(this);
+    FormDestroy();
+}
+
+void MainWindow::createEditingCommands()
+{
+    m_fileDialog = std::make_unique<DialogFileChooser>(this);
+    m_fileChooser = m_fileDialog.get();
+    Dataset &series = *m_data.qrySeries;
+    m_records = new RecordCommands(series, *JvStrHolder, *LMDmsg, this);
+    m_attachments = new AttachmentCommands(series, *m_records, *JvStrHolder, *LMDmsg, *m_fileChooser, this);
+    connect(m_records, &RecordCommands::recordCountChanged, this, [this] { showRecordCount(); });
+    connect(m_records, &RecordCommands::newSeriesStarted, this, [this] {
+        JvDBImage->clear();
+        DBNome->setFocus();
+    });
+
+    RecordCommands *records = m_records;
+    m_actions->setExecute(ActionNew, [records] { records->ActionNewExecute(); });
+    m_actions->setExecute(ActionSave, [records] { records->ActionSaveExecute(); });
+    m_actions->setExecute(ActionCancel, [records] { records->ActionCancelExecute(); });
+    m_actions->setExecute(ActionDelete, [records] { records->ActionDeleteExecute(); });
+    m_actions->setUpdate(ActionSave, [records] { return records->ActionSaveUpdate(); });
+    m_actions->setUpdate(ActionCancel, [records] { return records->ActionCancelUpdate(); });
+    // New follows Save's rule (asked directly, so the order in which rules run does not matter).
+    m_actions->setUpdate(ActionNew, [records] { return records->ActionNewUpdate(records->ActionSaveUpdate()); });
+    m_actions->setUpdate(ActionDelete, [records] { return records->ActionDeleteUpdate(); });
+
+    AttachmentCommands *attachments = m_attachments;
+    const std::tuple<QAction *, void (AttachmentCommands::*)(), bool (AttachmentCommands::*)() const> commands[] = {
+        {ActionAddPicture, &AttachmentCommands::ActionAddPictureExecute, &AttachmentCommands::ActionAddPictureUpdate},
+        {ActionChangePicture, &AttachmentCommands::ActionChangePictureExecute, &AttachmentCommands::ActionChangePictureUpdate},
+        {ActionDelPicture, &AttachmentCommands::ActionDelPictureExecute, &AttachmentCommands::ActionDelPictureUpdate},
+        {ActionAddText, &AttachmentCommands::ActionAddTextExecute, &AttachmentCommands::ActionAddTextUpdate},
+        {ActionChangeText, &AttachmentCommands::ActionChangeTextExecute, &AttachmentCommands::ActionChangeTextUpdate},
+        {ActionDelText, &AttachmentCommands::ActionDelTextExecute, &AttachmentCommands::ActionDelTextUpdate},
+    };
+    for (const auto &[action, execute, update] : commands) {
+        m_actions->setExecute(action, [attachments, execute] { (attachments->*execute)(); });
+        m_actions->setUpdate(action, [attachments, update] { return (attachments->*update)(); });
+    }
+    // Ctrl+C is Cancel while a series is being edited, and Copy in a box otherwise.
+    qApp->installEventFilter(this);
+}
+
+void MainWindow::setFileChooser(FileChooser *chooser)
+{
+    m_fileChooser = chooser ? chooser : m_fileDialog.get();
+    m_attachments->setFileChooser(*m_fileChooser);
+}
+
+// ---- creation, showing, closing ----
+
+QString MainWindow::settingsPath() const
+{
+    return uSettings::ProgramPaths::forFolder(m_programFolder).SettingsDatPath;
+}
+
+void MainWindow::FormCreate()
+{
+    // The settings choose the language, the position and the sort order.
+    m_errors->run([this] { m_placedBySettings = LoadSettings(*this, settingsPath()); });
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    if (!primary)
+        return;
+    if (m_placedBySettings) {
+        QList<QRect> screens;
+        for (const QScreen *screen : QGuiApplication::screens())
+            screens << screen->availableGeometry();
+        move(visibleWindowPosition(QRect(pos(), size()), screens, primary->availableGeometry()));
+    } else {
+        move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), primary->availableGeometry()).topLeft());
+    }
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_shown && !event->spontaneous()) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void MainWindow::FormShow()
+{
+    // A step that fails is reported and ends the steps; the window shows all the same.
+    m_errors->run([this] {
+        m_data.openDatasets();
+        QStringList genres;
+        for (int index = MessageIndex::FirstGenre; index <= MessageIndex::LastGenre; ++index)
+            genres << JvStrHolder->at(index);
+        m_genres->refill(genres);
+        m_sort->rebuildQuery();
+        imgLCD->setPixmap(Art::picture(QStringLiteral("TV_LED"), QSize(96, 96), devicePixelRatioF()));
+        showRecordCount();
+        LMDDBNavigator->setFocus();
+    });
+}
+
+void MainWindow::showRecordCount()
+{
+    lblCount->setText(QString::number(m_data.qrySeries->RecordCount()));
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (FormCloseQuery())
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool MainWindow::FormCloseQuery()
+{
+    if (!m_data.qrySeries->isEditing())
+        return true;
+    const QString text = JvStrHolder->at(MessageIndex::UnsavedOnClose) + QStringLiteral("\r\r")
+                         + JvStrHolder->at(MessageIndex::ReallyClose);
+    const MessageButton answer = LMDmsg->Execute(JvStrHolder->at(MessageIndex::Attention), text, DialogType::Warning,
+                                                 MessageButton::Yes | MessageButton::No, 1, 0);
+    // Only Yes closes: No, Esc or the box's close button keep the window and the edit.
+    if (answer != MessageButton::Yes)
+        return false;
+    m_errors->run([this] {
+        m_data.closeConnections();
+        SaveSettings(*this, settingsPath());
+    });
+    return true;
+}
+
+void MainWindow::FormDestroy()
+{
+    if (m_destroyed)
+        return;
+    m_destroyed = true;
+    ShutdownSteps steps;
+    steps.saveSettings = [this] { SaveSettings(*this, settingsPath()); };
+    steps.closeConnections = [this] { m_data.closeConnections(); };
+    runShutdown(uSettings::ProgramPaths::forFolder(m_programFolder), steps, m_notifier);
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::FontChange && siLang) {
+        shareFontWithPopups();
+        fixClientArea();
+    }
+}
+
+void MainWindow::shareFontWithPopups()
+{
+    // Menus and drop-down lists are windows of their own and do not inherit the window's font.
+    for (QMenu *menu : findChildren<QMenu *>())
+        menu->setFont(font());
+    for (QComboBox *combo : findChildren<QComboBox *>()) {
+        combo->view()->window()->setFont(font());
+        combo->view()->setFont(font());
+    }
+}
+
+// ---- commands ----
+
+void MainWindow::ActionCloseExecute()
+{
+    close();
+}
+
+void MainWindow::ActionAboutExecute()
+{
+    AboutWindow::showModal(*m_data.siLangDispatcher, this);
+}
+
+// ---- events ----
+
+void MainWindow::applyStalePictureRule()
+{
+    Dataset *series = m_data.qrySeries;
+    m_errors->run([&] {
+        if (!series->Active() || series->RecNo() < 0 || series->FieldByName(QStringLiteral("imagem")).AsBytes().isEmpty())
+            JvDBImage->clear();
+    });
+}
+
+void MainWindow::JvDBGridEnter()
+{
+    applyStalePictureRule();
+}
+
+void MainWindow::JvDBImageMouseMove()
+{
+    applyStalePictureRule();
+}
+
+void MainWindow::LMDDBNavigatorNavBtnClick()
+{
+    JvDBRichEdit->setFocus();
+    applyStalePictureRule();
+}
+
+void MainWindow::dsqrySeriesStateChange()
+{
+    ShowChangeState(m_data.qrySeries->isEditing());
+}
+
+void MainWindow::ShowChangeState(bool unsaved)
+{
+    JvStatusBar->setChangeState(unsaved);
+}
+
+void MainWindow::DBYearChange()
+{
+    // Only while the user types in the box: moving through the series must not pull the focus
+    // away from the grid.
+    if (!DBYear->hasFocus() || DBYear->text().size() != DBYear->maxLength())
+        return;
+    for (QWidget *next = DBYear->nextInFocusChain(); next && next != DBYear; next = next->nextInFocusChain()) {
+        if ((next->focusPolicy() & Qt::TabFocus) && next->isEnabled() && next->isVisible()) {
+            next->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // A text box claims Ctrl+C for copying before shortcuts are looked at; while a series is
+    // being edited the claim is refused for the window's boxes, so the shortcut reaches Cancel.
+    if (event->type() == QEvent::ShortcutOverride && m_data.qrySeries->isEditing()) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (widget && widget->window() == this
+            && QKeySequence(key->keyCombination()) == ActionCancel->shortcut()) {
+            event->ignore();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- settings ----
+
+int MainWindow::activeLanguage() const
+{
+    return m_data.siLangDispatcher->ActiveLanguage();
+}
+
+void MainWindow::setActiveLanguage(int language)
+{
+    m_data.siLangDispatcher->setActiveLanguage(language);
+}
+
+QPoint MainWindow::windowPosition() const
+{
+    return pos();
+}
+
+void MainWindow::setWindowPosition(QPoint position)
+{
+    move(position);
+}
+
+bool MainWindow::isChecked(const QString &command) const
+{
+    const QAction *action = m_actions->action(command);
+    return action && action->isChecked();
+}
+
+void MainWindow::setChecked(const QString &command, bool checked)
+{
+    if (QAction *action = m_actions->action(command); action && action->isCheckable())
+        action->setChecked(checked);
+}

@@ -1,0 +1,173 @@
+#pragma once
+
+#include "app/SettingsFile.h"
+
+#include <QMainWindow>
+
+#include <memory>
+
+class ActionList;
+class AttachmentCommands;
+class FileChooser;
+class RecordCommands;
+class ComponentTexts;
+class DesktopAlert;
+class GeneralErrorReport;
+class GenreSelection;
+class MessageBox;
+class RecordNavigator;
+class StatusBar;
+class PictureBox;
+class SatisfactionLevel;
+class SeriesGrid;
+class SortCommands;
+class SpeedButton;
+class StringHolder;
+class DataModule;
+class Translator;
+class UserNotifier;
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QTextEdit;
+
+// The program's one working window: a series at a time in the detail panel, its synopsis and
+// picture on the right, every series in the grid below, the commands in the menus and on the
+// tool bar. Every control that shows series data follows the current row of qrySeries.
+//
+// Components are named as the window's design names them (objectName and member alike); the
+// language tables reach them by those names.
+class MainWindow : public QMainWindow, public SettingsSubject
+{
+    Q_OBJECT
+
+public:
+    // Creates the window (FormCreate): its components, then the settings (language, position,
+    // sort order). The data module must outlive the window.
+    MainWindow(DataModule &dataModule, const QString &programFolder, UserNotifier &notifier, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // The window's parts, for those that work with it.
+    ActionList *actionList() const { return m_actions; }
+    SortCommands *sortCommands() const { return m_sort.get(); }
+    StringHolder *messages() const { return JvStrHolder; }
+    MessageBox *messageBox() const { return LMDmsg; }
+    Translator *translator() const { return siLang; }
+    RecordCommands *recordCommands() const { return m_records; }
+    // Where the picture and synopsis commands ask for a file; not owned. Tests answer from a
+    // script; nullptr restores the file dialog.
+    void setFileChooser(FileChooser *chooser);
+
+    // SettingsSubject: the language, the window position and the sort check marks.
+    int activeLanguage() const override;
+    void setActiveLanguage(int language) override;
+    QPoint windowPosition() const override;
+    void setWindowPosition(QPoint position) override;
+    bool isChecked(const QString &command) const override;
+    void setChecked(const QString &command, bool checked) override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // The close request: true when the window may close. Asks first while a series is being
+    // edited; only Yes closes, dropping the edit.
+    bool FormCloseQuery();
+    // Ends the run: saves the settings, closes both databases, seals the work files back into the
+    // program folder and removes the work folder. Runs once, when the window is destroyed.
+    void FormDestroy();
+
+    // The show steps, run when the window is first shown.
+    void FormShow();
+
+    // Command handlers. The editing commands themselves live in RecordCommands and
+    // AttachmentCommands, the sort commands in SortCommands; the window wires them to its actions.
+    void ActionCloseExecute();
+    // Shows a new About window, modally, centred over this window.
+    void ActionAboutExecute();
+
+    // Event handlers. Each of the first three applies the stale-picture rule: when the current
+    // series has no picture, the picture box is emptied.
+    void JvDBGridEnter();
+    void JvDBImageMouseMove();
+    void LMDDBNavigatorNavBtnClick();
+    void dsqrySeriesStateChange();
+    void ShowChangeState(bool unsaved);
+    // Four digits in the year box while the user types there: on to the next box.
+    void DBYearChange();
+
+
+    // The design, in MainWindowDesign.cpp.
+    void createActions();
+    void createMenus();
+    // The regions of the client area, created inside it so that they take the window's font.
+    QWidget *createToolBar(QWidget *client);
+    QWidget *createDetailPanel(QWidget *client);
+    QWidget *createRightSide(QWidget *client);
+    void createGrid(QWidget *client);
+    void bindControls();
+    void createEditingCommands();
+    void fixClientArea();
+    void shareFontWithPopups();
+
+    void FormCreate();
+    void applyStalePictureRule();
+    void showRecordCount();
+    QString settingsPath() const;
+
+    DataModule &m_data;
+    QString m_programFolder;
+    UserNotifier &m_notifier;
+    std::unique_ptr<GeneralErrorReport> m_errors;
+    ActionList *m_actions = nullptr;
+    std::unique_ptr<SortCommands> m_sort;
+    bool m_shown = false;
+    bool m_destroyed = false;
+    bool m_placedBySettings = false;
+    RecordCommands *m_records = nullptr;
+    AttachmentCommands *m_attachments = nullptr;
+    std::unique_ptr<FileChooser> m_fileDialog;
+    FileChooser *m_fileChooser = nullptr;
+
+    // Commands.
+    QAction *ActionNew, *ActionSave, *ActionCancel, *ActionDelete, *ActionClose;
+    QAction *ActionAddText, *ActionChangeText, *ActionDelText;
+    QAction *ActionAddPicture, *ActionChangePicture, *ActionDelPicture;
+    QAction *AtNumber, *AtNomeSerie, *AtNomeOriginal, *AtGenero, *AtFormato, *AtYear, *AtProducer, *AtSeasons,
+        *AtSatisfaction;
+    QAction *AtAscendent, *AtDescendant;
+    QAction *ActPortuguese, *ActDeutsch, *ActEnglish, *ActEspanol, *ActFrancais, *ActItaliano;
+    QAction *ActionUpdates, *ActionAbout;
+
+    // Menus.
+    QMenu *ficheiro1, *edit1, *ver1, *orderby1, *ordem1, *idioma1, *ajuda1;
+    QMenu *PopupMenuItem, *PopupMenuOrder;
+
+    // Tool bar.
+    SpeedButton *LMDsbOrderBy, *LMDsbOrder;
+    RecordNavigator *LMDDBNavigator = nullptr;
+
+    // Detail panel.
+    QLabel *DBTextPK, *lblCount, *imgLCD;
+    QLineEdit *DBNome, *DBOriginal, *DBYear, *DBEditor, *DBTemporadas, *DBEpisodios, *DBDuracao;
+    QComboBox *JvDBLFormatos;
+    GenreSelection *m_genres = nullptr;
+    SatisfactionLevel *m_satisfaction = nullptr;
+
+    // Synopsis, picture, grid, status bar.
+    QTextEdit *JvDBRichEdit;
+    PictureBox *JvDBImage;
+    SeriesGrid *JvDBGrid = nullptr;
+    StatusBar *JvStatusBar = nullptr;
+
+    // Non-visual components.
+    MessageBox *LMDmsg = nullptr;
+    DesktopAlert *JvDesktopAlert = nullptr;
+    StringHolder *JvStrHolder = nullptr;
+    Translator *siLang = nullptr;
+};
