@@ -1,6 +1,8 @@
 // Quindrelo: a catalogue of television series.
 
+#include "app/ProgramLocation.h"
 #include "app/Startup.h"
+#include "app/Version.h"
 #include "data/DataModule.h"
 #include "platform/TerminationRequests.h"
 #include "ui/AccessCatalogueConversion.h"
@@ -13,18 +15,33 @@
 
 #include <QDir>
 
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 int main(int argc, char *argv[])
 {
+    // Answered before any window system is needed.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("Quindrelo %s\n", ProgramVersion::Text);
+        return 0;
+    }
     // The notifier outlives the application object, which reports through it to the end.
     MessageBoxNotifier notifier;
     Application application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quindrelo"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quindrelo"));
+    QApplication::setApplicationVersion(QLatin1String(ProgramVersion::Text));
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.quindrelo.Quindrelo"));
 
-    const QString programFolder = QCoreApplication::applicationDirPath();
     application.setNotifier(&notifier);
+    const ProgramLocation location = ProgramLocation::forExecutable(QCoreApplication::applicationDirPath());
+    if (const std::optional<QString> problem = location.prepare()) {
+        notifier.notify(UserNotifier::Icon::Error, QStringLiteral("Error"),
+                        *problem + QStringLiteral("\rThis program will close."));
+        return Startup::Failed;
+    }
+    const QString programFolder = location.dataFolder;
     Startup startup(programFolder, notifier);
     AccessCatalogueConversion conversion;
     startup.setCatalogueConversion(&conversion);

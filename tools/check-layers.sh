@@ -50,7 +50,8 @@ while IFS= read -r file; do
   [ -n "$rank" ] || { fail "$file: folder of no known layer (add it to tools/check-layers.sh)"; continue; }
   while IFS=: read -r line header; do
     case "$header" in *.moc) continue ;; esac
-    # A header generated at configure time has its template (.in) in the layer's folder.
+    # A header that the build generates from a template beside it ("app/Version.h" from
+    # src/app/Version.h.in) belongs to the template's layer.
     if [ ! -f "src/$header" ] && [ ! -f "src/$header.in" ]; then
       fail "$file:$line: \"$header\" is not a path from src/ (write it with its layer, e.g. \"data/Dataset.h\")"
       continue

@@ -8,7 +8,7 @@ packages=(
   qt6-qpa-plugins libqt6svg6 libgl-dev libx11-dev
   libsqlite3-dev sqlite3 libarchive-dev libssl-dev mdbtools-dev gcab
   libgtest-dev libbenchmark-dev
-  xvfb xauth fonts-dejavu-core fonts-wine
+  xvfb xauth fonts-dejavu-core fonts-wine fonts-crosextra-carlito fonts-liberation2
 )
 # Extra packages a caller may ask for (for example the test-only LibreOffice).
 packages+=("$@")

@@ -1,5 +1,6 @@
 #include "cli/CliCommands.h"
 
+#include "app/Version.h"
 #include "app/uSettings.h"
 #include "cli/DemoCatalogue.h"
 #include "cli/ImportCommand.h"
@@ -38,6 +39,7 @@ QString usage()
         "      --force, and kept as .bak.\n");
     text += rtfCliUsage();
     text += updateCliUsage();
+    text += QStringLiteral("  --version\n      Shows the program's version.\n");
     text += QStringLiteral("  --help\n      Shows this text.\n");
     return text;
 }
@@ -140,6 +142,10 @@ int runCli(const QStringList &arguments, QTextStream &out, QTextStream &err)
     try {
         if (command == QLatin1String("--help") || command == QLatin1String("-h") || command == QLatin1String("help")) {
             out << usage();
+            return Success;
+        }
+        if (command == QLatin1String("--version")) {
+            out << "quindrelo-cli " << ProgramVersion::Text << '\n';
             return Success;
         }
         if (command == QLatin1String("seal") || command == QLatin1String("unseal"))

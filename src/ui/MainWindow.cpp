@@ -10,6 +10,7 @@
 #include "lang/LanguageTables.h"
 #include "lang/MessageIndex.h"
 #include "lang/StringHolder.h"
+#include "ui/AboutWindow.h"
 #include "ui/ActionList.h"
 #include "ui/art/Art.h"
 #include "ui/commands/AttachmentCommands.h"
@@ -132,6 +133,7 @@ MainWindow::MainWindow(DataModule &dataModule, const QString &programFolder, Use
     m_actions->setExecute(AtAscendent, [this] { m_sort->chooseDirection(true); });
     m_actions->setExecute(AtDescendant, [this] { m_sort->chooseDirection(false); });
     m_actions->setExecute(ActionClose, [this] { ActionCloseExecute(); });
+    m_actions->setExecute(ActionAbout, [this] { ActionAboutExecute(); });
 
     bindControls();
     createEditingCommands();
@@ -344,6 +346,10 @@ void MainWindow::ActionCloseExecute()
     close();
 }
 
+void MainWindow::ActionAboutExecute()
+{
+    AboutWindow::showModal(*m_data.siLangDispatcher, this);
+}
 
 // ---- events ----
 

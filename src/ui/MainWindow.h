@@ -90,6 +90,8 @@ private:
     // Command handlers. The editing commands themselves live in RecordCommands and
     // AttachmentCommands, the sort commands in SortCommands; the window wires them to its actions.
     void ActionCloseExecute();
+    // Shows a new About window, modally, centred over this window.
+    void ActionAboutExecute();
 
     // Event handlers. Each of the first three applies the stale-picture rule: when the current
     // series has no picture, the picture box is emptied.

@@ -1,3 +1,4 @@
+#include "app/Version.h"
 #include "app/uSettings.h"
 #include "cli/CliCommands.h"
 #include "TestSupport.h"
@@ -57,6 +58,13 @@ private slots:
         const Result result = cli({"--help"});
         QCOMPARE(result.exitCode, 0);
         QVERIFY(result.out.contains("demo PROGRAM_FOLDER --series N"));
+    }
+
+    void versionIsTheProgramsVersion()
+    {
+        const Result result = cli({"--version"});
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.out, QStringLiteral("quindrelo-cli %1\n").arg(QLatin1String(ProgramVersion::Text)));
     }
 
     void sealsAndUnsealsBothWays()

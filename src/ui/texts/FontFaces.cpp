@@ -22,8 +22,11 @@ const QList<FaceInfo> &knownFaces()
         // regular face looks right, so only the regular face is loaded.
         {"Tahoma", {QStringLiteral("tahoma.ttf")},
          {QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial")}},
-        {"MS Sans Serif", {QStringLiteral("ms_sans_serif.ttf")},
-         {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")}},
+        // Wine's ms_sans_serif.ttf has a regular style only: the About notes' italic heading came
+        // out upright. Liberation Sans has Arial's metrics, the design of MS Sans Serif's own
+        // successor Microsoft Sans Serif, and real italic and bold styles.
+        {"MS Sans Serif", {},
+         {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("DejaVu Sans")}},
         {"Verdana", {}, {QStringLiteral("DejaVu Sans"), QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans")}},
         {"Segoe UI", {}, {QStringLiteral("Noto Sans"), QStringLiteral("Open Sans"), QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")}},
         {"Calibri", {}, {QStringLiteral("Carlito"), QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")}},

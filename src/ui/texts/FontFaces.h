@@ -11,7 +11,7 @@ namespace FontFaces {
 // sans-serif faces of similar shape that render when the face is missing.
 //
 // When the system's font database lacks the face but a copy lies in one of the known font
-// folders outside it (Debian's fonts-wine puts tahoma.ttf and ms_sans_serif.ttf under
+// folders outside it (Debian's fonts-wine puts tahoma.ttf under
 // /usr/share/wine/fonts), that copy is loaded as an application font first, so "Tahoma" renders
 // as the real Tahoma. Loading happens once per face. Needs a QGuiApplication.
 QStringList families(const QString &face);
