@@ -1,5 +1,7 @@
 #include "update/ProgramFiles.h"
 
+#include "app/ProgramLocation.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
@@ -48,6 +50,10 @@ QString refusedProgramFileName(const QString &name)
 
 bool runsInstalled(const QString &executableFolder)
 {
+    if (ProgramLocation::forExecutable(executableFolder).isInstalled())
+        return true;
+    // Without its template beside it, an executable in a bin folder with no catalogue is still
+    // one that a package manager put there.
     const QFileInfo folder(executableFolder);
     return folder.fileName() == QLatin1String("bin")
            && !QFileInfo::exists(QDir(executableFolder).filePath(QStringLiteral("forgen.dll")));

@@ -6,6 +6,7 @@
 #include "update/UpdateDownload.h"
 #include "update/UpdateError.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
 
@@ -61,7 +62,9 @@ bool UpdateSession::startUpdater(qint64 programPid) const
 
 bool UpdateSession::runsInstalled() const
 {
-    return update::runsInstalled(m_programFolder);
+    // An installed program keeps its catalogue in the user's data folder, away from its executable:
+    // the executable's own folder tells.
+    return update::runsInstalled(QCoreApplication::applicationDirPath()) || update::runsInstalled(m_programFolder);
 }
 
 } // namespace update
