@@ -733,6 +733,15 @@ void Dataset::Delete()
         emit currentChanged(-1);
 }
 
+void Dataset::Reopen(const QStringList &sql)
+{
+    if (Active())
+        checkBrowseMode();
+    Close();
+    setSQL(sql);
+    Open();
+}
+
 void Dataset::Refresh()
 {
     checkBrowseMode();

@@ -118,7 +118,13 @@ public:
     void Post();
     void Cancel();
     void Delete();
+    // The re-reads. Each ends an edit in progress first, as moving does: a changed row is
+    // posted, an unchanged edit dropped. When that post fails nothing is read: the error is
+    // thrown and the row stays in editing with the user's values.
+    // Refresh reads the rows of the same query again, the current row kept by its key.
     void Refresh();
+    // Reopen reads the rows of another query text (a new order, a filter); the first row is current.
+    void Reopen(const QStringList &sql);
 
 signals:
     void stateChanged(Dataset::State state);

@@ -332,6 +332,40 @@ private slots:
         QCOMPARE(storedCount(), 3);
     }
 
+    void reopeningSavesAChangedRowFirst()
+    {
+        const QStringList byName = SeriesQueries::sortedText(SeriesQueries::SortAttribute::SeriesName, true);
+        m_dataset->Edit();
+        m_dataset->FieldByName("nome_serie").setAsString("Zebra");
+        m_dataset->Reopen(byName);
+        QCOMPARE(m_dataset->state(), Dataset::State::Browse);
+        QCOMPARE(m_dataset->SQL(), byName);
+        QCOMPARE(names().last(), "Zebra");
+
+        m_dataset->Edit(); // unchanged: the edit is simply dropped
+        m_dataset->Reopen(SeriesQueries::sortedText(SeriesQueries::SortAttribute::Number, true));
+        QCOMPARE(m_dataset->state(), Dataset::State::Browse);
+
+        m_dataset->Append();
+        m_dataset->FieldByName("nome_serie").setAsString("Nova");
+        m_dataset->Reopen(byName);
+        QCOMPARE(storedCount(), 4);
+        QVERIFY(names().contains("Nova"));
+    }
+
+    void aReopenWhosePostFailsReadsNothing()
+    {
+        m_dataset->Edit();
+        m_dataset->FieldByName("ano").setAsString("1999");
+        QSqlQuery(m_series->database()).exec("delete from serie where nome_serie = 'Bruno'");
+        const QStringList before = m_dataset->SQL();
+        QVERIFY_THROWS_EXCEPTION(DatasetError, m_dataset->Reopen(SeriesQueries::sortedText(SeriesQueries::SortAttribute::Year, false)));
+        QCOMPARE(m_dataset->state(), Dataset::State::Edit);
+        QCOMPARE(m_dataset->SQL(), before);
+        QCOMPARE(m_dataset->RecordCount(), 3); // the rows were not read again
+        QCOMPARE(m_dataset->FieldByName("ano").AsString(), "1999");
+    }
+
     void aPostThatFailsKeepsTheEdit()
     {
         m_dataset->Edit();

@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSqlQuery>
 #include <QStyle>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -442,14 +443,21 @@ private slots:
         QCOMPARE(checkedSortCommands(run), QStringList({"AtYear", "AtDescendant"}));
     }
 
-    void aSortDropsAnUnsavedChangeAndShowsTheFirstRow()
+    // Types a new name for the series in `row` as a user does; gives the series' key.
+    static QString renameByTyping(WindowFixture &run, int row)
     {
-        WindowFixture run(6);
-        run.series()->moveTo(3);
-        const QString stored = run.series()->FieldByName("nome_serie").AsString();
+        run.series()->moveTo(row);
         auto *name = run.find<QLineEdit>("DBNome");
         name->selectAll();
         QTest::keyClicks(name, "Mudado");
+        return run.series()->FieldByName("PK").AsString();
+    }
+
+    void aSortSavesAChangedSeriesFirstAndShowsTheFirstRow()
+    {
+        WindowFixture run(6);
+        const QString key = renameByTyping(run, 3);
+        auto *name = run.find<QLineEdit>("DBNome");
         QVERIFY(run.series()->isEditing());
         QVERIFY(run.find<StatusBar>("JvStatusBar")->changeState());
         action(run, "AtNomeOriginal")->trigger();
@@ -457,7 +465,24 @@ private slots:
         QVERIFY(!run.find<StatusBar>("JvStatusBar")->changeState());
         QCOMPARE(run.series()->RecNo(), 0);
         QCOMPARE(name->text(), run.series()->FieldByName("nome_serie").AsString());
-        QVERIFY(run.series()->Locate("nome_serie", stored));
+        QVERIFY(run.series()->Locate("PK", key));
+        QCOMPARE(run.series()->FieldByName("nome_serie").AsString(), "Mudado");
+        QVERIFY(run.notifier.notices.isEmpty());
+    }
+
+    void aSortWhoseSaveFailsKeepsTheEditAndTheOrder()
+    {
+        WindowFixture run(6);
+        const QString key = renameByTyping(run, 2);
+        auto *name = run.find<QLineEdit>("DBNome");
+        QSqlQuery(run.data->FDConnectionSeries->database()).exec("delete from serie where PK = " + key);
+        action(run, "AtNomeSerie")->trigger();
+        QCOMPARE(run.notifier.notices.size(), 1); // the failed save is reported
+        QCOMPARE(run.series()->state(), Dataset::State::Edit);
+        QCOMPARE(run.series()->RecNo(), 2);
+        QCOMPARE(name->text(), "Mudado");
+        QCOMPARE(checkedSortCommands(run), QStringList({"AtNumber", "AtAscendent"}));
+        QCOMPARE(run.series()->SQL().last(), QStringLiteral("order by PK ASC"));
     }
 
     void orderingByFormatFollowsTheFormatNumber()
