@@ -13,6 +13,14 @@ const TranslationTable &about();
 // The data module: data_module.tsv ("LMDStrList.Items").
 const TranslationTable &dataModule();
 
+// The program's messages outside the windows' tables: program_messages.tsv ("ProgramMessages").
+const TranslationTable &programMessages();
+// One of them by name in language 1..6; the name itself when the table has no such row.
+QString programMessage(const QString &name, int language);
+
+// Every table file embedded, by file name ("about.tsv", ...).
+QStringList tableFiles();
+
 // ":/lang/<file>", where the table files are embedded.
 QString resourcePath(const QString &file);
 
