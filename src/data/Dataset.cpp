@@ -232,6 +232,7 @@ void Dataset::Close()
     if (!Active())
         return;
     m_changes.clear();
+    m_refusals.clear();
     m_rows = Rows();
     m_current = -1;
     m_eof = m_bof = true;
@@ -473,11 +474,32 @@ void Dataset::setValue(const QString &fieldName, const QVariant &value)
     if (column.lookup >= 0 || column.name.compare(m_keyField, Qt::CaseInsensitive) == 0)
         throw DatasetError(QStringLiteral("The field '%1' cannot be changed.").arg(column.name));
     m_changes.insert(column.name, checkedValue(column.name, value));
+    m_refusals.remove(column.name);
     emit fieldChanged(column.name);
     for (const LookupField &lookup : std::as_const(m_lookups)) {
         if (lookup.keyField.compare(column.name, Qt::CaseInsensitive) == 0)
             emit fieldChanged(lookup.name);
     }
+}
+
+void Dataset::setTypedText(const QString &fieldName, const QString &text, const QString &refusal)
+{
+    const int index = fieldIndex(fieldName);
+    if (index < 0)
+        throw DatasetError(QStringLiteral("%1: field '%2' not found.").arg(objectName(), fieldName));
+    const QString &name = m_columns[index].name;
+    QVariant checked;
+    try {
+        checked = checkedValue(name, text);
+    } catch (const DatasetError &) {
+        setValue(name, QVariant()); // the same checks of state and field as any change
+        m_changes.insert(name, text);
+        m_refusals.insert(name, refusal);
+        emit fieldChanged(name);
+        return;
+    }
+    setValue(name, checked);
+    m_refusals.remove(name);
 }
 
 QVariant Dataset::keyOfCurrent() const
@@ -624,6 +646,7 @@ void Dataset::Append()
 void Dataset::leaveEditing()
 {
     m_changes.clear();
+    m_refusals.clear();
     m_largeRow = -1;
     setState(State::Browse);
 }
@@ -679,6 +702,8 @@ void Dataset::Post()
     requireTable();
     if (!isEditing())
         return;
+    if (!m_refusals.isEmpty())
+        throw DatasetError(m_refusals.cbegin().value());
     if (m_state == State::Edit)
         postUpdate();
     else

@@ -172,6 +172,33 @@ private slots:
         m_dataset->Post();
     }
 
+    void aTypedTextTheFieldCannotHoldRefusesThePost()
+    {
+        m_dataset->Edit();
+        m_dataset->setTypedText("temporadas", "40000", "refused: 40000");
+        QCOMPARE(m_dataset->FieldByName("temporadas").AsString(), "40000"); // reads back as typed
+        try {
+            m_dataset->Post();
+            QFAIL("posted");
+        } catch (const DatasetError &error) {
+            QCOMPARE(error.message(), "refused: 40000");
+        }
+        QVERIFY_THROWS_EXCEPTION(DatasetError, m_dataset->Next()); // moving posts, and so fails too
+        QCOMPARE(m_dataset->state(), Dataset::State::Edit);
+        QCOMPARE(m_dataset->RecNo(), 0);
+
+        m_dataset->setTypedText("temporadas", "4", "refused: 4");
+        m_dataset->Post();
+        QCOMPARE(m_dataset->FieldByName("temporadas").AsInteger(), 4);
+
+        m_dataset->Edit();
+        m_dataset->setTypedText("ano", "-", "refused: -");
+        m_dataset->Cancel(); // cancelling drops the refusal with the edit
+        m_dataset->Edit();
+        m_dataset->FieldByName("nome_serie").setAsString("Bruno II");
+        m_dataset->Post();
+    }
+
     void writingOutsideEditingIsRefused()
     {
         QVERIFY_THROWS_EXCEPTION(DatasetError, m_dataset->FieldByName("ano").setAsString("2000"));

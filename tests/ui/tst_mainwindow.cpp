@@ -639,7 +639,7 @@ private slots:
         QCOMPARE(name->text(), series->FieldByName("nome_serie").AsString());
     }
 
-    void numberBoxesStoreOnlyWholeNumbers()
+    void numberBoxesStoreOnlyWholeNumbersAndKeepWhatIsTyped()
     {
         WindowFixture run(3);
         Dataset *series = run.series();
@@ -651,18 +651,20 @@ private slots:
         QVERIFY(series->FieldByName("ano").isNull());
         QTest::keyClicks(year, "-");
         QCOMPARE(year->text(), QStringLiteral("-"));
-        QVERIFY(series->FieldByName("ano").isNull());
+        QCOMPARE(series->FieldByName("ano").AsString(), QStringLiteral("-")); // as typed; a save refuses it
         QTest::keyClicks(year, "x1");
         QCOMPARE(year->text(), QStringLiteral("-1"));
         QCOMPARE(series->FieldByName("ano").AsInteger(), -1);
         year->selectAll();
         QTest::keyClicks(year, "1999");
         QCOMPARE(series->FieldByName("ano").AsInteger(), 1999);
-        // A sign left alone is not kept when the box is left.
+        // A sign left alone stays as typed when the box is left, and the save refuses it.
         year->selectAll();
         QTest::keyClicks(year, "+");
         emit year->editingFinished();
-        QCOMPARE(year->text(), QStringLiteral("1999"));
+        QCOMPARE(year->text(), QStringLiteral("+"));
+        QVERIFY_THROWS_EXCEPTION(DatasetError, series->Post());
+        QCOMPARE(series->state(), Dataset::State::Edit);
         series->Cancel();
         QCOMPARE(year->text(), stored);
         QVERIFY(run.notifier.notices.isEmpty());
