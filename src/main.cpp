@@ -14,7 +14,8 @@ int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quindrelo"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Quindrelo"));
+    // No display name: the desktop would add " — Quindrelo" to every dialog's title, cutting the
+    // titles of small boxes; the windows carry the program's name where they should.
 
     const QString programFolder = QCoreApplication::applicationDirPath();
     MessageBoxNotifier notifier;
