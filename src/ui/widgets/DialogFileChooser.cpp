@@ -4,9 +4,11 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QSplitter>
 #include <QTreeView>
 
 #include <algorithm>
+#include <numeric>
 
 QString DialogFileChooser::dialogFilter(const QString &filter)
 {
@@ -31,20 +33,23 @@ std::unique_ptr<QFileDialog> DialogFileChooser::build(const QString &title, cons
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
 
-    // Room for the widest size ("888.8 KiB"), type and date texts, and a name column beside them.
+    // Room for a long file name, the widest size ("888.8 KiB"), type and date texts, and the
+    // places beside them.
     const QFontMetrics metrics(dialog->font());
-    const int padding = 3 * metrics.averageCharWidth();
-    const QList<int> columns = {metrics.horizontalAdvance(QStringLiteral("8888.88 KiB")) + padding,
-                                metrics.horizontalAdvance(QStringLiteral("Ficheiro de imagem BMP")) + padding,
-                                metrics.horizontalAdvance(QStringLiteral("88/88/8888 88:88")) + padding};
+    const int character = metrics.averageCharWidth();
+    const QList<int> columns = {48 * character,
+                                metrics.horizontalAdvance(QStringLiteral("8888.88 KiB")) + 3 * character,
+                                metrics.horizontalAdvance(QStringLiteral("Ficheiro de imagem BMP")) + 3 * character,
+                                metrics.horizontalAdvance(QStringLiteral("88 Mmm. 8888 88:88:88")) + 5 * character};
     if (auto *details = dialog->findChild<QTreeView *>(QStringLiteral("treeView"))) {
         for (int column = 0; column < columns.size(); ++column)
-            details->header()->resizeSection(column + 1, columns[column]);
+            details->header()->resizeSection(column, columns[column]);
     }
-    int width = 36 * metrics.averageCharWidth(); // the name column and the side bar
-    for (const int column : columns)
-        width += column;
-    dialog->resize(std::max(width, dialog->sizeHint().width()), std::max(28 * metrics.height(), dialog->sizeHint().height()));
+    const int places = 22 * character;
+    if (auto *splitter = dialog->findChild<QSplitter *>(QStringLiteral("splitter")))
+        splitter->setSizes({places, std::accumulate(columns.begin(), columns.end(), 0)});
+    const int width = places + std::accumulate(columns.begin(), columns.end(), 0) + 8 * character;
+    dialog->resize(std::max(width, dialog->sizeHint().width()), std::max(30 * metrics.height(), dialog->sizeHint().height()));
     return dialog;
 }
 
