@@ -9,8 +9,10 @@
 #include "data/DataModule.h"
 #include "ui/MainWindow.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
 
 #include <memory>
 
@@ -54,3 +56,18 @@ struct WindowRun
     std::unique_ptr<DataModule> data;
     std::unique_ptr<MainWindow> window;
 };
+
+// The benchmarks' main: the application (offscreen), the catalogue written before the clock
+// starts, `run` made for the benchmarks and ended while the application still exists.
+inline int runWindowBenchmarks(int argc, char **argv, const DemoCatalogue::Options &catalogue,
+                               std::unique_ptr<WindowRun> &run)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    run = std::make_unique<WindowRun>(benchProgramFolder(catalogue));
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    run.reset();
+    return 0;
+}

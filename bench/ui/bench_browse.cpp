@@ -114,12 +114,5 @@ BENCHMARK(BM_DecodePictureAndSynopsis)->Arg(0)->Arg(1)->Unit(benchmark::kMillise
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    g_run = std::make_unique<WindowRun>(benchProgramFolder(catalogue()));
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_run.reset();
-    return 0;
+    return runWindowBenchmarks(argc, argv, catalogue(), g_run);
 }
