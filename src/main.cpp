@@ -3,22 +3,23 @@
 #include "app/Startup.h"
 #include "data/DataModule.h"
 #include "platform/TerminationRequests.h"
+#include "ui/Application.h"
 #include "ui/MainWindow.h"
 #include "ui/MessageBoxNotifier.h"
-
-#include <QApplication>
 
 #include <memory>
 
 int main(int argc, char *argv[])
 {
-    QApplication application(argc, argv);
+    // The notifier outlives the application object, which reports through it to the end.
+    MessageBoxNotifier notifier;
+    Application application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quindrelo"));
     // No display name: the desktop would add " — Quindrelo" to every dialog's title, cutting the
     // titles of small boxes; the windows carry the program's name where they should.
 
     const QString programFolder = QCoreApplication::applicationDirPath();
-    MessageBoxNotifier notifier;
+    application.setNotifier(&notifier);
     Startup startup(programFolder, notifier);
     if (const std::optional<int> exitCode = startup.prepare(QCoreApplication::arguments().mid(1)))
         return *exitCode;
