@@ -30,7 +30,8 @@ int main(int argc, char *argv[])
     MessageBoxNotifier notifier;
     Application application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quindrelo"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Quindrelo"));
+    // No display name: the desktop would add " — Quindrelo" to every dialog's title, cutting the
+    // titles of small boxes; the windows carry the program's name where they should.
     QApplication::setApplicationVersion(QLatin1String(ProgramVersion::Text));
     QGuiApplication::setDesktopFileName(QStringLiteral("example.quindrelo.Quindrelo"));
 

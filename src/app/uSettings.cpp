@@ -1,5 +1,7 @@
 #include "app/uSettings.h"
 
+#include <optional>
+
 #include "app/DurableFile.h"
 #include "app/ProfileText.h"
 #include "platform/FileAccess.h"
@@ -152,28 +154,44 @@ QString describe(PlainKind kind)
     return QStringLiteral("unrecognisable data");
 }
 
-UnsealOutcome unsealRecognised(const QString &source, const QString &target, const QString &passPhrase,
-                               bool expectDatabase)
+namespace {
+
+// The key strength whose unsealed head is of an acceptable kind, with that kind.
+std::optional<UnsealOutcome> recognisedHead(const QByteArray &sealedHead, const QString &passPhrase, bool expectDatabase)
 {
-    const QByteArray sealedHead = readHead(source, RecognitionHeadSize);
     const auto acceptable = [expectDatabase](PlainKind kind) {
         if (expectDatabase)
             return kind == PlainKind::SQLite || kind == PlainKind::AccessJet;
         return kind == PlainKind::IniText || kind == PlainKind::Empty;
     };
-
     for (const SealKeyStrength strength : {SealKeyStrength::Rc4With128BitKey, SealKeyStrength::Rc4With40BitKey}) {
         QByteArray head = sealedHead;
         Rc4Stream(deriveSealKey(passPhrase, strength)).apply(head.data(), head.size());
         const PlainKind kind = recognisePlain(head);
-        if (acceptable(kind)) {
-            cryptFileWithKey(source, target, passPhrase, strength);
-            return {kind, strength};
-        }
+        if (acceptable(kind))
+            return UnsealOutcome{kind, strength};
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+UnsealOutcome unsealRecognised(const QString &source, const QString &target, const QString &passPhrase,
+                               bool expectDatabase)
+{
+    const std::optional<UnsealOutcome> outcome = recognisedHead(readHead(source, RecognitionHeadSize), passPhrase, expectDatabase);
+    if (outcome) {
+        cryptFileWithKey(source, target, passPhrase, outcome->key);
+        return *outcome;
     }
     throw SealError(QStringLiteral("The file %1 is damaged or is not %2: it does not unseal to a readable file.")
                         .arg(quoted(source), expectDatabase ? QStringLiteral("a catalogue database")
                                                             : QStringLiteral("a settings file")));
+}
+
+bool unsealsWith(const QString &source, const QString &passPhrase, bool expectDatabase)
+{
+    return recognisedHead(readHead(source, RecognitionHeadSize), passPhrase, expectDatabase).has_value();
 }
 
 bool sealsSameAs(const QString &sealed, const QString &plain, const QString &passPhrase)

@@ -73,6 +73,10 @@ struct UnsealOutcome
 UnsealOutcome unsealRecognised(const QString &source, const QString &target, const QString &passPhrase,
                                bool expectDatabase);
 
+// Whether `source` unseals with passPhrase (either key strength) to what unsealRecognised
+// accepts, without writing anything: which kind of sealed file a file is.
+bool unsealsWith(const QString &source, const QString &passPhrase, bool expectDatabase);
+
 // Whether unsealing sealed gives exactly the bytes of plain, with either key strength; sealing
 // plain again would then change nothing. False when either cannot be read.
 bool sealsSameAs(const QString &sealed, const QString &plain, const QString &passPhrase);

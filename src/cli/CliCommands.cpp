@@ -74,7 +74,19 @@ int sealCommand(const QStringList &args, bool seal, QTextStream &out, QTextStrea
         uSettings::CryptFile(args[1], args[2], *phrase, true);
         return Success;
     }
-    const uSettings::UnsealOutcome outcome = uSettings::unsealRecognised(args[1], args[2], *phrase, args[0] != QLatin1String("settings"));
+    uSettings::UnsealOutcome outcome;
+    try {
+        outcome = uSettings::unsealRecognised(args[1], args[2], *phrase, args[0] != QLatin1String("settings"));
+    } catch (const uSettings::SealError &) {
+        // A healthy file of another kind is not damaged: say which kind it is.
+        for (const char *name : {"settings", "forgen", "series"}) {
+            const QString kind = QLatin1String(name);
+            if (kind != args[0] && uSettings::unsealsWith(args[1], *passPhraseFor(kind), kind != QLatin1String("settings")))
+                throw UserError(QStringLiteral("%1 is a sealed %2 file, not a %3 file: unseal it with the kind '%2'.")
+                                    .arg(args[1], kind, args[0]));
+        }
+        throw;
+    }
     out << "Unsealed " << uSettings::describe(outcome.kind)
         << (outcome.key == SealKeyStrength::Rc4With40BitKey ? " (40-bit key of an older installation)" : "") << ".\n";
     return Success;

@@ -96,8 +96,9 @@ QByteArray picture(QRandomGenerator &random, int side)
     return bytes;
 }
 
-// A short synopsis as a word processor would write it: cp1252 escapes for accented letters.
-QByteArray synopsis(const QString &name, int year)
+// A short synopsis as a word processor would write it: cp1252 escapes for accented letters;
+// with `size`, further paragraphs of the same text up to about that many bytes.
+QByteArray synopsis(const QString &name, int year, int size)
 {
     const QString text = QStringLiteral("«%1» estreou em %2. Uma série com personagens memoráveis, "
                                         "reviravoltas e uma fotografia cuidada.")
@@ -113,9 +114,13 @@ QByteArray synopsis(const QString &name, int year)
         else
             body += QByteArray("\\u") + QByteArray::number(static_cast<qint16>(u)) + '?';
     }
-    return QByteArray("{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl{\\f0\\fswiss Tahoma;}}"
-                      "\\pard\\f0\\fs20{\\b ")
-           + body.left(body.indexOf('.') + 1) + QByteArray("}") + body.mid(body.indexOf('.') + 1) + QByteArray("\\par}");
+    QByteArray document = QByteArray("{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl{\\f0\\fswiss Tahoma;}}"
+                                     "\\pard\\f0\\fs20{\\b ")
+                          + body.left(body.indexOf('.') + 1) + QByteArray("}") + body.mid(body.indexOf('.') + 1)
+                          + QByteArray("\\par");
+    while (document.size() + body.size() + 6 < size)
+        document += body + QByteArray("\\par\n");
+    return document + '}';
 }
 
 void run(QSqlQuery &query, const QString &what)
@@ -172,7 +177,7 @@ void writeSeriesDatabase(const QString &path, const Options &options)
         query.addBindValue(seasons * (6 + random.bounded(20)));
         query.addBindValue(5 * (1 + random.bounded(20)));
         query.addBindValue(withPicture ? QVariant(picture(random, options.pictureSide)) : QVariant(QMetaType(QMetaType::QByteArray)));
-        query.addBindValue(withPicture ? QVariant(QString::fromLatin1(synopsis(name, year))) : QVariant(QMetaType(QMetaType::QString)));
+        query.addBindValue(withPicture ? QVariant(QString::fromLatin1(synopsis(name, year, options.synopsisBytes))) : QVariant(QMetaType(QMetaType::QString)));
         query.addBindValue(QVariant(QMetaType(QMetaType::Int)));
         run(query, QStringLiteral("Writing the demo catalogue"));
     }

@@ -11,6 +11,7 @@ struct Options
     int series = 100;
     int pictures = 0;       // this many series get a picture and a synopsis
     int pictureSide = 148;  // a 148 x 148 24-bit BMP is about 64 KB
+    int synopsisBytes = 0;  // 0: a short synopsis; more: further paragraphs up to about this size
     quint32 seed = 20261212;
 };
 

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QTextStream>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -16,10 +17,20 @@ bool needsGuiTypes(int argc, char *argv[])
     return argc > 1 && (std::strcmp(argv[1], "demo") == 0 || std::strncmp(argv[1], "rtf-", 4) == 0);
 }
 
+// The program prints its own messages only: Qt's notices about the environment (a runtime
+// folder that is not set, a platform plugin's remarks) are not the user's concern here. A fatal
+// message still ends the program with its text.
+void onlyFatalQtMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtFatalMsg)
+        std::fprintf(stderr, "quindrelo-cli: %s\n", qPrintable(message));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    qInstallMessageHandler(onlyFatalQtMessages);
     std::unique_ptr<QCoreApplication> application;
     if (needsGuiTypes(argc, argv)) {
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -7,6 +7,7 @@
 #include "data/SeriesQueries.h"
 #include "lang/LanguageDispatcher.h"
 #include "lang/LanguageTables.h"
+#include "lang/QtTranslations.h"
 #include "lang/StringHolder.h"
 
 #include <QDir>
@@ -28,6 +29,8 @@ DataModule::DataModule(const QString &programFolder, UserNotifier &notifier, QOb
 {
     setObjectName(QStringLiteral("DataMod"));
     siLangDispatcher->setObjectName(QStringLiteral("siLangDispatcher"));
+    // Qt's own dialogs and buttons follow the interface language too.
+    new QtTranslations(siLangDispatcher, QString(), this);
 
     tblGeneros->setConnection(FDConnectionFG);
     tblGeneros->setTable(QStringLiteral("generos"), QStringLiteral("ID"));

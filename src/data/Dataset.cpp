@@ -327,6 +327,7 @@ void Dataset::Close()
     if (!Active())
         return;
     m_changes.clear();
+    m_refusals.clear();
     m_rows = Rows();
     m_current = -1;
     m_eof = m_bof = true;
@@ -552,11 +553,29 @@ void Dataset::setValue(const QString &fieldName, const QVariant &value)
     if (column.lookup >= 0 || column.name.compare(m_keyField, Qt::CaseInsensitive) == 0)
         throw DatasetError(QStringLiteral("The field '%1' cannot be changed.").arg(column.name));
     m_changes.insert(column.name, checkedValue(column.name, value));
+    m_refusals.remove(column.name);
     emit fieldChanged(column.name);
     for (const LookupField &lookup : std::as_const(m_lookups)) {
         if (lookup.keyField.compare(column.name, Qt::CaseInsensitive) == 0)
             emit fieldChanged(lookup.name);
     }
+}
+
+void Dataset::setTypedText(const QString &fieldName, const QString &text, const QString &refusal)
+{
+    const QString &name = m_columns[requireField(fieldName)].name;
+    QVariant checked;
+    try {
+        checked = checkedValue(name, text);
+    } catch (const DatasetError &) {
+        setValue(name, QVariant()); // the same checks of state and field as any change
+        m_changes.insert(name, text);
+        m_refusals.insert(name, refusal);
+        emit fieldChanged(name);
+        return;
+    }
+    setValue(name, checked);
+    m_refusals.remove(name);
 }
 
 QVariant Dataset::keyOfCurrent() const
@@ -713,6 +732,7 @@ void Dataset::Append()
 void Dataset::leaveEditing()
 {
     m_changes.clear();
+    m_refusals.clear();
     m_largeRow = -1;
     setState(State::Browse);
 }
@@ -757,6 +777,8 @@ void Dataset::Post()
     requireTable();
     if (!isEditing())
         return;
+    if (!m_refusals.isEmpty())
+        throw DatasetError(m_refusals.cbegin().value());
     if (m_state == State::Edit)
         postUpdate();
     else
@@ -796,6 +818,15 @@ void Dataset::Delete()
     const int position = m_current;
     m_rows.removeAt(position);
     resetRows(position);
+}
+
+void Dataset::Reopen(const QStringList &sql)
+{
+    if (Active())
+        checkBrowseMode();
+    Close();
+    setSQL(sql);
+    Open();
 }
 
 void Dataset::Refresh()

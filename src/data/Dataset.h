@@ -110,13 +110,23 @@ public:
     void setValue(const QString &fieldName, const QVariant &value);
     // A field of any row, for views over all rows; large fields read as null here.
     QVariant valueAt(int row, int fieldIndex) const;
+    // The user's text for a field, as typed into its box. A text the field can hold is set as
+    // setValue sets it; one it cannot hold (a number too large, a sign alone) is kept as typed,
+    // so the field reads it back, and refuses every post with `refusal` until it is replaced.
+    void setTypedText(const QString &fieldName, const QString &text, const QString &refusal);
 
     void Edit();   // on an empty dataset this appends, as typing into an empty form does
     void Append();
     void Post();
     void Cancel();
     void Delete();
+    // The re-reads. Each ends an edit in progress first, as moving does: a changed row is
+    // posted, an unchanged edit dropped. When that post fails nothing is read: the error is
+    // thrown and the row stays in editing with the user's values.
+    // Refresh reads the rows of the same query again, the current row kept by its key.
     void Refresh();
+    // Reopen reads the rows of another query text (a new order, a filter); the first row is current.
+    void Reopen(const QStringList &sql);
 
 signals:
     void stateChanged(Dataset::State state);
@@ -195,6 +205,7 @@ private:
     State m_state = State::Inactive;
 
     QHash<QString, QVariant> m_changes; // edit buffer, by field name
+    QHash<QString, QString> m_refusals;  // typed texts the fields cannot hold: why a post fails
     int m_rowBeforeInsert = -1;
 
     mutable int m_largeRow = -1; // the row whose large fields are cached

@@ -1,5 +1,7 @@
 #include "lang/LanguageTables.h"
 
+#include <QDir>
+
 namespace {
 
 TranslationTable load(std::initializer_list<const char *> files)
@@ -45,4 +47,21 @@ const TranslationTable &LanguageTables::update()
 {
     static const TranslationTable table = load({"update.tsv"});
     return table;
+}
+
+const TranslationTable &LanguageTables::programMessages()
+{
+    static const TranslationTable table = load({"program_messages.tsv"});
+    return table;
+}
+
+QString LanguageTables::programMessage(const QString &name, int language)
+{
+    const TranslationRow *row = programMessages().find(QStringLiteral("ProgramMessages"), name);
+    return row ? row->text(language) : name;
+}
+
+QStringList LanguageTables::tableFiles()
+{
+    return QDir(QStringLiteral(":/lang")).entryList({QStringLiteral("*.tsv")}, QDir::Files, QDir::Name);
 }

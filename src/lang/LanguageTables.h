@@ -17,6 +17,14 @@ const TranslationTable &accessImport();
 // The update check's own texts: update.tsv ("UpdateMessages.<name>").
 const TranslationTable &update();
 
+// The program's messages outside the windows' tables: program_messages.tsv ("ProgramMessages").
+const TranslationTable &programMessages();
+// One of them by name in language 1..6; the name itself when the table has no such row.
+QString programMessage(const QString &name, int language);
+
+// Every table file embedded, by file name ("about.tsv", ...).
+QStringList tableFiles();
+
 // ":/lang/<file>", where the table files are embedded.
 QString resourcePath(const QString &file);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lang/LanguageDispatcher.h"
 #include "lang/TranslationTable.h"
 #include "lang/TranslationTarget.h"
 
@@ -37,6 +38,8 @@ public:
     QString at(int index, int language) const { return m_row.list(language).value(index); }
 
     QStringList strings() const { return m_strings; }
+    // The language the holder follows (1..6): the dispatcher's active one.
+    int language() const { return m_language; }
     int count() const { return int(m_strings.size()); }
 
     bool applyTranslation(const QString &property, const QVariant &value) override;
@@ -50,4 +53,5 @@ private:
 
     TranslationRow m_row;
     QStringList m_strings;
+    int m_language = LanguageDispatcher::Portuguese;
 };

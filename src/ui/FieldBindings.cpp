@@ -2,6 +2,8 @@
 
 #include "data/CatalogueSchema.h"
 #include "data/Dataset.h"
+#include "lang/LanguageDispatcher.h"
+#include "lang/LanguageTables.h"
 #include "rtf/RtfReader.h"
 #include "rtf/RtfWriter.h"
 #include "ui/editors/FieldLink.h"
@@ -51,6 +53,15 @@ void FieldBinding::write(const QVariant &value)
 {
     m_writing = true;
     const bool stored = m_errors.run([&] { m_link->write(value); });
+    m_writing = false;
+    if (!stored)
+        refresh();
+}
+
+void FieldBinding::writeTyped(const QString &text, const QString &refusal)
+{
+    m_writing = true;
+    const bool stored = m_errors.run([&] { m_link->writeTyped(text, refusal); });
     m_writing = false;
     if (!stored)
         refresh();
@@ -135,9 +146,10 @@ void RichTextBinding::store()
 // ---- LineEditBinding ----
 
 LineEditBinding::LineEditBinding(Dataset *dataset, const QString &fieldName, QLineEdit *edit, const QString &tableName,
-                                 GeneralErrorReport &errors)
+                                 const LanguageDispatcher *language, GeneralErrorReport &errors)
     : FieldBinding(dataset, fieldName, edit, errors)
     , m_edit(edit)
+    , m_language(language)
 {
     using Kind = CatalogueSchema::FieldSpec::Kind;
     if (const auto spec = CatalogueSchema::fieldSpec(tableName, fieldName)) {
@@ -153,7 +165,6 @@ LineEditBinding::LineEditBinding(Dataset *dataset, const QString &fieldName, QLi
         }
     }
     QObject::connect(m_edit, &QLineEdit::textEdited, this, [this](const QString &text) { edited(text); });
-    QObject::connect(m_edit, &QLineEdit::editingFinished, this, [this] { finished(); });
     refresh();
 }
 
@@ -164,26 +175,17 @@ void LineEditBinding::display(const QVariant &value)
         m_edit->setText(text);
 }
 
-bool LineEditBinding::storable(const QString &text) const
-{
-    if (!m_number || text.isEmpty())
-        return true;
-    bool ok = false;
-    const qint64 number = text.toLongLong(&ok);
-    return ok && number >= m_minimum && number <= m_maximum;
-}
-
 void LineEditBinding::edited(const QString &text)
 {
-    // A number still being typed ("-") is kept in the box until it is one.
-    if (storable(text))
+    if (!m_number) {
         write(text);
-}
-
-void LineEditBinding::finished()
-{
-    if (!storable(m_edit->text()))
-        refresh();
+        return;
+    }
+    const int language = m_language ? m_language->ActiveLanguage() : LanguageDispatcher::Portuguese;
+    writeTyped(text, LanguageTables::programMessage(QStringLiteral("NumberOutOfRange"), language)
+                         .arg(text)
+                         .arg(m_minimum)
+                         .arg(m_maximum));
 }
 
 // ---- LookupComboBinding ----

@@ -8,6 +8,7 @@
 class Dataset;
 class FieldLink;
 class GeneralErrorReport;
+class LanguageDispatcher;
 class PictureBox;
 class QComboBox;
 class QLabel;
@@ -33,6 +34,7 @@ protected:
 
     QVariant currentValue() const;
     void write(const QVariant &value);
+    void writeTyped(const QString &text, const QString &refusal);
     // True while display() runs, so that a widget's change signals can tell it from user input.
     bool displaying() const { return m_displaying; }
 
@@ -83,23 +85,23 @@ private:
 };
 
 // An edit box. Text fields are limited to the column's length; number fields take digits and a
-// sign within the column's range, and a text that is not yet a number (a lone sign) is held in
-// the box and not stored, then replaced by the stored value when the box is left.
+// sign. A number the column cannot hold (too large, a lone sign) stays in the box and in the row
+// exactly as typed, and saving the row is refused with a message in the active language until
+// it is corrected or the edit cancelled: the box never stores a different number.
 class LineEditBinding : public FieldBinding
 {
 public:
     LineEditBinding(Dataset *dataset, const QString &fieldName, QLineEdit *edit, const QString &tableName,
-                    GeneralErrorReport &errors);
+                    const LanguageDispatcher *language, GeneralErrorReport &errors);
 
 protected:
     void display(const QVariant &value) override;
 
 private:
-    bool storable(const QString &text) const;
     void edited(const QString &text);
-    void finished();
 
     QLineEdit *m_edit;
+    const LanguageDispatcher *m_language;
     bool m_number = false;
     qint64 m_minimum = 0;
     qint64 m_maximum = 0;

@@ -381,6 +381,10 @@ void MainWindow::LMDDBNavigatorNavBtnClick()
 void MainWindow::dsqrySeriesStateChange()
 {
     ShowChangeState(m_data.qrySeries->isEditing());
+    // Back to browsing, the rows are all stored ones: whatever stored a new row (Save, a genre
+    // tick, a picture) or dropped one, the count says so. While a new row waits it is not counted.
+    if (m_shown && m_data.qrySeries->state() == Dataset::State::Browse)
+        showRecordCount();
 }
 
 void MainWindow::ShowChangeState(bool unsaved)

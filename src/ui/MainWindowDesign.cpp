@@ -403,7 +403,7 @@ void MainWindow::bindControls()
         {DBTemporadas, "temporadas"}, {DBEpisodios, "episodios"}, {DBDuracao, "duracao"},
     };
     for (const auto &[edit, field] : edits)
-        new LineEditBinding(series, QLatin1String(field), edit, table, errors);
+        new LineEditBinding(series, QLatin1String(field), edit, table, m_data.siLangDispatcher, errors);
     new LookupComboBinding(series, QStringLiteral("iFormato"), JvDBLFormatos, m_data.tblFormatos, QStringLiteral("ID"),
                            QStringLiteral("nome_formato"), errors);
     new RichTextBinding(series, QStringLiteral("texto"), JvDBRichEdit, errors);

@@ -40,9 +40,7 @@ QStringList SortCommands::queryText() const
 
 void SortCommands::open(SortAttribute attribute, bool ascending)
 {
-    m_series->Close();
-    m_series->setSQL(SeriesQueries::sortedText(attribute, ascending));
-    m_series->Open();
+    m_series->Reopen(SeriesQueries::sortedText(attribute, ascending));
 }
 
 void SortCommands::rebuildQuery()

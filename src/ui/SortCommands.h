@@ -11,7 +11,8 @@ class QAction;
 // The series order: one of nine attributes, ascending or descending. The check marks of the
 // eleven sort commands are the state; choosing a command rebuilds the series query from them
 // and reads the rows again, and only then moves the marks, so a query that cannot be opened
-// leaves the marks as they were.
+// leaves the marks as they were. A changed series is saved before the rows are read again; when
+// that save fails the order stays as it was and so does the edit.
 class SortCommands
 {
 public:
@@ -25,7 +26,7 @@ public:
     // "select * from serie" and the order line of the checked commands.
     QStringList queryText() const;
 
-    // Close the series, give it the query text of the checked commands, open it again.
+    // Reopen the series with the query text of the checked commands.
     void rebuildQuery();
     // The attribute and direction commands; a command already checked reads the rows anew.
     void chooseAttribute(SeriesQueries::SortAttribute attribute);

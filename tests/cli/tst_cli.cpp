@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -79,8 +80,36 @@ private slots:
         // A settings file is not a catalogue: a clear error, exit code 1, nothing written.
         const Result wrongKind = cli({"unseal", "series", folder.filePath("DaZoveri.ini"), folder.filePath("series.mdb")});
         QCOMPARE(wrongKind.exitCode, 1);
-        QVERIFY(wrongKind.err.contains("damaged or is not a catalogue database"));
+        QVERIFY(wrongKind.err.contains("is a sealed settings file, not a series file"));
         QVERIFY(!QFile::exists(folder.filePath("series.mdb")));
+
+        // A healthy catalogue of the other kind is named as such; only what no kind reads is damaged.
+        QCOMPARE(cli({"init", folder.path()}).exitCode, 0);
+        const Result otherCatalogue = cli({"unseal", "series", folder.filePath("forgen.dll"), folder.filePath("f.mdb")});
+        QCOMPARE(otherCatalogue.exitCode, 1);
+        QVERIFY2(otherCatalogue.err.contains("is a sealed forgen file, not a series file: unseal it with the kind 'forgen'"),
+                 qPrintable(otherCatalogue.err));
+        writeFile(folder.filePath("noise.dll"), QByteArray(4096, 'x'));
+        const Result noise = cli({"unseal", "forgen", folder.filePath("noise.dll"), folder.filePath("n.mdb")});
+        QVERIFY(noise.err.contains("damaged or is not a catalogue database"));
+        QVERIFY(!QFile::exists(folder.filePath("f.mdb")));
+    }
+
+    void printsOnlyItsOwnMessagesWithoutARuntimeFolder()
+    {
+        QTemporaryDir folder;
+        writeFile(folder.filePath("settings.plain"), "[General]\nLang=2\n");
+        QProcess run;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("XDG_RUNTIME_DIR");
+        run.setProcessEnvironment(environment);
+        for (const QStringList &arguments : {QStringList{"seal", "settings", folder.filePath("settings.plain"), folder.filePath("s.ini")},
+                                             QStringList{"demo", folder.path(), "--series", "3"}}) {
+            run.start(QUINDRELO_CLI_PATH, arguments);
+            QVERIFY(run.waitForFinished(60000));
+            QCOMPARE(run.exitCode(), 0);
+            QCOMPARE(QString::fromLocal8Bit(run.readAllStandardError()), QString());
+        }
     }
 
     void demoNeverReplacesACatalogueUnlessForced()

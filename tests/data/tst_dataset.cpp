@@ -174,6 +174,33 @@ private slots:
         m_dataset->Post();
     }
 
+    void aTypedTextTheFieldCannotHoldRefusesThePost()
+    {
+        m_dataset->Edit();
+        m_dataset->setTypedText("temporadas", "40000", "refused: 40000");
+        QCOMPARE(m_dataset->FieldByName("temporadas").AsString(), "40000"); // reads back as typed
+        try {
+            m_dataset->Post();
+            QFAIL("posted");
+        } catch (const DatasetError &error) {
+            QCOMPARE(error.message(), "refused: 40000");
+        }
+        QVERIFY_THROWS_EXCEPTION(DatasetError, m_dataset->Next()); // moving posts, and so fails too
+        QCOMPARE(m_dataset->state(), Dataset::State::Edit);
+        QCOMPARE(m_dataset->RecNo(), 0);
+
+        m_dataset->setTypedText("temporadas", "4", "refused: 4");
+        m_dataset->Post();
+        QCOMPARE(m_dataset->FieldByName("temporadas").AsInteger(), 4);
+
+        m_dataset->Edit();
+        m_dataset->setTypedText("ano", "-", "refused: -");
+        m_dataset->Cancel(); // cancelling drops the refusal with the edit
+        m_dataset->Edit();
+        m_dataset->FieldByName("nome_serie").setAsString("Bruno II");
+        m_dataset->Post();
+    }
+
     void writingOutsideEditingIsRefused()
     {
         QVERIFY_THROWS_EXCEPTION(DatasetError, m_dataset->FieldByName("ano").setAsString("2000"));
@@ -332,6 +359,40 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DatasetError, values.Open());
         QVERIFY(!values.Active());
         QCOMPARE(storedCount(), 3);
+    }
+
+    void reopeningSavesAChangedRowFirst()
+    {
+        const QStringList byName = SeriesQueries::sortedText(SeriesQueries::SortAttribute::SeriesName, true);
+        m_dataset->Edit();
+        m_dataset->FieldByName("nome_serie").setAsString("Zebra");
+        m_dataset->Reopen(byName);
+        QCOMPARE(m_dataset->state(), Dataset::State::Browse);
+        QCOMPARE(m_dataset->SQL(), byName);
+        QCOMPARE(names().last(), "Zebra");
+
+        m_dataset->Edit(); // unchanged: the edit is simply dropped
+        m_dataset->Reopen(SeriesQueries::sortedText(SeriesQueries::SortAttribute::Number, true));
+        QCOMPARE(m_dataset->state(), Dataset::State::Browse);
+
+        m_dataset->Append();
+        m_dataset->FieldByName("nome_serie").setAsString("Nova");
+        m_dataset->Reopen(byName);
+        QCOMPARE(storedCount(), 4);
+        QVERIFY(names().contains("Nova"));
+    }
+
+    void aReopenWhosePostFailsReadsNothing()
+    {
+        m_dataset->Edit();
+        m_dataset->FieldByName("ano").setAsString("1999");
+        QSqlQuery(m_series->database()).exec("delete from serie where nome_serie = 'Bruno'");
+        const QStringList before = m_dataset->SQL();
+        QVERIFY_THROWS_EXCEPTION(DatasetError, m_dataset->Reopen(SeriesQueries::sortedText(SeriesQueries::SortAttribute::Year, false)));
+        QCOMPARE(m_dataset->state(), Dataset::State::Edit);
+        QCOMPARE(m_dataset->SQL(), before);
+        QCOMPARE(m_dataset->RecordCount(), 3); // the rows were not read again
+        QCOMPARE(m_dataset->FieldByName("ano").AsString(), "1999");
     }
 
     void aPostThatFailsKeepsTheEdit()

@@ -79,6 +79,7 @@ private slots:
     void deleteQuestionQuotesTheName();
     void unsavedChangesStressesItsKeyWord();
     void fixedTextsAreTheSameEverywhere();
+    void everyMessageHasSixTexts();
 };
 
 void TestTables::initTestCase()
@@ -334,3 +335,31 @@ void TestTables::fixedTextsAreTheSameEverywhere()
 
 QTEST_GUILESS_MAIN(TestTables)
 #include "tst_tables.moc"
+
+// Every table file of the program, whoever added it: every text a user can be shown has a text
+// in each of the six languages. Only the windows' design settings (fonts, other properties of
+// main_window.tsv and about.tsv, set once for the design language) are not texts to translate.
+void TestTables::everyMessageHasSixTexts()
+{
+    const QStringList files = LanguageTables::tableFiles();
+    QVERIFY(files.contains("program_messages.tsv"));
+    QStringList missing;
+    for (const QString &file : files) {
+        const TranslationTable table = TranslationTable::fromFile(LanguageTables::resourcePath(file));
+        const bool windowTable = file == QLatin1String("main_window.tsv") || file == QLatin1String("about.tsv");
+        for (const TranslationRow &r : table.rows()) {
+            if (r.kind == Kind::Font || (windowTable && r.kind == Kind::Property))
+                continue;
+            const QStringList design = r.list(1);
+            for (int language : AllLanguages) {
+                const QStringList texts = r.list(language);
+                bool complete = !texts.isEmpty() && texts.size() == design.size();
+                for (qsizetype i = 0; complete && i < texts.size(); ++i)
+                    complete = design[i].isEmpty() || !texts[i].isEmpty();
+                if (!complete)
+                    missing << QStringLiteral("%1:%2 %3, language %4").arg(file).arg(r.line).arg(r.name()).arg(language);
+            }
+        }
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char('\n'))));
+}

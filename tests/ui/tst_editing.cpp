@@ -1,6 +1,8 @@
+#include "data/DatabaseConnection.h"
 #include "data/Dataset.h"
 #include "rtf/RtfReader.h"
 #include "ui/ActionList.h"
+#include "ui/editors/CheckedComboBox.h"
 #include "ui/PictureBox.h"
 #include "ui/widgets/ScriptedFileChooser.h"
 #include "WindowFixture.h"
@@ -11,6 +13,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTextEdit>
 
@@ -133,6 +136,68 @@ private slots:
         QCOMPARE(run.prompter.requests.last().text, "Eliminar a série ''Nova serie''?");
     }
 
+    void aNumberTooLargeForItsFieldIsRefusedAsTyped_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("seasons") << "DBTemporadas" << "temporadas" << "40000";
+        QTest::newRow("episodes") << "DBEpisodios" << "episodios" << "99999";
+        QTest::newRow("duration") << "DBDuracao" << "duracao" << "12345678";
+        QTest::newRow("a sign alone") << "DBTemporadas" << "temporadas" << "-";
+    }
+
+    void aNumberTooLargeForItsFieldIsRefusedAsTyped()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        WindowFixture run(2);
+        auto *edit = run.find<QLineEdit>(box);
+        const QString key = run.series()->FieldByName("PK").AsString();
+        const auto stored = [&] {
+            QSqlQuery query(run.data->FDConnectionSeries->database());
+            query.exec(QStringLiteral("select %1 from serie where PK = %2").arg(field, key));
+            return query.next() ? query.value(0).toString() : QStringLiteral("(no row)");
+        };
+        const QString before = stored();
+        edit->selectAll();
+        QTest::keyClicks(edit, typed);
+        QVERIFY(run.notifier.notices.isEmpty()); // typing is not interrupted
+        trigger(run, "ActionSave");
+        QCOMPARE(run.notifier.notices.size(), 1);
+        QCOMPARE(run.notifier.notices[0].text,
+                 QStringLiteral("\"%1\" não é um número inteiro entre -32768 e 32767. Corrija o valor ou cancele as alterações.").arg(typed));
+        QCOMPARE(run.series()->state(), Dataset::State::Edit);
+        QCOMPARE(edit->text(), typed);
+        // Nothing of it reached the catalogue, not even the part that would fit.
+        QCOMPARE(stored(), before);
+
+        // Corrected, it is stored as typed.
+        edit->selectAll();
+        QTest::keyClicks(edit, "321");
+        trigger(run, "ActionSave");
+        QCOMPARE(run.series()->state(), Dataset::State::Browse);
+        QCOMPARE(run.series()->FieldByName(field).AsString(), "321");
+        QCOMPARE(stored(), "321");
+    }
+
+    void aGenreTickThatStoresANewSeriesCountsIt()
+    {
+        WindowFixture run(2);
+        auto *count = run.find<QLabel>("lblCount");
+        trigger(run, "ActionNew");
+        QTest::keyClicks(run.find<QLineEdit>("DBNome"), "Nova serie");
+        run.find<CheckedComboBox>("JvccbGeneros")->toggle(0);
+        QCOMPARE(run.series()->state(), Dataset::State::Browse); // stored by the tick
+        QCOMPARE(run.series()->RecordCount(), 3);
+        QCOMPARE(count->text(), "3");
+
+        trigger(run, "ActionNew"); // a new series dropped again leaves the count
+        trigger(run, "ActionCancel");
+        QCOMPARE(count->text(), "3");
+    }
+
     void aPictureChosenInTheWindowIsShown()
     {
         WindowFixture run(2);
@@ -155,7 +220,7 @@ private slots:
         const int notices = run.notifier.notices.size();
         trigger(run, "ActionChangePicture");
         QCOMPARE(run.notifier.notices.size(), notices + 1);
-        QVERIFY(run.notifier.notices.last().text.contains("not a valid bitmap"));
+        QVERIFY(run.notifier.notices.last().text.contains("não é uma imagem bitmap (BMP)"));
         QCOMPARE(run.find<PictureBox>("JvDBImage")->image().pixelColor(0, 0), QColor(Qt::magenta));
         run.window->setFileChooser(nullptr);
     }

@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSqlQuery>
 #include <QStyle>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -442,14 +443,21 @@ private slots:
         QCOMPARE(checkedSortCommands(run), QStringList({"AtYear", "AtDescendant"}));
     }
 
-    void aSortDropsAnUnsavedChangeAndShowsTheFirstRow()
+    // Types a new name for the series in `row` as a user does; gives the series' key.
+    static QString renameByTyping(WindowFixture &run, int row)
     {
-        WindowFixture run(6);
-        run.series()->moveTo(3);
-        const QString stored = run.series()->FieldByName("nome_serie").AsString();
+        run.series()->moveTo(row);
         auto *name = run.find<QLineEdit>("DBNome");
         name->selectAll();
         QTest::keyClicks(name, "Mudado");
+        return run.series()->FieldByName("PK").AsString();
+    }
+
+    void aSortSavesAChangedSeriesFirstAndShowsTheFirstRow()
+    {
+        WindowFixture run(6);
+        const QString key = renameByTyping(run, 3);
+        auto *name = run.find<QLineEdit>("DBNome");
         QVERIFY(run.series()->isEditing());
         QVERIFY(run.find<StatusBar>("JvStatusBar")->changeState());
         action(run, "AtNomeOriginal")->trigger();
@@ -457,7 +465,24 @@ private slots:
         QVERIFY(!run.find<StatusBar>("JvStatusBar")->changeState());
         QCOMPARE(run.series()->RecNo(), 0);
         QCOMPARE(name->text(), run.series()->FieldByName("nome_serie").AsString());
-        QVERIFY(run.series()->Locate("nome_serie", stored));
+        QVERIFY(run.series()->Locate("PK", key));
+        QCOMPARE(run.series()->FieldByName("nome_serie").AsString(), "Mudado");
+        QVERIFY(run.notifier.notices.isEmpty());
+    }
+
+    void aSortWhoseSaveFailsKeepsTheEditAndTheOrder()
+    {
+        WindowFixture run(6);
+        const QString key = renameByTyping(run, 2);
+        auto *name = run.find<QLineEdit>("DBNome");
+        QSqlQuery(run.data->FDConnectionSeries->database()).exec("delete from serie where PK = " + key);
+        action(run, "AtNomeSerie")->trigger();
+        QCOMPARE(run.notifier.notices.size(), 1); // the failed save is reported
+        QCOMPARE(run.series()->state(), Dataset::State::Edit);
+        QCOMPARE(run.series()->RecNo(), 2);
+        QCOMPARE(name->text(), "Mudado");
+        QCOMPARE(checkedSortCommands(run), QStringList({"AtNumber", "AtAscendent"}));
+        QCOMPARE(run.series()->SQL().last(), QStringLiteral("order by PK ASC"));
     }
 
     void orderingByFormatFollowsTheFormatNumber()
@@ -614,7 +639,7 @@ private slots:
         QCOMPARE(name->text(), series->FieldByName("nome_serie").AsString());
     }
 
-    void numberBoxesStoreOnlyWholeNumbers()
+    void numberBoxesStoreOnlyWholeNumbersAndKeepWhatIsTyped()
     {
         WindowFixture run(3);
         Dataset *series = run.series();
@@ -626,18 +651,20 @@ private slots:
         QVERIFY(series->FieldByName("ano").isNull());
         QTest::keyClicks(year, "-");
         QCOMPARE(year->text(), QStringLiteral("-"));
-        QVERIFY(series->FieldByName("ano").isNull());
+        QCOMPARE(series->FieldByName("ano").AsString(), QStringLiteral("-")); // as typed; a save refuses it
         QTest::keyClicks(year, "x1");
         QCOMPARE(year->text(), QStringLiteral("-1"));
         QCOMPARE(series->FieldByName("ano").AsInteger(), -1);
         year->selectAll();
         QTest::keyClicks(year, "1999");
         QCOMPARE(series->FieldByName("ano").AsInteger(), 1999);
-        // A sign left alone is not kept when the box is left.
+        // A sign left alone stays as typed when the box is left, and the save refuses it.
         year->selectAll();
         QTest::keyClicks(year, "+");
         emit year->editingFinished();
-        QCOMPARE(year->text(), QStringLiteral("1999"));
+        QCOMPARE(year->text(), QStringLiteral("+"));
+        QVERIFY_THROWS_EXCEPTION(DatasetError, series->Post());
+        QCOMPARE(series->state(), Dataset::State::Edit);
         series->Cancel();
         QCOMPARE(year->text(), stored);
         QVERIFY(run.notifier.notices.isEmpty());

@@ -2,8 +2,10 @@
 
 #include "app/UserError.h"
 #include "data/Dataset.h"
+#include "lang/LanguageTables.h"
 #include "lang/MessageIndex.h"
 #include "lang/StringHolder.h"
+#include "rtf/RtfCodePage.h"
 #include "rtf/RtfReader.h"
 #include "rtf/RtfWriter.h"
 #include "ui/commands/RecordCommands.h"
@@ -16,6 +18,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QStringDecoder>
 #include <QTextDocument>
 
 namespace {
@@ -32,6 +35,34 @@ QString shownName(const QString &path)
 // reader decides whether the pixels can be shown.
 constexpr qsizetype BitmapHeadersSize = 14 + 12;
 
+// Text as people keep it: no NUL and no control characters but tabs, line and page breaks.
+bool looksLikeText(const QByteArray &bytes)
+{
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r' && byte != '\f')
+            return false;
+        if (byte == 0x7F)
+            return false;
+    }
+    return true;
+}
+
+// A plain-text file's characters: UTF-8 (a byte-order mark dropped) when the bytes are valid
+// UTF-8, Windows-1252 otherwise, as an older editor on that system writes them.
+QString plainText(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError()) {
+        text.clear();
+        rtf::CodePageDecoder().decode(rtf::kCodePageAnsi, bytes, text);
+    }
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
 } // namespace
 
 AttachmentCommands::AttachmentCommands(Dataset &series, RecordCommands &records, StringHolder &messages,
@@ -45,14 +76,24 @@ AttachmentCommands::AttachmentCommands(Dataset &series, RecordCommands &records,
 {
 }
 
+bool AttachmentCommands::hasSeries() const
+{
+    return m_series.Active() && m_series.RecNo() >= 0;
+}
+
 bool AttachmentCommands::hasPicture() const
 {
-    return m_series.Active() && m_series.RecNo() >= 0 && !m_series.value(PictureField).toByteArray().isEmpty();
+    return hasSeries() && !m_series.value(PictureField).toByteArray().isEmpty();
 }
 
 bool AttachmentCommands::hasText() const
 {
-    return m_series.Active() && m_series.RecNo() >= 0 && !m_series.value(TextField).toString().isEmpty();
+    return hasSeries() && !m_series.value(TextField).toString().isEmpty();
+}
+
+QString AttachmentCommands::message(const QString &name) const
+{
+    return LanguageTables::programMessage(name, m_messages.language());
 }
 
 bool AttachmentCommands::confirm(int question) const
@@ -62,19 +103,21 @@ bool AttachmentCommands::confirm(int question) const
            == MessageButton::Yes;
 }
 
-QByteArray AttachmentCommands::readBitmapFile(const QString &path)
+QByteArray AttachmentCommands::readBitmapFile(const QString &path) const
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw UserError(QStringLiteral("The file '%1' cannot be opened: %2.").arg(shownName(path), file.errorString()));
+        throw UserError(message(QStringLiteral("FileNotOpened")).arg(shownName(path), file.errorString()));
     const QByteArray bytes = file.readAll();
     if (bytes.size() < BitmapHeadersSize || !bytes.startsWith("BM") || QImage::fromData(bytes, "BMP").isNull())
-        throw UserError(QStringLiteral("The file '%1' is not a valid bitmap (BMP) image.").arg(shownName(path)));
+        throw UserError(message(QStringLiteral("NotABitmap")).arg(shownName(path)));
     return bytes;
 }
 
 void AttachmentCommands::ActionAddPictureExecute()
 {
+    if (!hasSeries())
+        return;
     const QString path = m_files->openFile(m_messages.at(MessageIndex::OpenImageTitle), m_messages.at(MessageIndex::ImageFilter));
     if (path.isEmpty())
         return;
@@ -101,6 +144,8 @@ void AttachmentCommands::ActionDelPictureExecute()
 
 void AttachmentCommands::ActionAddTextExecute()
 {
+    if (!hasSeries())
+        return;
     const QString path = m_files->openFile(m_messages.at(MessageIndex::OpenTextTitle), m_messages.at(MessageIndex::RichTextFilter));
     if (path.isEmpty())
         return;
@@ -111,11 +156,17 @@ void AttachmentCommands::ActionAddTextExecute()
         m_series.Edit();
         throw UserError(m_messages.at(MessageIndex::FileInUse));
     }
-    const QByteArray rtf = file.readAll();
+    const QByteArray contents = file.readAll();
     QTextDocument document;
-    const RtfReadResult result = RtfReader::read(rtf, &document);
-    if (!result.ok)
-        throw UserError(QStringLiteral("The file '%1' is not an RTF document: %2").arg(shownName(path), result.error));
+    if (contents.trimmed().startsWith("{\\rtf")) {
+        const RtfReadResult result = RtfReader::read(contents, &document);
+        if (!result.ok)
+            throw UserError(message(QStringLiteral("NotASynopsis")).arg(shownName(path)) + QLatin1Char('\r') + result.error);
+    } else if (looksLikeText(contents)) {
+        document.setPlainText(plainText(contents));
+    } else {
+        throw UserError(message(QStringLiteral("NotASynopsis")).arg(shownName(path)));
+    }
     m_series.Edit();
     m_series.FieldByName(TextField).setAsString(QString::fromLatin1(RtfWriter::write(document)));
     m_records.ActionSaveExecute();

@@ -9,7 +9,7 @@ class MessageBox;
 class RecordCommands;
 class StringHolder;
 
-// The picture (a BMP file) and the synopsis (an RTF document) of the current series: add,
+// The picture (a BMP file) and the synopsis (an RTF document, or a plain-text file) of the current series: add,
 // change and delete, each stored at once. Errors are thrown as UserError.
 class AttachmentCommands : public QObject
 {
@@ -29,19 +29,23 @@ public:
     void ActionChangeTextExecute();
     void ActionDelTextExecute();
 
-    // Add is offered while the column is empty, change and delete while it is not.
-    bool ActionAddPictureUpdate() const { return !hasPicture(); }
+    // Add is offered while the column of a current series (or of one being inserted) is empty,
+    // change and delete while it is not. Without a series there is nothing to add to: the add
+    // commands would otherwise make a nameless series holding only the attachment.
+    bool ActionAddPictureUpdate() const { return hasSeries() && !hasPicture(); }
     bool ActionChangePictureUpdate() const { return hasPicture(); }
     bool ActionDelPictureUpdate() const { return hasPicture(); }
-    bool ActionAddTextUpdate() const { return !hasText(); }
+    bool ActionAddTextUpdate() const { return hasSeries() && !hasText(); }
     bool ActionChangeTextUpdate() const { return hasText(); }
     bool ActionDelTextUpdate() const { return hasText(); }
 
     // A BMP file's bytes, checked: throws UserError naming the file when it is not a bitmap
     // that can be shown.
-    static QByteArray readBitmapFile(const QString &path);
+    QByteArray readBitmapFile(const QString &path) const;
 
 private:
+    QString message(const QString &name) const; // a program message in the active language
+    bool hasSeries() const;
     bool hasPicture() const;
     bool hasText() const;
     bool confirm(int question) const;

@@ -50,7 +50,7 @@ bool RecordCommands::ActionSaveUpdate() const
 
 bool RecordCommands::ActionDeleteUpdate() const
 {
-    return m_series.RecordCount() > 1;
+    return m_series.Active() && m_series.RecNo() >= 0;
 }
 
 QString RecordCommands::deleteQuestion(const QString &seriesName) const

@@ -23,7 +23,8 @@ public:
     void ActionDeleteExecute();
 
     // The offering rules. New has no bound on the number of rows: an empty catalogue must
-    // offer it. It follows Save as Save's rule last set it.
+    // offer it. It follows Save as Save's rule last set it. Delete is offered whenever there is
+    // a current series, the only one of a catalogue included.
     bool ActionSaveUpdate() const;
     bool ActionCancelUpdate() const { return ActionSaveUpdate(); }
     bool ActionNewUpdate(bool saveEnabled) const { return !saveEnabled; }

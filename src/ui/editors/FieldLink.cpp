@@ -47,6 +47,14 @@ void FieldLink::write(const QVariant &value)
     m_dataset->setValue(m_fieldName, value);
 }
 
+void FieldLink::writeTyped(const QString &text, const QString &refusal)
+{
+    if (!m_dataset)
+        return;
+    m_dataset->Edit();
+    m_dataset->setTypedText(m_fieldName, text, refusal);
+}
+
 void FieldLink::report()
 {
     emit valueChanged(value());

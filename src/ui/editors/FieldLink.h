@@ -33,6 +33,8 @@ public:
     void edit();
     // edit(), then gives the field `value`. Throws DatasetError when the dataset refuses.
     void write(const QVariant &value);
+    // edit(), then gives the field the user's text as typed (Dataset::setTypedText).
+    void writeTyped(const QString &text, const QString &refusal);
 
 signals:
     // The current row is another one, was read again, or this field was given a new value.

@@ -3,7 +3,10 @@
 #include "lang/MessageText.h"
 
 #include <QAbstractButton>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <QPushButton>
 
 #include <utility>
@@ -37,6 +40,17 @@ MessageDialogPrompter::MessageDialogPrompter(QWidget *owner)
 {
 }
 
+int MessageDialogPrompter::titleBarWidth(const QString &title, const QFont &font)
+{
+    // The title in a bold face a little larger than the box's, and room for the window icon
+    // and three title-bar buttons.
+    QFont titleFont = font;
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() > 0 ? titleFont.pointSizeF() * 1.2 : 12);
+    constexpr int TitleBarDecorations = 4 * 32;
+    return QFontMetrics(titleFont).horizontalAdvance(title) + TitleBarDecorations;
+}
+
 std::unique_ptr<QMessageBox> MessageDialogPrompter::build(const MessageRequest &request, QWidget *owner)
 {
     auto box = std::make_unique<QMessageBox>(owner);
@@ -53,6 +67,12 @@ std::unique_ptr<QMessageBox> MessageDialogPrompter::build(const MessageRequest &
     }
     if (const MessageButton chosen = request.defaultButton(); chosen != MessageButton::None)
         box->setDefaultButton(standardButton(chosen));
+    // A box as wide as its title needs in the title bar, so that a short text does not cut it.
+    if (auto *grid = qobject_cast<QGridLayout *>(box->layout())) {
+        const int width = titleBarWidth(request.caption, box->font());
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
     return box;
 }
 

@@ -22,6 +22,9 @@ public:
     // The box that prompt() shows, not yet shown: for looking at it without a person to answer.
     static std::unique_ptr<QMessageBox> build(const MessageRequest &request, QWidget *owner = nullptr);
 
+    // The width a dialog needs for `title` in its title bar, with the bar's icon and buttons.
+    static int titleBarWidth(const QString &title, const QFont &font);
+
     // The answer that a button of a built box stands for (None for another or no button).
     static MessageButton answerOf(QMessageBox &box, QAbstractButton *button);
 

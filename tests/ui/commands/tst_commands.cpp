@@ -101,7 +101,27 @@ private slots:
         m_records->ActionCancelExecute();
         m_prompter.answer(MessageButton::Yes);
         m_records->ActionDeleteExecute();
-        QVERIFY(!m_records->ActionDeleteUpdate()); // one row left
+        QVERIFY(m_records->ActionDeleteUpdate()); // the only series can go too
+        m_prompter.answer(MessageButton::Yes);
+        m_records->ActionDeleteExecute();
+        QCOMPARE(series().RecordCount(), 0);
+        QVERIFY(!m_records->ActionDeleteUpdate()); // nothing left to delete
+    }
+
+    void attachmentsNeedASeries()
+    {
+        start(0);
+        QVERIFY(!m_attachments->ActionAddPictureUpdate());
+        QVERIFY(!m_attachments->ActionAddTextUpdate());
+        m_files.answer(file("p.bmp", bitmap(4, Qt::red)));
+        m_attachments->ActionAddPictureExecute();
+        QCOMPARE(m_files.requests.size(), 0); // not even asked
+        QCOMPARE(series().RecordCount(), 0);
+        QCOMPARE(series().state(), Dataset::State::Browse);
+
+        m_records->ActionNewExecute(); // a series being inserted takes them
+        QVERIFY(m_attachments->ActionAddPictureUpdate());
+        QVERIFY(m_attachments->ActionAddTextUpdate());
     }
 
     void anEmptyCatalogueOffersNew()
@@ -273,11 +293,39 @@ private slots:
         QVERIFY(m_attachments->ActionChangeTextUpdate());
     }
 
-    void aSynopsisThatIsNotRtfChangesNothing()
+    void aPlainTextSynopsisIsLoadedAsText_data()
+    {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("UTF-8") << QByteArray("Uma s\xc3\xa9rie sobre far\xc3\xb3is.\nSegunda linha.") << "Uma série sobre faróis.\nSegunda linha.";
+        QTest::newRow("UTF-8 with a byte-order mark") << QByteArray("\xef\xbb\xbfK\xc3\xb6nig") << "König";
+        QTest::newRow("Windows-1252") << QByteArray("Cr\xf3nica \x80 5\r\n\tfim") << "Crónica € 5\n\tfim";
+    }
+
+    void aPlainTextSynopsisIsLoadedAsText()
+    {
+        QFETCH(QByteArray, contents);
+        QFETCH(QString, text);
+        start(2);
+        m_files.answer(file("notes.txt", contents));
+        m_attachments->ActionAddTextExecute();
+        QCOMPARE(series().state(), Dataset::State::Browse);
+        const QByteArray stored = series().FieldByName("texto").AsString().toLatin1();
+        QVERIFY(stored.startsWith("{\\rtf1"));
+        QCOMPARE(rtfToPlainText(stored), text);
+    }
+
+    void aBinarySynopsisFileChangesNothing()
     {
         start(2);
-        m_files.answer(file("notes.rtf", "just plain notes"));
-        QVERIFY_THROWS_EXCEPTION(UserError, m_attachments->ActionAddTextExecute());
+        m_files.answer(file("picture.rtf", bitmap(4, Qt::red)));
+        try {
+            m_attachments->ActionAddTextExecute();
+            QFAIL("no error");
+        } catch (const UserError &error) {
+            QVERIFY(error.message().contains("picture.rtf"));
+            QVERIFY(error.message().contains("RTF"));
+        }
         QCOMPARE(series().state(), Dataset::State::Browse);
         QVERIFY(series().FieldByName("texto").AsString().isEmpty());
     }

@@ -1,8 +1,13 @@
 #include "ui/widgets/DialogFileChooser.h"
 #include "ui/widgets/ScriptedFileChooser.h"
 #include "ModalDialogs.h"
+#include "lang/LanguageDispatcher.h"
+#include "lang/QtTranslations.h"
 
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTreeView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -67,6 +72,25 @@ private slots:
         });
         QCOMPARE(chooser.openFile("Abrir ficheiro de imagem", "Ficheiros de imagem (*.bmp)|*.bmp"), QString());
         QCOMPARE(startFolder, QFileInfo(picture).absolutePath());
+    }
+
+    // Qt's own dialog, sized for its columns, in the program's language.
+    void theDialogIsQtsOwnAndItsColumnsShowTheirTexts()
+    {
+        LanguageDispatcher dispatcher;
+        dispatcher.setActiveLanguage(LanguageDispatcher::German);
+        QtTranslations translations(&dispatcher);
+        const auto dialog = DialogFileChooser::build("Bilddatei öffnen", "Bilddateien (*.bmp)|*.bmp", QDir::tempPath());
+        QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
+        const auto *details = dialog->findChild<QTreeView *>("treeView");
+        QVERIFY(details);
+        const QFontMetrics metrics(details->font());
+        QVERIFY(details->header()->sectionSize(1) > metrics.horizontalAdvance("888.8 KiB"));
+        QVERIFY(dialog->width() >= 600);
+        if (translations.loaded().isEmpty())
+            QSKIP("Qt's translations are not installed (qt6-translations-l10n)");
+        QCOMPARE(dialog->findChild<QLabel *>("lookInLabel")->text(), "Suchen in:");
+        QCOMPARE(dialog->findChild<QLabel *>("fileNameLabel")->text(), "Datei&name:");
     }
 };
 

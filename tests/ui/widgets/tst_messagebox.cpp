@@ -167,6 +167,23 @@ private slots:
         QCOMPARE(m_box->Execute("Atenção", "Eliminar o texto?", DialogType::Confirmation, yesNo, 1, 0), MessageButton::None);
     }
 
+    void aSmallBoxIsWideEnoughForItsTitle_data()
+    {
+        QTest::addColumn<QString>("title");
+        for (const char *title : {"Atenção", "Informação", "Achtung", "Attenzione", "Quindrelo"})
+            QTest::newRow(title) << QString::fromUtf8(title);
+    }
+
+    void aSmallBoxIsWideEnoughForItsTitle()
+    {
+        QFETCH(QString, title);
+        const MessageRequest request = m_box->request(title, "Sim?", DialogType::Confirmation, yesNo, 1, 0);
+        const auto box = MessageDialogPrompter::build(request, m_window);
+        box->show(); // the box takes its size as it is shown
+        QVERIFY(box->width() >= MessageDialogPrompter::titleBarWidth(title, box->font()));
+        QVERIFY(box->width() > QFontMetrics(box->font()).horizontalAdvance(title) + 100);
+    }
+
     void theDialogShowsTheRequest_data()
     {
         QTest::addColumn<DialogType>("type");
