@@ -31,6 +31,12 @@ public:
 
     const uSettings::ProgramPaths &paths() const { return m_paths; }
 
+    // Ends a start that goes no further (refused, or asked to terminate before the run began):
+    // removes the plain files this start unsealed and those an unfinished run left that equal
+    // their sealed files, then the work folder when nothing else is in it. The sealed files are
+    // not touched. prepare() does this itself when it ends the start.
+    void abandon();
+
     static const QString SettingsMissingText;
     static const QString ForgenMissingText;
     static const QString SeriesMissingText;
@@ -42,6 +48,7 @@ public:
 private:
     bool holdProgramFolder();
     void unsealSettings();
+    std::optional<int> runSteps(const QStringList &arguments);
     std::optional<int> unsealDatabase(uSettings::PairId id);
     int fail(const QString &text);
 
@@ -49,4 +56,6 @@ private:
     UserNotifier &m_notifier;
     std::unique_ptr<platform::FolderLock> m_lock;
     QList<uSettings::PairId> m_keptWorkFiles;
+    QList<uSettings::PairId> m_unsealed;
+    bool m_workFolderPrepared = false;
 };

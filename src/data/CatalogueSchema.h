@@ -34,4 +34,8 @@ struct FieldSpec
 
 std::optional<FieldSpec> fieldSpec(const QString &table, const QString &column);
 
+// The columns of a table that the program reads and writes, in table order; every one of them
+// must be there for the program to work on the table.
+QStringList columnNames(const QString &table);
+
 } // namespace CatalogueSchema

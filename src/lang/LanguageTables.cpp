@@ -34,3 +34,15 @@ const TranslationTable &LanguageTables::dataModule()
     static const TranslationTable table = load({"data_module.tsv"});
     return table;
 }
+
+const TranslationTable &LanguageTables::safety()
+{
+    static const TranslationTable table = load({"safety.tsv"});
+    return table;
+}
+
+QString LanguageTables::safetyText(const QString &name, int language)
+{
+    const TranslationRow *row = safety().find(QStringLiteral("Safety"), name);
+    return row ? row->text(language) : QString();
+}

@@ -13,6 +13,12 @@ const TranslationTable &about();
 // The data module: data_module.tsv ("LMDStrList.Items").
 const TranslationTable &dataModule();
 
+// The safety checks' texts (a catalogue without a needed column, a synopsis too large):
+// safety.tsv, component "Safety", one row a text.
+const TranslationTable &safety();
+// One text of the safety table in language 1..6.
+QString safetyText(const QString &name, int language);
+
 // ":/lang/<file>", where the table files are embedded.
 QString resourcePath(const QString &file);
 

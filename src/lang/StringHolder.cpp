@@ -27,6 +27,7 @@ bool StringHolder::applyTranslation(const QString &property, const QVariant &val
 
 void StringHolder::follow(int language)
 {
+    m_language = language;
     if (!m_row.isEmpty(language))
         setStrings(m_row.list(language));
 }

@@ -37,6 +37,8 @@ public:
     QString at(int index, int language) const { return m_row.list(language).value(index); }
 
     QStringList strings() const { return m_strings; }
+    // The language it follows (1..6), for texts of other tables shown beside its messages.
+    int language() const { return m_language; }
     int count() const { return int(m_strings.size()); }
 
     bool applyTranslation(const QString &property, const QVariant &value) override;
@@ -50,4 +52,5 @@ private:
 
     TranslationRow m_row;
     QStringList m_strings;
+    int m_language = LanguageDispatcher::Portuguese;
 };

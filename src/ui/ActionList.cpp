@@ -46,15 +46,32 @@ void ActionList::execute(QAction *action)
         m_errors.run(*handler);
 }
 
+bool ActionList::enabledByRule(QAction *action, const std::function<bool()> &rule)
+{
+    bool enabled = false;
+    const bool ruled = m_errors.run([&] { enabled = rule(); }, [this, action] {
+        // Reported once: the next idle moment would otherwise report it again, and again.
+        const bool first = !m_failedRules.contains(action);
+        m_failedRules.insert(action);
+        return first;
+    });
+    return ruled && enabled;
+}
+
 void ActionList::updateActions()
 {
-    for (QAction *action : std::as_const(m_actions)) {
+    if (m_updating)
+        return;
+    m_updating = true;
+    const QList<QAction *> actions = m_actions;
+    for (QAction *action : actions) {
         bool enabled = false;
         if (m_execute.contains(action)) {
             const auto rule = m_update.constFind(action);
-            enabled = rule == m_update.constEnd() || (*rule)();
+            enabled = rule == m_update.constEnd() || enabledByRule(action, *rule);
         }
         if (action->isEnabled() != enabled)
             action->setEnabled(enabled);
     }
+    m_updating = false;
 }

@@ -11,15 +11,25 @@ GeneralErrorReport::GeneralErrorReport(UserNotifier &notifier, std::function<QSt
 
 bool GeneralErrorReport::run(const std::function<void()> &handler) noexcept
 {
+    return run(handler, [] { return true; });
+}
+
+bool GeneralErrorReport::run(const std::function<void()> &handler, const std::function<bool()> &shouldReport) noexcept
+{
+    QString text;
     try {
         handler();
         return true;
     } catch (const UserError &error) {
-        report(error.message());
+        text = error.message();
     } catch (const std::exception &error) {
-        report(QString::fromLocal8Bit(error.what()));
+        text = QString::fromLocal8Bit(error.what());
     } catch (...) {
-        report(QString());
+    }
+    try {
+        if (shouldReport())
+            report(text);
+    } catch (...) {
     }
     return false;
 }

@@ -17,6 +17,9 @@ public:
 
     // Runs the handler; returns false when it ended with an error, which has been reported.
     bool run(const std::function<void()> &handler) noexcept;
+    // The same, reporting the error only when shouldReport (asked after the handler failed, before
+    // anything is shown) says so: for handlers that run again and again, such as enabling rules.
+    bool run(const std::function<void()> &handler, const std::function<bool()> &shouldReport) noexcept;
 
     // Shows one error text now.
     void report(const QString &text) noexcept;

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "app/uSettings.h"
 #include "cli/DemoCatalogue.h"
 
 #include <QDir>
@@ -39,4 +40,12 @@ QString sharedDataPath(const QString &relative)
 {
     const QString path = QDir(QStringLiteral(QUINDRELO_SHARED_DIR)).filePath(relative);
     return QFileInfo::exists(path) ? path : QString();
+}
+
+QByteArray unsealedBytes(const QString &sealed, const QString &passPhrase)
+{
+    QTemporaryDir scratch;
+    const QString plain = scratch.filePath(QStringLiteral("plain"));
+    uSettings::CryptFile(sealed, plain, passPhrase, false);
+    return readFile(plain);
 }

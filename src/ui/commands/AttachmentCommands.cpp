@@ -2,8 +2,11 @@
 
 #include "app/UserError.h"
 #include "data/Dataset.h"
+#include "lang/LanguageTables.h"
 #include "lang/MessageIndex.h"
 #include "lang/StringHolder.h"
+#include "platform/FileAccess.h"
+#include "rtf/RtfLimits.h"
 #include "rtf/RtfReader.h"
 #include "rtf/RtfWriter.h"
 #include "ui/commands/RecordCommands.h"
@@ -62,11 +65,18 @@ bool AttachmentCommands::confirm(int question) const
            == MessageButton::Yes;
 }
 
+QString AttachmentCommands::synopsisTooLarge(const QString &path) const
+{
+    return LanguageTables::safetyText(QStringLiteral("SynopsisTooLarge"), m_messages.language())
+        .arg(shownName(path), QStringLiteral("%L1 MB").arg(rtf::LargestSynopsisFile >> 20),
+             QStringLiteral("%L1").arg(rtf::MostSynopsisParagraphs));
+}
+
 QByteArray AttachmentCommands::readBitmapFile(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw UserError(QStringLiteral("The file '%1' cannot be opened: %2.").arg(shownName(path), file.errorString()));
+    if (const QString reason = platform::openRegularFile(file); !reason.isEmpty())
+        throw UserError(QStringLiteral("The file '%1' cannot be opened: %2.").arg(shownName(path), reason));
     const QByteArray bytes = file.readAll();
     if (bytes.size() < BitmapHeadersSize || !bytes.startsWith("BM") || QImage::fromData(bytes, "BMP").isNull())
         throw UserError(QStringLiteral("The file '%1' is not a valid bitmap (BMP) image.").arg(shownName(path)));
@@ -105,17 +115,22 @@ void AttachmentCommands::ActionAddTextExecute()
     if (path.isEmpty())
         return;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!platform::openRegularFile(file).isEmpty()) {
         // The row waits in the editing state for Save or Cancel, as with a file that vanished
         // while being read.
         m_series.Edit();
         throw UserError(m_messages.at(MessageIndex::FileInUse));
     }
-    const QByteArray rtf = file.readAll();
+    if (file.size() > rtf::LargestSynopsisFile)
+        throw UserError(synopsisTooLarge(path));
+    const QByteArray bytes = file.readAll();
     QTextDocument document;
-    const RtfReadResult result = RtfReader::read(rtf, &document);
+    // Read no further than a synopsis can go: millions of paragraphs would take minutes.
+    const RtfReadResult result = RtfReader::read(bytes, &document, {0, rtf::MostSynopsisParagraphs, 0});
     if (!result.ok)
         throw UserError(QStringLiteral("The file '%1' is not an RTF document: %2").arg(shownName(path), result.error));
+    if (result.cut)
+        throw UserError(synopsisTooLarge(path));
     m_series.Edit();
     m_series.FieldByName(TextField).setAsString(QString::fromLatin1(RtfWriter::write(document)));
     m_records.ActionSaveExecute();
