@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 
+#include <tuple>
+
 
 DataModule::DataModule(const QString &programFolder, UserNotifier &notifier, QObject *parent)
     : QObject(parent)

@@ -121,7 +121,7 @@ private slots:
         run.start(folder.filePath("quindrelo"), {});
         QVERIFY(run.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(paths.SeriesMdbPath) || QFileInfo::exists(paths.SettingsDatPath)
-                                     || situation == "no settings" && QFileInfo::exists(paths.WorkFolder),
+                                     || (situation == "no settings" && QFileInfo::exists(paths.WorkFolder)),
                                  10000);
         QTest::qWait(1000); // let the window or the message come up
         QCOMPARE(run.state(), QProcess::Running);
