@@ -98,7 +98,7 @@ bool LeftoverRecovery::keepAside(const QString &plain, const QString &passPhrase
         text += QStringLiteral("It has been kept, sealed, as '%1'; the catalogue starts from its sealed file.")
                     .arg(QDir::toNativeSeparators(kept));
     } else {
-        text += QStringLiteral("It cannot be kept aside in '%1', and starting would overwrite it. Please move it "
+        text += QStringLiteral("It cannot be moved aside into '%1', and starting would overwrite it. Please move it "
                                "out of '%2' yourself, then start the program again.")
                     .arg(QDir::toNativeSeparators(m_paths.ProgramPath), QDir::toNativeSeparators(m_paths.WorkFolder));
     }

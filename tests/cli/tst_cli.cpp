@@ -113,8 +113,10 @@ private slots:
         else if (QDir(folder.path()).mkdir("sub"))
             output = folder.path() + "/./sub/../input";
 
-        const QStringList arguments = command == "rtf-roundtrip" ? QStringList{command, input, output}
-                                                                  : QStringList{command, "settings", input, output};
+        QStringList arguments{command};
+        if (command != "rtf-roundtrip")
+            arguments << "settings";
+        arguments << input << output;
         const Result result = cli(arguments);
         QCOMPARE(result.exitCode, 2);
         QVERIFY2(result.err.contains("must be different files"), qPrintable(result.err));
