@@ -24,10 +24,10 @@ private slots:
         QTest::addColumn<QString>("statement");
         QTest::addColumn<QString>("lacking");
         QTest::newRow("whole") << "series.mdb" << "" << "";
-        QTest::newRow("no texto") << "series.mdb" << "ALTER TABLE serie DROP COLUMN texto" << "'series.dll'|: serie.texto.";
+        QTest::newRow("no texto") << "series.mdb" << "ALTER TABLE serie DROP COLUMN texto" << "'series.dll'|falta serie.texto.";
         QTest::newRow("no imagem, no texto") << "series.mdb" << "ALTER TABLE serie DROP COLUMN imagem; ALTER TABLE serie DROP COLUMN texto"
                                        << "serie.imagem, serie.texto";
-        QTest::newRow("no serie table") << "series.mdb" << "DROP TABLE serie" << ": serie.";
+        QTest::newRow("no serie table") << "series.mdb" << "DROP TABLE serie" << "falta serie.";
         QTest::newRow("no format name") << "forgen.mdb" << "ALTER TABLE formatos DROP COLUMN nome_formato"
                                         << "'forgen.dll'|formatos.nome_formato";
     }
