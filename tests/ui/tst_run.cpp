@@ -3,7 +3,11 @@
 #include "app/uSettings.h"
 #include "data/DataModule.h"
 #include "data/Dataset.h"
+#include "platform/TerminationRequests.h"
 #include "ui/MainWindow.h"
+#include "ui/MessageBoxNotifier.h"
+#include "ui/TerminationResponse.h"
+#include "ui/widgets/MessageDialogPrompter.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -14,6 +18,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTimer>
 
 #include <csignal>
 
@@ -153,6 +158,28 @@ private slots:
                 after.insert(name, readFile(folder.filePath(name)));
             QCOMPARE(after, sealed);
         }
+    }
+
+    // A question open in the window when a termination request arrives gets no answer (as
+    // with Esc: a confirmation does nothing) and every event loop is left; later notices are
+    // not boxes, so that nothing more waits for a person. Last here: the request is remembered
+    // for the rest of the process.
+    void aQuestionOpenWhenTerminationIsAskedForGetsNoAnswer()
+    {
+        MessageBoxNotifier notifier;
+        TerminationRequests requests;
+        TerminationResponse response(requests, notifier);
+        QVERIFY(!response.requested());
+        QTimer::singleShot(300, [] { ::raise(SIGTERM); });
+        MessageRequest question;
+        question.caption = "Quindrelo";
+        question.text = "Delete the series?";
+        question.type = DialogType::Confirmation;
+        question.buttons = {MessageButton::Yes, MessageButton::No};
+        question.defaultIndex = 0;
+        QCOMPARE(MessageDialogPrompter(nullptr).prompt(question), MessageButton::None);
+        QVERIFY(response.requested());
+        notifier.notify(UserNotifier::Icon::Error, "Quindrelo", "Told on the standard error, not in a box.");
     }
 };
 
