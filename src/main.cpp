@@ -4,22 +4,23 @@
 #include "app/Startup.h"
 #include "data/DataModule.h"
 #include "platform/TerminationRequests.h"
+#include "ui/Application.h"
 #include "ui/MainWindow.h"
 #include "ui/MessageBoxNotifier.h"
 #include "ui/TerminationResponse.h"
-
-#include <QApplication>
 
 #include <memory>
 
 int main(int argc, char *argv[])
 {
-    QApplication application(argc, argv);
+    // The notifier outlives the application object, which reports through it to the end.
+    MessageBoxNotifier notifier;
+    Application application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quindrelo"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quindrelo"));
 
     const QString programFolder = QCoreApplication::applicationDirPath();
-    MessageBoxNotifier notifier;
+    application.setNotifier(&notifier);
     // From the first moment: a termination request during any step or any dialog ends the run
     // the normal way.
     TerminationRequests termination;

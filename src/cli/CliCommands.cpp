@@ -4,9 +4,7 @@
 #include "cli/DemoCatalogue.h"
 #include "platform/FileAccess.h"
 
-#ifdef QUINDRELO_HAVE_RTF
 #include "rtf/RtfCli.h"
-#endif
 
 #include <QFileInfo>
 #include <QTextStream>
@@ -33,9 +31,7 @@ QString usage()
         "      An existing series.dll is replaced only with --force.\n"
         "  init PROGRAM_FOLDER\n"
         "      Writes the first forgen.dll and an empty series.dll, each only when it is missing.\n");
-#ifdef QUINDRELO_HAVE_RTF
     text += rtfCliUsage();
-#endif
     text += QStringLiteral("  --help\n      Shows this text.\n");
     return text;
 }
@@ -153,14 +149,12 @@ int runCli(const QStringList &arguments, QTextStream &out, QTextStream &err)
             return demoCommand(rest, out, err);
         if (command == QLatin1String("init"))
             return initCommand(rest, out, err);
-#ifdef QUINDRELO_HAVE_RTF
         if (command.startsWith(QLatin1String("rtf-"))) {
             // The one RTF command that reads a file and writes another.
             if (command == QLatin1String("rtf-roundtrip") && rest.size() == 2 && sameFile(rest[0], rest[1]))
                 return badUsage(err, QStringLiteral("the input and the output must be different files."));
             return runRtfCliCommand(command, rest, out, err);
         }
-#endif
     } catch (const UserError &error) {
         err << "quindrelo-cli: " << error.message() << '\n';
         return Failure;

@@ -1,5 +1,6 @@
 #include "ui/ActionList.h"
 
+#include "app/ErrorBoundary.h"
 #include "ui/GeneralErrorReport.h"
 
 #include <QAbstractEventDispatcher>
@@ -49,13 +50,16 @@ void ActionList::execute(QAction *action)
 bool ActionList::enabledByRule(QAction *action, const std::function<bool()> &rule)
 {
     bool enabled = false;
-    const bool ruled = m_errors.run([&] { enabled = rule(); }, [this, action] {
-        // Reported once: the next idle moment would otherwise report it again, and again.
-        const bool first = !m_failedRules.contains(action);
+    const std::optional<QString> error = ErrorBoundary::run([&] { enabled = rule(); });
+    if (!error)
+        return enabled;
+    // Reported once: the next idle moment would otherwise report it again, and again. Marked
+    // before the box is shown, since the box's own event loop goes idle too.
+    if (!m_failedRules.contains(action)) {
         m_failedRules.insert(action);
-        return first;
-    });
-    return ruled && enabled;
+        m_errors.report(*error);
+    }
+    return false;
 }
 
 void ActionList::updateActions()

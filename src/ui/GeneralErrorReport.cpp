@@ -1,6 +1,6 @@
 #include "ui/GeneralErrorReport.h"
 
-#include "app/UserError.h"
+#include "app/ErrorBoundary.h"
 #include "app/UserNotifier.h"
 
 GeneralErrorReport::GeneralErrorReport(UserNotifier &notifier, std::function<QString()> caption)
@@ -11,27 +11,10 @@ GeneralErrorReport::GeneralErrorReport(UserNotifier &notifier, std::function<QSt
 
 bool GeneralErrorReport::run(const std::function<void()> &handler) noexcept
 {
-    return run(handler, [] { return true; });
-}
-
-bool GeneralErrorReport::run(const std::function<void()> &handler, const std::function<bool()> &shouldReport) noexcept
-{
-    QString text;
-    try {
-        handler();
-        return true;
-    } catch (const UserError &error) {
-        text = error.message();
-    } catch (const std::exception &error) {
-        text = QString::fromLocal8Bit(error.what());
-    } catch (...) {
-    }
-    try {
-        if (shouldReport())
-            report(text);
-    } catch (...) {
-    }
-    return false;
+    const std::optional<QString> error = ErrorBoundary::run(handler);
+    if (error)
+        report(*error);
+    return !error;
 }
 
 void GeneralErrorReport::report(const QString &text) noexcept

@@ -8,7 +8,8 @@ class UserNotifier;
 
 // The program's general error report: an error that escapes a command or an event handler ends
 // that handler and is shown in a message box with its text; the program goes on. Handlers are
-// run through it because an exception must never unwind through Qt's event dispatch.
+// run through it (ErrorBoundary) because an exception must never unwind through Qt's event
+// dispatch; the application object reports through one of these whatever a handler lets escape.
 class GeneralErrorReport
 {
 public:
@@ -17,9 +18,6 @@ public:
 
     // Runs the handler; returns false when it ended with an error, which has been reported.
     bool run(const std::function<void()> &handler) noexcept;
-    // The same, reporting the error only when shouldReport (asked after the handler failed, before
-    // anything is shown) says so: for handlers that run again and again, such as enabling rules.
-    bool run(const std::function<void()> &handler, const std::function<bool()> &shouldReport) noexcept;
 
     // Shows one error text now.
     void report(const QString &text) noexcept;
