@@ -1,6 +1,7 @@
 // Quindrelo: a catalogue of television series.
 
 #include "app/ProgramLocation.h"
+#include "app/Shutdown.h"
 #include "app/Startup.h"
 #include "app/Version.h"
 #include "data/DataModule.h"
@@ -9,6 +10,7 @@
 #include "ui/Application.h"
 #include "ui/MainWindow.h"
 #include "ui/MessageBoxNotifier.h"
+#include "ui/TerminationResponse.h"
 #include "update/FileReplacement.h"
 #include "update/UpdateLog.h"
 #include "update/WebUpdate.h"
@@ -36,6 +38,11 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("example.quindrelo.Quindrelo"));
 
     application.setNotifier(&notifier);
+    // From the first moment: a termination request during any step or any dialog ends the run
+    // the normal way.
+    TerminationRequests termination;
+    TerminationResponse response(termination, notifier);
+
     const ProgramLocation location = ProgramLocation::forExecutable(QCoreApplication::applicationDirPath());
     if (const std::optional<QString> problem = location.prepare()) {
         notifier.notify(UserNotifier::Icon::Error, QStringLiteral("Error"),
@@ -53,16 +60,34 @@ int main(int argc, char *argv[])
     });
     if (const std::optional<int> exitCode = startup.prepare(QCoreApplication::arguments().mid(1)))
         return *exitCode;
+    if (response.requested()) {
+        startup.abandon();
+        return 0;
+    }
 
     // The window goes before the data module: its destruction ends the run with the databases
     // still there to be closed.
     auto dataModule = std::make_unique<DataModule>(programFolder, notifier);
+    // A catalogue without a column the program needs is told once, here, and left as it is:
+    // every command on it would fail.
+    if (const QString problem = dataModule->schemaProblem(); !problem.isEmpty()) {
+        notifier.notify(UserNotifier::Icon::Error, QStringLiteral("Quindrelo"), problem);
+        dataModule.reset();
+        startup.abandon();
+        return Startup::Failed;
+    }
+    if (response.requested()) {
+        dataModule.reset();
+        startup.abandon();
+        return 0;
+    }
+
     auto mainWindow = std::make_unique<MainWindow>(*dataModule, programFolder, notifier);
-    TerminationRequests termination;
-    QObject::connect(&termination, &TerminationRequests::requested, mainWindow.get(), &QWidget::close);
-    mainWindow->show();
-    const int exitCode = QApplication::exec();
+    if (!response.requested())
+        mainWindow->show();
+    const int exitCode = response.requested() ? 0 : QApplication::exec();
+    const bool sealed = mainWindow->endRun();
     mainWindow.reset();
     dataModule.reset();
-    return exitCode;
+    return sealed ? exitCode : NotSealedExitCode;
 }

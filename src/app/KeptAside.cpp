@@ -1,6 +1,9 @@
 #include "app/KeptAside.h"
 
+#include "app/uSettings.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace keptaside {
@@ -12,6 +15,19 @@ QString freeName(const QString &folder, const QString &name)
     for (int number = 2; QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink(); ++number)
         candidate = dir.filePath(QStringLiteral("%1-%2").arg(name).arg(number));
     return candidate;
+}
+
+bool keepSealed(const QString &plain, const QString &target, const QString &passPhrase)
+{
+    try {
+        uSettings::CryptFile(plain, target, passPhrase, true);
+    } catch (const UserError &) {
+        return false;
+    }
+    if (QFile::remove(plain))
+        return true;
+    QFile::remove(target);
+    return false;
 }
 
 } // namespace keptaside

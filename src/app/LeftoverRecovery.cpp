@@ -64,7 +64,7 @@ LeftoverRecovery::Outcome LeftoverRecovery::recover(PairId id)
         bool allKept = true;
         if (database) {
             for (const QString &side : workfilecheck::databaseSideFiles(files.plain))
-                allKept = keepAside(side, QStringLiteral("its database is gone")) && allKept;
+                allKept = keepAside(side, files.passPhrase, QStringLiteral("its database is gone")) && allKept;
         }
         return allKept ? Outcome::None : Outcome::Stuck;
     }
@@ -77,7 +77,7 @@ LeftoverRecovery::Outcome LeftoverRecovery::recover(PairId id)
     const QString problem = database ? workfilecheck::databaseProblem(files.plain)
                                      : workfilecheck::settingsProblem(files.plain);
     if (!problem.isEmpty())
-        return keepAside(files.plain, problem) ? Outcome::KeptAside : Outcome::Stuck;
+        return keepAside(files.plain, files.passPhrase, problem) ? Outcome::KeptAside : Outcome::Stuck;
     if (sealsSameAs(files.sealed, files.plain, files.passPhrase))
         return Outcome::Unchanged;
     try {
@@ -94,19 +94,19 @@ LeftoverRecovery::Outcome LeftoverRecovery::recover(PairId id)
     }
 }
 
-bool LeftoverRecovery::keepAside(const QString &plain, const QString &problem)
+bool LeftoverRecovery::keepAside(const QString &plain, const QString &passPhrase, const QString &problem)
 {
     const QString kept = keptaside::freeName(m_paths.ProgramPath, nameOf(plain) + QStringLiteral(".damaged"));
-    // Side files go first, under the names SQLite looks for beside the kept copy: a database
-    // kept without its journal would look whole when it is not.
-    bool allMoved = true;
+    // Side files go first, under the names SQLite looks for beside the kept copy once unsealed:
+    // a database kept without its journal would look whole when it is not.
+    bool allKept = true;
     for (const QString &side : workfilecheck::databaseSideFiles(plain))
-        allMoved = QFile::rename(side, kept + side.mid(plain.size())) && allMoved;
-    allMoved = allMoved && QFile::rename(plain, kept);
+        allKept = keptaside::keepSealed(side, kept + side.mid(plain.size()), passPhrase) && allKept;
+    allKept = allKept && keptaside::keepSealed(plain, kept, passPhrase);
 
     QString text = QStringLiteral("The work file '%1' left by the unfinished run is damaged: %2.\r").arg(nameOf(plain), problem);
-    if (allMoved) {
-        text += QStringLiteral("It has been kept as '%1'; the catalogue starts from its sealed file.")
+    if (allKept) {
+        text += QStringLiteral("It has been kept, sealed, as '%1'; the catalogue starts from its sealed file.")
                     .arg(QDir::toNativeSeparators(kept));
     } else {
         text += QStringLiteral("It cannot be moved aside into '%1', and starting would overwrite it. Please move it "
@@ -114,7 +114,7 @@ bool LeftoverRecovery::keepAside(const QString &plain, const QString &problem)
                     .arg(QDir::toNativeSeparators(m_paths.ProgramPath), QDir::toNativeSeparators(m_paths.WorkFolder));
     }
     m_problems << text;
-    return allMoved;
+    return allKept;
 }
 
 void LeftoverRecovery::tell(bool ending) const

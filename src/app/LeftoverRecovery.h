@@ -16,10 +16,10 @@ class UserNotifier;
 // - an intact file equal to its sealed file needs nothing;
 // - an intact file that cannot be sealed in (a full disk, a read-only program folder) stays the
 //   run's work file, and the end of the run tries again;
-// - a damaged file is moved aside into the program folder for the user, and the start goes on
-//   from the sealed file.
+// - a damaged file is kept aside in the program folder for the user, sealed like its pair (plain
+//   data never lies in the program folder), and the start goes on from the sealed file.
 //
-// A damaged file that cannot even be moved aside stops the start, since unsealing would
+// A damaged file that cannot even be kept aside stops the start, since unsealing would
 // overwrite it. Whatever happened is told in one message.
 class LeftoverRecovery
 {
@@ -39,7 +39,7 @@ public:
 private:
     enum class Outcome { None, Unchanged, Sealed, NotSealed, KeptAside, Stuck };
     Outcome recover(uSettings::PairId id);
-    bool keepAside(const QString &plain, const QString &problem);
+    bool keepAside(const QString &plain, const QString &passPhrase, const QString &problem);
     void tell(bool ending) const;
 
     uSettings::ProgramPaths m_paths;

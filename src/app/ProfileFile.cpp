@@ -2,6 +2,7 @@
 
 #include "app/DurableFile.h"
 #include "app/UserError.h"
+#include "platform/FileAccess.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,10 +15,8 @@ ProfileFile::ProfileFile(const QString &path)
     if (!file.exists())
         return;
     m_existed = true;
-    const bool isFolder = QFileInfo(path).isDir();
-    if (isFolder || !file.open(QIODevice::ReadOnly))
-        throw UserError(QStringLiteral("The file '%1' cannot be read: %2.")
-                            .arg(QDir::toNativeSeparators(path), isFolder ? QStringLiteral("it is a folder") : file.errorString()));
+    if (const QString reason = platform::openRegularFile(file); !reason.isEmpty())
+        throw UserError(QStringLiteral("The file '%1' cannot be read: %2.").arg(QDir::toNativeSeparators(path), reason));
     const QByteArray bytes = file.readAll();
     m_isText = ProfileText::isText(bytes);
     if (m_isText)

@@ -3,6 +3,7 @@
 #include "app/KeptAside.h"
 #include "app/ProfileFile.h"
 #include "app/UserError.h"
+#include "app/uSettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,37 +49,50 @@ void checkOnly(SettingsSubject &subject, const QString &command, const QStringLi
     }
 }
 
-// A file that is not text holds nothing this program wrote; it goes beside the work folder, in
-// the program folder, where the end of the run does not remove it. Returns its new path.
+// A file that is not text (or far too large to be settings) holds nothing this program wrote;
+// it goes beside the work folder, in the program folder, where the end of the run does not
+// remove it, sealed like the settings. Returns its new path.
 QString keepDamagedAside(const QString &settingsPath)
 {
     const QFileInfo settings(settingsPath);
     const QString programFolder = QFileInfo(settings.absolutePath()).absolutePath();
     const QString kept = keptaside::freeName(programFolder, settings.fileName() + QStringLiteral(".damaged"));
-    if (!QFile::rename(settingsPath, kept))
+    if (!keptaside::keepSealed(settingsPath, kept, uSettings::SettingsPassPhrase))
         throw UserError(QStringLiteral("The settings file '%1' is damaged and cannot be moved aside to '%2'.")
                             .arg(QDir::toNativeSeparators(settingsPath), QDir::toNativeSeparators(kept)));
     return kept;
+}
+
+bool isTooLarge(const QString &settingsPath)
+{
+    return QFileInfo(settingsPath).size() > uSettings::LargestSettingsFile;
+}
+
+// Keeps the damaged file aside, applies and writes the defaults, then tells where the file went.
+[[noreturn]] void replaceDamaged(SettingsSubject &subject, const QString &settingsPath, const QString &problem)
+{
+    const QString kept = keepDamagedAside(settingsPath);
+    DefaultSettings(subject);
+    SaveSettings(subject, settingsPath);
+    throw UserError(QStringLiteral("The settings file '%1' was damaged: %2. It has been kept, sealed, as '%3', and the "
+                                   "default settings are used.")
+                        .arg(QDir::toNativeSeparators(settingsPath), problem, QDir::toNativeSeparators(kept)));
 }
 
 } // namespace
 
 bool LoadSettings(SettingsSubject &subject, const QString &settingsPath)
 {
+    if (isTooLarge(settingsPath))
+        replaceDamaged(subject, settingsPath, QStringLiteral("it is far too large for a settings file"));
     const ProfileFile file(settingsPath);
     if (!file.existed()) {
         DefaultSettings(subject);
         SaveSettings(subject, settingsPath);
         return false;
     }
-    if (!file.isText()) {
-        const QString kept = keepDamagedAside(settingsPath);
-        DefaultSettings(subject);
-        SaveSettings(subject, settingsPath);
-        throw UserError(QStringLiteral("The settings file '%1' was damaged: it is not text. It has been kept as '%2', "
-                                       "and the default settings are used.")
-                            .arg(QDir::toNativeSeparators(settingsPath), QDir::toNativeSeparators(kept)));
-    }
+    if (!file.isText())
+        replaceDamaged(subject, settingsPath, QStringLiteral("it is not text"));
 
     if (const std::optional<int> language = file.readInteger(Section, "Lang");
         language && *language >= FirstLanguage && *language <= LastLanguage && *language != subject.activeLanguage())
@@ -108,6 +122,8 @@ bool LoadSettings(SettingsSubject &subject, const QString &settingsPath)
 
 void SaveSettings(const SettingsSubject &subject, const QString &settingsPath)
 {
+    if (isTooLarge(settingsPath))
+        keepDamagedAside(settingsPath);
     ProfileFile file(settingsPath);
     if (file.existed() && !file.isText())
         keepDamagedAside(settingsPath); // the first write below starts the file anew

@@ -34,8 +34,9 @@ public:
 // Applies the file to the subject; without a file applies the defaults and writes a new file.
 // Returns true when the file gave both Left and Top, so that the window is shown there
 // (through visibleWindowPosition, WindowPlacement.h); otherwise the window is centred. A file
-// that is not text is moved aside into the program folder, the defaults are applied and
-// written, and then a UserError tells the user where the damaged file went.
+// that is not text or is larger than uSettings::LargestSettingsFile is kept aside, sealed, in
+// the program folder, the defaults are applied and written, and then a UserError tells the
+// user where the damaged file went.
 bool LoadSettings(SettingsSubject &subject, const QString &settingsPath);
 // Writes the current state: language, position, direction, attribute, in that order.
 void SaveSettings(const SettingsSubject &subject, const QString &settingsPath);

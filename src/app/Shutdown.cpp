@@ -19,7 +19,7 @@ QString shutdownFailedText(const uSettings::ProgramPaths &paths, const QString &
 
 } // namespace
 
-bool runShutdown(const uSettings::ProgramPaths &paths, const ShutdownSteps &steps, UserNotifier &notifier)
+ShutdownResult runShutdown(const uSettings::ProgramPaths &paths, const ShutdownSteps &steps, UserNotifier &notifier)
 {
     QString reason;
     try {
@@ -38,7 +38,7 @@ bool runShutdown(const uSettings::ProgramPaths &paths, const ShutdownSteps &step
     }
     if (!reason.isEmpty()) {
         notifier.notify(UserNotifier::Icon::Error, QStringLiteral("Error"), shutdownFailedText(paths, reason));
-        return false;
+        return {};
     }
-    return workfolder::removeTree(paths.WorkFolder);
+    return {true, workfolder::removeTree(paths.WorkFolder)};
 }

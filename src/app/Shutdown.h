@@ -21,5 +21,16 @@ struct ShutdownSteps
     std::function<void()> closeConnections;
 };
 
-// Returns true when the run ended completely (sealed and work folder removed).
-bool runShutdown(const uSettings::ProgramPaths &paths, const ShutdownSteps &steps, UserNotifier &notifier);
+struct ShutdownResult
+{
+    bool sealed = false;            // every step and every seal succeeded
+    bool workFolderRemoved = false; // and the work folder is gone
+    // True when the run ended completely (sealed and work folder removed).
+    operator bool() const { return sealed && workFolderRemoved; }
+};
+
+// The exit status of a run whose files could not be sealed at its end, so that scripts and
+// session managers see that it did not end well (the data is kept in the work folder).
+inline constexpr int NotSealedExitCode = 4;
+
+ShutdownResult runShutdown(const uSettings::ProgramPaths &paths, const ShutdownSteps &steps, UserNotifier &notifier);

@@ -12,6 +12,7 @@
 #include "platform/HardLink.h"
 #include "platform/ProcessWait.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -67,6 +68,31 @@ bool Startup::holdProgramFolder()
 
 std::optional<int> Startup::prepare(const QStringList &arguments)
 {
+    const std::optional<int> exitCode = runSteps(arguments);
+    if (exitCode)
+        abandon();
+    return exitCode;
+}
+
+void Startup::abandon()
+{
+    // Only a start that holds the folder and made the work folder may clear it: another run's
+    // files must stay as they are.
+    if (!m_workFolderPrepared)
+        return;
+    for (const PairId id : {PairId::Settings, PairId::Forgen, PairId::Series}) {
+        const SealedPair files = pair(m_paths, id);
+        if (!QFileInfo(files.plain).isFile())
+            continue;
+        if (m_unsealed.contains(id) || sealsSameAs(files.sealed, files.plain, files.passPhrase))
+            QFile::remove(files.plain);
+    }
+    m_unsealed.clear();
+    QDir().rmdir(m_paths.WorkFolder); // only when empty: a leftover that is not sealed in stays
+}
+
+std::optional<int> Startup::runSteps(const QStringList &arguments)
+{
     const PidSwitch pid = PidSwitch::parse(arguments);
     if (pid.present) {
         const std::optional<qint64> processId = pid.processId();
@@ -88,6 +114,7 @@ std::optional<int> Startup::prepare(const QStringList &arguments)
 
     if (!workfolder::prepare(m_paths.WorkFolder))
         return fail(QStringLiteral("The work folder '%1' cannot be created.\r").arg(m_paths.WorkFolder) + WillClose);
+    m_workFolderPrepared = true;
 
     const LeftoverRecovery::Result recovery = LeftoverRecovery(m_paths, m_notifier).run();
     if (recovery.mustEnd)
@@ -125,12 +152,20 @@ void Startup::unsealSettings()
         return;
     }
     try {
+        // The same limit as everywhere settings are read: a start must not accept what the
+        // recovery after a crash would call damaged.
+        if (QFileInfo(m_paths.SettingsIniPath).size() > LargestSettingsFile)
+            throw SealError(QStringLiteral("The file '%1' is far too large for a settings file.")
+                                .arg(QDir::toNativeSeparators(m_paths.SettingsIniPath)));
         unsealRecognised(m_paths.SettingsIniPath, m_paths.SettingsDatPath, SettingsPassPhrase, false);
+        m_unsealed << PairId::Settings;
     } catch (const SealError &error) {
-        // Settings can be rebuilt from defaults; the damaged file is kept aside because the end of
-        // the run writes a new one over it.
+        // Settings can be rebuilt from defaults; the damaged file (sealed as it is) is kept aside
+        // because the end of the run writes a new one over it. Only a regular file is copied:
+        // anything else would block the copy.
         const QString keptAside = keptaside::freeName(m_paths.ProgramPath, QStringLiteral("DaZoveri.ini.damaged"));
-        QFile::copy(m_paths.SettingsIniPath, keptAside);
+        if (QFileInfo(m_paths.SettingsIniPath).isFile())
+            QFile::copy(m_paths.SettingsIniPath, keptAside);
         QFile::remove(m_paths.SettingsDatPath);
         m_notifier.notify(UserNotifier::Icon::Warning, ErrorCaption,
                           error.message() + QStringLiteral("\rThe default settings will be used; the damaged file "
@@ -144,6 +179,7 @@ std::optional<int> Startup::unsealDatabase(PairId id)
     const SealedPair files = pair(m_paths, id);
     try {
         const UnsealOutcome outcome = unsealRecognised(files.sealed, files.plain, files.passPhrase, true);
+        m_unsealed << id;
         if (outcome.kind == PlainKind::AccessJet && m_conversion) {
             m_accessPairs << id;
             return std::nullopt;

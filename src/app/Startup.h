@@ -39,6 +39,11 @@ public:
     // Runs once the program folder is held, before anything in it is read: the place where an
     // interrupted update is completed or rolled back.
     void setFolderRecovery(std::function<void()> recovery) { m_folderRecovery = std::move(recovery); }
+    // Ends a start that goes no further (refused, or asked to terminate before the run began):
+    // removes the plain files this start unsealed and those an unfinished run left that equal
+    // their sealed files, then the work folder when nothing else is in it. The sealed files are
+    // not touched. prepare() does this itself when it ends the start.
+    void abandon();
 
     static const QString SettingsMissingText;
     static const QString ForgenMissingText;
@@ -51,6 +56,7 @@ public:
 private:
     bool holdProgramFolder();
     void unsealSettings();
+    std::optional<int> runSteps(const QStringList &arguments);
     std::optional<int> unsealDatabase(uSettings::PairId id);
     int fail(const QString &text);
     std::optional<int> convertAccessCatalogue();
@@ -65,4 +71,6 @@ private:
     CatalogueConversion *m_conversion = nullptr;
     QList<uSettings::PairId> m_accessPairs; // unsealed databases that are Access files
     std::function<void()> m_folderRecovery;
+    QList<uSettings::PairId> m_unsealed;
+    bool m_workFolderPrepared = false;
 };

@@ -2,6 +2,7 @@
 
 #include "app/ProfileText.h"
 #include "app/uSettings.h"
+#include "platform/FileAccess.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,9 +13,6 @@
 namespace workfilecheck {
 
 namespace {
-
-// A settings file holds a few hundred bytes; anything far larger is not one.
-constexpr qint64 LargestSettingsFile = 1 << 20;
 
 QString describeRows(const QStringList &rows)
 {
@@ -27,8 +25,8 @@ QString describeRows(const QStringList &rows)
 QString databaseProblem(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("it cannot be read: %1").arg(file.errorString());
+    if (const QString reason = platform::openRegularFile(file); !reason.isEmpty())
+        return QStringLiteral("it cannot be read: %1").arg(reason);
     const uSettings::PlainKind kind = uSettings::recognisePlain(file.read(100));
     file.close();
     if (kind != uSettings::PlainKind::SQLite)
@@ -67,9 +65,9 @@ QString databaseProblem(const QString &path)
 QString settingsProblem(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("it cannot be read: %1").arg(file.errorString());
-    if (file.size() > LargestSettingsFile)
+    if (const QString reason = platform::openRegularFile(file); !reason.isEmpty())
+        return QStringLiteral("it cannot be read: %1").arg(reason);
+    if (file.size() > uSettings::LargestSettingsFile)
         return QStringLiteral("it is far too large for a settings file");
     const QByteArray bytes = file.readAll();
     if (bytes.trimmed().isEmpty())

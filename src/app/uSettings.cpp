@@ -28,8 +28,8 @@ QString quoted(const QString &path)
 
 void openForReading(QFile &file)
 {
-    if (!file.open(QIODevice::ReadOnly))
-        throw SealError(QStringLiteral("The file %1 cannot be read: %2.").arg(quoted(file.fileName()), file.errorString()));
+    if (const QString reason = platform::openRegularFile(file); !reason.isEmpty())
+        throw SealError(QStringLiteral("The file %1 cannot be read: %2.").arg(quoted(file.fileName()), reason));
 }
 
 QByteArray readHead(const QString &path, qsizetype size)
@@ -85,6 +85,10 @@ SealedPair pair(const ProgramPaths &paths, PairId id)
 void cryptFileWithKey(const QString &source, const QString &target, const QString &passPhrase,
                       SealKeyStrength strength)
 {
+    // Writing a file over itself would encipher it in place, half-read.
+    if (platform::sameFile(source, target))
+        throw SealError(QStringLiteral("The file %1 cannot be written: it is the file being read (%2).")
+                            .arg(quoted(target), quoted(source)));
     QFile input(source);
     openForReading(input);
     Rc4Stream stream(deriveSealKey(passPhrase, strength));
@@ -198,7 +202,7 @@ bool sealsSameAs(const QString &sealed, const QString &plain, const QString &pas
 {
     QFile sealedFile(sealed);
     QFile plainFile(plain);
-    if (!sealedFile.open(QIODevice::ReadOnly) || !plainFile.open(QIODevice::ReadOnly)
+    if (!platform::openRegularFile(sealedFile).isEmpty() || !platform::openRegularFile(plainFile).isEmpty()
         || sealedFile.size() != plainFile.size())
         return false;
     QByteArray sealedPart(CipherBufferSize, Qt::Uninitialized);

@@ -16,6 +16,10 @@ inline const QString SeriesPassPhrase = QStringLiteral("Yg9]RcWn4[PdLa7{VsJm2}Oh
 
 inline const QString WorkFolderName = QStringLiteral("@");
 
+// A settings file holds a few hundred bytes; anything larger than this is not one, wherever it
+// is met (a start, a leftover of an unfinished run, the settings read by the window).
+inline constexpr qint64 LargestSettingsFile = 1 << 20;
+
 // The paths of one program folder. ProgramPath ends with a separator.
 struct ProgramPaths
 {

@@ -4,7 +4,7 @@
 #include "app/uSettings.h"
 #include "cli/DemoCatalogue.h"
 #include "cli/ImportCommand.h"
-
+#include "platform/FileAccess.h"
 #include "rtf/RtfCli.h"
 #include "update/UpdateCli.h"
 
@@ -55,6 +55,13 @@ std::optional<QString> passPhraseFor(const QString &kind)
     return std::nullopt;
 }
 
+// The same file under two names: the same name, or names that lead to one file through a
+// symbolic or hard link (a target that does not exist yet is always another file).
+bool sameFile(const QString &one, const QString &other)
+{
+    return QFileInfo(one).absoluteFilePath() == QFileInfo(other).absoluteFilePath() || platform::sameFile(one, other);
+}
+
 int badUsage(QTextStream &err, const QString &problem)
 {
     err << "quindrelo-cli: " << problem << "\n\n" << usage();
@@ -68,7 +75,7 @@ int sealCommand(const QStringList &args, bool seal, QTextStream &out, QTextStrea
     const std::optional<QString> phrase = passPhraseFor(args[0]);
     if (!phrase)
         return badUsage(err, QStringLiteral("unknown kind '%1': use settings, forgen or series.").arg(args[0]));
-    if (QFileInfo(args[1]).absoluteFilePath() == QFileInfo(args[2]).absoluteFilePath())
+    if (sameFile(args[1], args[2]))
         return badUsage(err, QStringLiteral("the source and the target must be different files."));
     if (seal) {
         uSettings::CryptFile(args[1], args[2], *phrase, true);
@@ -168,8 +175,12 @@ int runCli(const QStringList &arguments, QTextStream &out, QTextStream &err)
             return initCommand(rest, out, err);
         if (command == QLatin1String("import"))
             return importCommand(rest, out, err);
-        if (command.startsWith(QLatin1String("rtf-")))
+        if (command.startsWith(QLatin1String("rtf-"))) {
+            // The one RTF command that reads a file and writes another.
+            if (command == QLatin1String("rtf-roundtrip") && rest.size() == 2 && sameFile(rest[0], rest[1]))
+                return badUsage(err, QStringLiteral("the input and the output must be different files."));
             return runRtfCliCommand(command, rest, out, err);
+        }
         if (command.startsWith(QLatin1String("update-")))
             return runUpdateCliCommand(command, rest, out, err);
     } catch (const UserError &error) {

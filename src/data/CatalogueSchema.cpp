@@ -150,4 +150,12 @@ std::optional<FieldSpec> fieldSpec(const QString &table, const QString &column)
     return std::nullopt;
 }
 
+QStringList columnNames(const QString &table)
+{
+    QStringList names;
+    for (const FieldSpec &spec : specsByTable().value(table))
+        names << spec.name;
+    return names;
+}
+
 } // namespace CatalogueSchema

@@ -36,4 +36,8 @@ std::optional<FieldSpec> fieldSpec(const QString &table, const QString &column);
 // Every column of a table, in the table's order (its key first); empty for an unknown table.
 QList<FieldSpec> fieldSpecs(const QString &table);
 
+// The columns of a table that the program reads and writes, in table order; every one of them
+// must be there for the program to work on the table.
+QStringList columnNames(const QString &table);
+
 } // namespace CatalogueSchema

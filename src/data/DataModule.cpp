@@ -2,6 +2,7 @@
 
 #include "app/UserNotifier.h"
 #include "app/uSettings.h"
+#include "data/CatalogueSchema.h"
 #include "data/DatabaseConnection.h"
 #include "data/Dataset.h"
 #include "data/SeriesQueries.h"
@@ -12,6 +13,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlQuery>
+
+#include <tuple>
 
 
 DataModule::DataModule(const QString &programFolder, UserNotifier &notifier, QObject *parent)
@@ -80,6 +84,40 @@ void DataModule::DataModuleCreate()
             return;
         }
     }
+}
+
+QString DataModule::schemaProblem() const
+{
+    const uSettings::ProgramPaths paths = uSettings::ProgramPaths::forFolder(m_programFolder);
+    const std::tuple<DatabaseConnection *, QString, QStringList> catalogues[] = {
+        {FDConnectionFG, paths.ForgenDllPath, {QStringLiteral("generos"), QStringLiteral("formatos")}},
+        {FDConnectionSeries, paths.SeriesDllPath, {QStringLiteral("serie")}},
+    };
+    for (const auto &[connection, sealedPath, tables] : catalogues) {
+        if (!connection->Connected())
+            continue;
+        QStringList missing;
+        for (const QString &table : tables) {
+            QStringList present;
+            QSqlQuery info(connection->database());
+            if (info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table))) {
+                while (info.next())
+                    present << info.value(1).toString();
+            }
+            if (present.isEmpty()) {
+                missing << table;
+                continue;
+            }
+            for (const QString &column : CatalogueSchema::columnNames(table)) {
+                if (!present.contains(column, Qt::CaseInsensitive))
+                    missing << table + QLatin1Char('.') + column;
+            }
+        }
+        if (!missing.isEmpty())
+            return LanguageTables::safetyText(QStringLiteral("SchemaMissing"), siLangDispatcher->ActiveLanguage())
+                .arg(QFileInfo(sealedPath).fileName(), missing.join(QStringLiteral(", ")));
+    }
+    return {};
 }
 
 void DataModule::openDatasets()

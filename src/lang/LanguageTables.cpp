@@ -65,3 +65,15 @@ QStringList LanguageTables::tableFiles()
 {
     return QDir(QStringLiteral(":/lang")).entryList({QStringLiteral("*.tsv")}, QDir::Files, QDir::Name);
 }
+
+const TranslationTable &LanguageTables::safety()
+{
+    static const TranslationTable table = load({"safety.tsv"});
+    return table;
+}
+
+QString LanguageTables::safetyText(const QString &name, int language)
+{
+    const TranslationRow *row = safety().find(QStringLiteral("Safety"), name);
+    return row ? row->text(language) : QString();
+}

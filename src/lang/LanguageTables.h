@@ -25,6 +25,12 @@ QString programMessage(const QString &name, int language);
 // Every table file embedded, by file name ("about.tsv", ...).
 QStringList tableFiles();
 
+// The safety checks' texts (a catalogue without a needed column, a synopsis too large):
+// safety.tsv, component "Safety", one row a text.
+const TranslationTable &safety();
+// One text of the safety table in language 1..6.
+QString safetyText(const QString &name, int language);
+
 // ":/lang/<file>", where the table files are embedded.
 QString resourcePath(const QString &file);
 

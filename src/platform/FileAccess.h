@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QFile;
+
 namespace platform {
 
 // The work folder holds the user's plain catalogue while the program runs. Where the original
@@ -23,5 +25,18 @@ namespace platform {
 // Starts writing a range of an open file to disk without waiting, so that a final sync of a
 // large file has little left to do.
 void startWriteBack(int fileDescriptor, qint64 offset, qint64 length);
+
+} // namespace platform
+
+namespace platform {
+
+// Opens file (named already) for reading, but only when it is a regular file: a FIFO, a device
+// or a socket under a catalogue's name would block the open or the read for ever. Never blocks.
+// Returns an empty text on success, otherwise why the file cannot be read.
+QString openRegularFile(QFile &file);
+
+// Whether two names lead to the same file (after symbolic links; hard links included): false
+// when either does not exist.
+bool sameFile(const QString &one, const QString &other);
 
 } // namespace platform

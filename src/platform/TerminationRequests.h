@@ -5,7 +5,9 @@
 class QSocketNotifier;
 
 // Turns SIGTERM, SIGINT and SIGHUP (a logout, a shutdown, Ctrl+C in a terminal) into a signal on
-// the event loop, so that the program can end its run properly instead of dying mid-way.
+// the event loop, so that the program can end its run properly instead of dying mid-way. A
+// request that arrives while no event loop runs (a start-up step at work) is remembered and
+// can be asked for; the signal follows once a loop runs.
 class TerminationRequests : public QObject
 {
     Q_OBJECT
@@ -13,6 +15,9 @@ class TerminationRequests : public QObject
 public:
     explicit TerminationRequests(QObject *parent = nullptr);
     ~TerminationRequests() override;
+
+    // Whether a termination signal has arrived since the first object was created.
+    static bool wasRequested();
 
 signals:
     void requested();

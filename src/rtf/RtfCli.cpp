@@ -1,9 +1,11 @@
 #include "rtf/RtfCli.h"
 
+#include "rtf/RtfLimits.h"
 #include "rtf/RtfReader.h"
 #include "rtf/RtfWriter.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTextDocument>
 #include <QTextStream>
@@ -14,8 +16,18 @@ namespace {
 bool readRtfFile(const QString &command, const QString &path, QByteArray &data, QTextStream &err)
 {
     QFile file(path);
+    // Only a regular file: a FIFO would block the open for ever.
+    if (QFileInfo::exists(path) && !QFileInfo(path).isFile()) {
+        err << command << ": cannot read " << path << ": it is not a regular file\n";
+        return false;
+    }
     if (!file.open(QIODevice::ReadOnly)) {
         err << command << ": cannot read " << path << ": " << file.errorString() << '\n';
+        return false;
+    }
+    if (command == QLatin1String("rtf-roundtrip") && file.size() > rtf::LargestSynopsisFile) {
+        err << command << ": " << path << " is too large to be a synopsis: at most " << (rtf::LargestSynopsisFile >> 20)
+            << " MB\n";
         return false;
     }
     data = file.readAll();
@@ -66,9 +78,15 @@ int runRtfCliCommand(const QString &command, const QStringList &arguments, QText
         if (!readRtfFile(command, arguments.at(0), data, err))
             return 1;
         QTextDocument document;
-        const RtfReadResult read = RtfReader::read(data, &document);
+        // The same bounds as a synopsis added to a series: millions of paragraphs are not one.
+        const RtfReadResult read = RtfReader::read(data, &document, {0, rtf::MostSynopsisParagraphs, 0});
         if (!read.ok) {
             err << command << ": " << arguments.at(0) << ": " << read.error << '\n';
+            return 1;
+        }
+        if (read.cut) {
+            err << command << ": " << arguments.at(0) << " is too large to be a synopsis: at most "
+                << rtf::MostSynopsisParagraphs << " paragraphs\n";
             return 1;
         }
         QSaveFile file(arguments.at(1));

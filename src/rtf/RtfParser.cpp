@@ -292,7 +292,7 @@ private:
 
 void Parser::run()
 {
-    while (m_p < m_end) {
+    while (m_p < m_end && m_sink.wantsMore()) {
         const unsigned char c = static_cast<unsigned char>(*m_p);
         switch (c) {
         case '{':

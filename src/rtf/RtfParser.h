@@ -52,6 +52,8 @@ public:
     virtual void text(const QString &text, const RunFormat &format) = 0;
     // Ends the current paragraph, giving its format. An empty paragraph ends without text.
     virtual void endParagraph(const ParaFormat &format) = 0;
+    // False once the sink takes nothing more: the parser stops there.
+    virtual bool wantsMore() const { return true; }
 };
 
 // True when `data` starts (after white space or a UTF-8 byte order mark) with "{\rtf".

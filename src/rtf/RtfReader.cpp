@@ -63,42 +63,108 @@ QTextBlockFormat toBlockFormat(const rtf::ParaFormat &p)
 class DocumentSink : public rtf::RtfSink
 {
 public:
-    explicit DocumentSink(QTextDocument *document) : m_cursor(document) {}
+    DocumentSink(QTextDocument *document, const RtfReadLimits &limits)
+        : m_cursor(document)
+        , m_limits(limits)
+    {
+    }
 
     void text(const QString &text, const rtf::RunFormat &format) override
     {
-        openBlock();
+        if (m_full || !openBlock())
+            return;
         if (!m_haveFormat || !(format == m_lastRun)) {
             m_lastRun = format;
             m_lastFormat = toCharFormat(format);
             m_haveFormat = true;
         }
-        m_cursor.insertText(text, m_lastFormat);
+        QString piece = text;
+        if (m_limits.characters > 0 && m_characters + piece.size() > m_limits.characters) {
+            piece.truncate(m_limits.characters - m_characters);
+            if (!piece.isEmpty() && piece.back().isHighSurrogate())
+                piece.chop(1);
+            stop();
+        }
+        m_characters += piece.size();
+        if (m_limits.longestWord > 0)
+            breakLongWords(piece);
+        m_cursor.insertText(piece, m_lastFormat);
     }
 
     void endParagraph(const rtf::ParaFormat &format) override
     {
-        openBlock();
+        if (m_full || !openBlock())
+            return;
         m_cursor.setBlockFormat(toBlockFormat(format));
         // The next block is made only when something goes into it, so that the final \par
         // leaves no empty paragraph behind.
         m_blockPending = true;
+        m_wordLength = 0;
     }
 
+    bool wantsMore() const override { return !m_full; }
+    bool cut() const { return m_cut; }
+    bool wordsBroken() const { return m_wordsBroken; }
+
 private:
-    void openBlock()
+    // False when the paragraph limit leaves no room for the block to open.
+    bool openBlock()
     {
-        if (m_blockPending) {
-            m_cursor.insertBlock();
-            m_blockPending = false;
+        if (!m_blockPending)
+            return true;
+        if (m_limits.paragraphs > 0 && m_paragraphs >= m_limits.paragraphs) {
+            stop();
+            return false;
+        }
+        m_cursor.insertBlock();
+        ++m_paragraphs;
+        m_blockPending = false;
+        return true;
+    }
+
+    void stop()
+    {
+        m_full = true;
+        m_cut = true;
+    }
+
+    void breakLongWords(QString &piece)
+    {
+        static constexpr QChar ZeroWidthSpace(0x200B);
+        QString broken;
+        qsizetype copied = 0;
+        for (qsizetype i = 0; i < piece.size(); ++i) {
+            const QChar c = piece.at(i);
+            if (c.isSpace() || c == ZeroWidthSpace) {
+                m_wordLength = 0;
+                continue;
+            }
+            if (++m_wordLength <= m_limits.longestWord || c.isLowSurrogate())
+                continue;
+            broken += QStringView(piece).sliced(copied, i - copied);
+            broken += ZeroWidthSpace;
+            copied = i;
+            m_wordLength = 1;
+            m_wordsBroken = true;
+        }
+        if (copied > 0) {
+            broken += QStringView(piece).sliced(copied);
+            piece = broken;
         }
     }
 
     QTextCursor m_cursor;
+    RtfReadLimits m_limits;
     bool m_blockPending = false;
     bool m_haveFormat = false;
     rtf::RunFormat m_lastRun;
     QTextCharFormat m_lastFormat;
+    qsizetype m_characters = 0;
+    int m_paragraphs = 1; // a document always has its first block
+    int m_wordLength = 0;
+    bool m_full = false;
+    bool m_cut = false;
+    bool m_wordsBroken = false;
 };
 
 // Mirrors DocumentSink block for block, so its text equals rtfDocumentText() of the document.
@@ -146,6 +212,37 @@ bool looksLikeRtf(const QByteArray &data)
 
 RtfReadResult RtfReader::read(const QByteArray &rtf, QTextDocument *document)
 {
+    return read(rtf, document, RtfReadLimits{});
+}
+
+namespace {
+
+// Replaces the document's content with what feed gives the sink, in one edit block without undo.
+template <typename Feed>
+RtfReadResult readInto(QTextDocument *document, const RtfReadLimits &limits, Feed feed)
+{
+    RtfReadResult result;
+    const bool undo = document->isUndoRedoEnabled();
+    document->setUndoRedoEnabled(false);
+    document->clear();
+    {
+        DocumentSink sink(document, limits);
+        QTextCursor batch(document);
+        batch.beginEditBlock();
+        feed(sink);
+        batch.endEditBlock();
+        result.cut = sink.cut();
+        result.wordsBroken = sink.wordsBroken();
+    }
+    document->setUndoRedoEnabled(undo);
+    result.ok = true;
+    return result;
+}
+
+} // namespace
+
+RtfReadResult RtfReader::read(const QByteArray &rtf, QTextDocument *document, const RtfReadLimits &limits)
+{
     RtfReadResult result;
     if (!document) {
         result.error = QStringLiteral("no document to read into");
@@ -155,19 +252,32 @@ RtfReadResult RtfReader::read(const QByteArray &rtf, QTextDocument *document)
         result.error = QStringLiteral("not an RTF document: it does not start with {\\rtf");
         return result;
     }
-    const bool undo = document->isUndoRedoEnabled();
-    document->setUndoRedoEnabled(false);
-    document->clear();
-    {
-        DocumentSink sink(document);
-        QTextCursor batch(document);
-        batch.beginEditBlock();
-        rtf::parseRtf(rtf, sink);
-        batch.endEditBlock();
+    return readInto(document, limits, [&rtf](DocumentSink &sink) { rtf::parseRtf(rtf, sink); });
+}
+
+RtfReadResult RtfReader::readPlainText(const QString &text, QTextDocument *document, const RtfReadLimits &limits)
+{
+    if (!document) {
+        RtfReadResult result;
+        result.error = QStringLiteral("no document to read into");
+        return result;
     }
-    document->setUndoRedoEnabled(undo);
-    result.ok = true;
-    return result;
+    return readInto(document, limits, [&text](DocumentSink &sink) {
+        const rtf::RunFormat format;
+        for (qsizetype start = 0; start <= text.size() && sink.wantsMore();) {
+            qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+            if (end < 0)
+                end = text.size();
+            QStringView line = QStringView(text).sliced(start, end - start);
+            if (line.endsWith(QLatin1Char('\r')))
+                line.chop(1);
+            if (!line.isEmpty())
+                sink.text(line.toString(), format);
+            if (end < text.size())
+                sink.endParagraph(rtf::ParaFormat());
+            start = end + 1;
+        }
+    });
 }
 
 QString rtfToPlainText(const QByteArray &rtf)

@@ -17,6 +17,16 @@ struct RtfReadResult
 {
     bool ok = false;
     QString error;   // set when ok is false
+    bool cut = false;          // a limit was reached: the document holds only the first part
+    bool wordsBroken = false;  // break opportunities were added inside over-long words
+};
+
+// Bounds on what a read puts into the document; 0 for no bound.
+struct RtfReadLimits
+{
+    int characters = 0;   // text characters, at most
+    int paragraphs = 0;   // paragraphs, at most
+    int longestWord = 0;  // a run without a space longer than this gets a zero-width space
 };
 
 // True when the data starts (after white space or a UTF-8 byte order mark) with "{\rtf".
@@ -29,6 +39,11 @@ public:
     // (unbalanced braces, a truncated file, bad escapes) gives all the text that can be
     // recovered and succeeds; data that is not RTF at all fails and leaves `document` as it was.
     static RtfReadResult read(const QByteArray &rtf, QTextDocument *document);
+    // The same within limits: reading stops at the first limit reached (result.cut), so that a
+    // huge document costs no more than its first part.
+    static RtfReadResult read(const QByteArray &rtf, QTextDocument *document, const RtfReadLimits &limits);
+    // Plain text (one paragraph a line) into the document, within the same limits.
+    static RtfReadResult readPlainText(const QString &text, QTextDocument *document, const RtfReadLimits &limits);
 };
 
 // The text of an RTF document, paragraphs separated by '\n'; empty when `rtf` is not RTF.

@@ -1,5 +1,6 @@
 #include "ui/ActionList.h"
 
+#include "app/ErrorBoundary.h"
 #include "ui/GeneralErrorReport.h"
 
 #include <QAbstractEventDispatcher>
@@ -46,15 +47,35 @@ void ActionList::execute(QAction *action)
         m_errors.run(*handler);
 }
 
+bool ActionList::enabledByRule(QAction *action, const std::function<bool()> &rule)
+{
+    bool enabled = false;
+    const std::optional<QString> error = ErrorBoundary::run([&] { enabled = rule(); });
+    if (!error)
+        return enabled;
+    // Reported once: the next idle moment would otherwise report it again, and again. Marked
+    // before the box is shown, since the box's own event loop goes idle too.
+    if (!m_failedRules.contains(action)) {
+        m_failedRules.insert(action);
+        m_errors.report(*error);
+    }
+    return false;
+}
+
 void ActionList::updateActions()
 {
-    for (QAction *action : std::as_const(m_actions)) {
+    if (m_updating)
+        return;
+    m_updating = true;
+    const QList<QAction *> actions = m_actions;
+    for (QAction *action : actions) {
         bool enabled = false;
         if (m_execute.contains(action)) {
             const auto rule = m_update.constFind(action);
-            enabled = rule == m_update.constEnd() || (*rule)();
+            enabled = rule == m_update.constEnd() || enabledByRule(action, *rule);
         }
         if (action->isEnabled() != enabled)
             action->setEnabled(enabled);
     }
+    m_updating = false;
 }

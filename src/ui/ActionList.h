@@ -4,6 +4,7 @@
 #include <QKeySequence>
 #include <QList>
 #include <QObject>
+#include <QSet>
 
 #include <functional>
 
@@ -15,6 +16,10 @@ class QAction;
 // idle (the event loop is about to wait for input), so an enabled flag is always a function of
 // the state, never something a command remembers to set. An action without an execute handler
 // has no work to do and stays disabled.
+//
+// An update handler runs outside any command, from the event loop itself, so it runs inside the
+// error boundary like every handler: one that fails leaves its action disabled, and its error is
+// reported once (not at every idle moment after it).
 //
 // Check marks belong to the handlers: the toggle Qt makes on a checkable action before it
 // triggers is undone, so the handler sees the marks as they were and sets them itself.
@@ -38,10 +43,13 @@ public:
 
 private:
     void execute(QAction *action);
+    bool enabledByRule(QAction *action, const std::function<bool()> &rule);
 
     GeneralErrorReport &m_errors;
     QList<QAction *> m_actions;
     QHash<QString, QAction *> m_byName;
     QHash<QAction *, std::function<void()>> m_execute;
     QHash<QAction *, std::function<bool()>> m_update;
+    QSet<QAction *> m_failedRules; // reported already
+    bool m_updating = false;       // a report's own event loop goes idle too
 };

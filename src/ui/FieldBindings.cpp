@@ -4,6 +4,7 @@
 #include "data/Dataset.h"
 #include "lang/LanguageDispatcher.h"
 #include "lang/LanguageTables.h"
+#include "rtf/RtfLimits.h"
 #include "rtf/RtfReader.h"
 #include "rtf/RtfWriter.h"
 #include "ui/editors/FieldLink.h"
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -119,10 +121,36 @@ RichTextBinding::RichTextBinding(Dataset *dataset, const QString &fieldName, QTe
 void RichTextBinding::display(const QVariant &value)
 {
     m_edit->clear();
-    if (value.isNull())
+    if (value.isNull()) {
+        setShortened(false);
         return;
-    if (!RtfReader::read(rtfBytes(value), m_edit->document()).ok)
-        m_edit->setPlainText(value.toString());
+    }
+    const rtf::DisplayLimits bounds;
+    const RtfReadLimits limits{bounds.characters, bounds.paragraphs, bounds.longestWord};
+    RtfReadResult read = RtfReader::read(rtfBytes(value), m_edit->document(), limits);
+    if (!read.ok)
+        read = RtfReader::readPlainText(value.toString(), m_edit->document(), limits);
+    if (read.cut && m_cutNotice) {
+        QTextCursor end(m_edit->document());
+        end.movePosition(QTextCursor::End);
+        QTextCharFormat format;
+        format.setFontItalic(true);
+        format.setForeground(m_edit->palette().color(QPalette::PlaceholderText));
+        end.insertBlock(QTextBlockFormat(), format);
+        end.insertText(m_cutNotice(), format);
+    }
+    setShortened(read.cut || read.wordsBroken);
+}
+
+void RichTextBinding::setShortened(bool shortened)
+{
+    if (shortened && !m_edit->isReadOnly()) {
+        m_edit->setReadOnly(true);
+        m_madeReadOnly = true;
+    } else if (!shortened && m_madeReadOnly) {
+        m_edit->setReadOnly(false);
+        m_madeReadOnly = false;
+    }
 }
 
 void RichTextBinding::edited()

@@ -68,10 +68,17 @@ void bindPicture(Dataset *dataset, const QString &fieldName, PictureBox *box, Ge
 // The synopsis box: shows the stored RTF with its formatting (a damaged document shows what can
 // be recovered, a text that is not RTF at all is shown as it is) and stores what the user types
 // as the RTF our writer produces.
+//
+// A stored synopsis is laid out only as far as the display limits go (rtf/RtfLimits.h), so that
+// no document holds the window: the first part is shown with a notice that the rest is not,
+// and the box is then read-only, so that the shortened text is never stored over the whole.
 class RichTextBinding : public FieldBinding
 {
 public:
     RichTextBinding(Dataset *dataset, const QString &fieldName, QTextEdit *edit, GeneralErrorReport &errors);
+
+    // The notice shown after a shortened synopsis, asked for in the active language.
+    void setCutNotice(std::function<QString()> notice) { m_cutNotice = std::move(notice); }
 
 protected:
     void display(const QVariant &value) override;
@@ -79,9 +86,12 @@ protected:
 private:
     void edited();
     void store();
+    void setShortened(bool shortened);
 
     QTextEdit *m_edit;
     bool m_storePending = false;
+    bool m_madeReadOnly = false;
+    std::function<QString()> m_cutNotice;
 };
 
 // An edit box. Text fields are limited to the column's length; number fields take digits and a

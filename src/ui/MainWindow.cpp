@@ -308,15 +308,21 @@ bool MainWindow::FormCloseQuery()
     return true;
 }
 
-void MainWindow::FormDestroy()
+bool MainWindow::FormDestroy()
 {
     if (m_destroyed)
-        return;
+        return m_sealed;
     m_destroyed = true;
     ShutdownSteps steps;
     steps.saveSettings = [this] { SaveSettings(*this, settingsPath()); };
     steps.closeConnections = [this] { m_data.closeConnections(); };
-    runShutdown(uSettings::ProgramPaths::forFolder(m_programFolder), steps, m_notifier);
+    m_sealed = runShutdown(uSettings::ProgramPaths::forFolder(m_programFolder), steps, m_notifier).sealed;
+    return m_sealed;
+}
+
+bool MainWindow::endRun()
+{
+    return FormDestroy();
 }
 
 void MainWindow::changeEvent(QEvent *event)

@@ -50,6 +50,10 @@ public:
     MainWindow(DataModule &dataModule, const QString &programFolder, UserNotifier &notifier, QWidget *parent = nullptr);
     ~MainWindow() override;
 
+    // Ends the run now, as the window's destruction would (FormDestroy), once. Returns whether
+    // the work files were sealed; false means that they wait in the work folder for the next start.
+    bool endRun();
+
     // The window's parts, for those that work with it.
     ActionList *actionList() const { return m_actions; }
     SortCommands *sortCommands() const { return m_sort.get(); }
@@ -82,7 +86,7 @@ private:
     bool FormCloseQuery();
     // Ends the run: saves the settings, closes both databases, seals the work files back into the
     // program folder and removes the work folder. Runs once, when the window is destroyed.
-    void FormDestroy();
+    bool FormDestroy();
 
     // The show steps, run when the window is first shown.
     void FormShow();
@@ -131,6 +135,7 @@ private:
     std::unique_ptr<SortCommands> m_sort;
     bool m_shown = false;
     bool m_destroyed = false;
+    bool m_sealed = false;
     bool m_placedBySettings = false;
     RecordCommands *m_records = nullptr;
     AttachmentCommands *m_attachments = nullptr;

@@ -3,6 +3,9 @@
 
 #include "ui/MainWindow.h"
 
+#include "lang/LanguageDispatcher.h"
+#include "lang/LanguageTables.h"
+
 #include "data/DataModule.h"
 #include "ui/ActionList.h"
 #include "ui/art/Art.h"
@@ -406,7 +409,10 @@ void MainWindow::bindControls()
         new LineEditBinding(series, QLatin1String(field), edit, table, m_data.siLangDispatcher, errors);
     new LookupComboBinding(series, QStringLiteral("iFormato"), JvDBLFormatos, m_data.tblFormatos, QStringLiteral("ID"),
                            QStringLiteral("nome_formato"), errors);
-    new RichTextBinding(series, QStringLiteral("texto"), JvDBRichEdit, errors);
+    auto *synopsis = new RichTextBinding(series, QStringLiteral("texto"), JvDBRichEdit, errors);
+    synopsis->setCutNotice([this] {
+        return LanguageTables::safetyText(QStringLiteral("SynopsisCut"), m_data.siLangDispatcher->ActiveLanguage());
+    });
     bindPicture(series, QStringLiteral("imagem"), JvDBImage, errors);
     m_genres->bind(series);
     m_satisfaction->bind(series);

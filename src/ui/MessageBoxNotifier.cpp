@@ -1,9 +1,18 @@
 #include "ui/MessageBoxNotifier.h"
 
+#include "lang/MessageText.h"
 #include "ui/widgets/MessageDialogPrompter.h"
+
+#include <cstdio>
 
 void MessageBoxNotifier::notify(Icon icon, const QString &caption, const QString &text)
 {
+    if (!m_showsBoxes) {
+        const QString line = caption + QStringLiteral(": ") + messageLines(text) + QLatin1Char('\n');
+        std::fputs(line.toLocal8Bit().constData(), stderr);
+        std::fflush(stderr);
+        return;
+    }
     MessageRequest request;
     request.caption = caption;
     request.text = text;

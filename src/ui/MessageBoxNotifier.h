@@ -4,7 +4,9 @@
 
 class QWidget;
 
-// Shows each notice in the program's modal message box with an OK button.
+// Shows each notice in the program's modal message box with an OK button. A run that has been
+// asked to terminate shows no more boxes, since nobody may be there to answer them: its notices
+// go to the standard error output instead.
 class MessageBoxNotifier : public UserNotifier
 {
 public:
@@ -15,6 +17,9 @@ public:
 
     void notify(Icon icon, const QString &caption, const QString &text) override;
 
+    void setShowsBoxes(bool shows) { m_showsBoxes = shows; }
+
 private:
     QWidget *m_owner;
+    bool m_showsBoxes = true;
 };

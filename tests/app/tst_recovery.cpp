@@ -105,7 +105,9 @@ private slots:
         const QString text = notifier.notices[0].text;
         const QString kept = folder.filePath("series.mdb.damaged");
         QVERIFY2(text.contains("damaged") && text.contains(QDir::toNativeSeparators(kept)), qPrintable(text));
-        QCOMPARE(readFile(kept), damaged);
+        // Kept sealed: no plain catalogue data lies in the program folder.
+        QVERIFY(readFile(kept) != damaged);
+        QCOMPARE(unsealedBytes(kept, SeriesPassPhrase), damaged);
         QCOMPARE(readFile(paths.SeriesDllPath), sealed);
         QVERIFY(!QFileInfo::exists(paths.SeriesDllPath + ".bak"));
         QCOMPARE(seriesNames(paths.SeriesMdbPath).size(), 3); // unsealed afresh
@@ -122,9 +124,27 @@ private slots:
             RecordingNotifier notifier;
             QCOMPARE(Startup(folder.path(), notifier).prepare({}), std::nullopt);
             QVERIFY2(joinedTexts(notifier).contains(name), qPrintable(joinedTexts(notifier)));
-            QCOMPARE(readFile(folder.filePath(name)), notSettings);
+            QCOMPARE(unsealedBytes(folder.filePath(name), SettingsPassPhrase), notSettings);
         }
-        QCOMPARE(readFile(folder.filePath("DaZoveri.dat.damaged")), QByteArray("stale leftover DaZoveri.dat.damaged"));
+        QCOMPARE(unsealedBytes(folder.filePath("DaZoveri.dat.damaged"), SettingsPassPhrase),
+                 QByteArray("stale leftover DaZoveri.dat.damaged"));
+    }
+
+    // One limit for settings at every path: far too large after a crash as at a start, and what
+    // is kept aside is kept sealed.
+    void farTooLargeSettingsLeftAfterACrashAreKeptSealed()
+    {
+        TemporaryProgramFolder folder(1);
+        const ProgramPaths paths = ProgramPaths::forFolder(folder.path());
+        QVERIFY(startAndAbandon(folder.path()));
+        const QByteArray large = "[General]\r\nLang=3\r\n" + QByteArray(10 << 20, ';');
+        writeFile(paths.SettingsDatPath, large);
+        RecordingNotifier notifier;
+        QCOMPARE(Startup(folder.path(), notifier).prepare({}), std::nullopt);
+        QVERIFY2(joinedTexts(notifier).contains("far too large"), qPrintable(joinedTexts(notifier)));
+        const QString kept = folder.filePath("DaZoveri.dat.damaged");
+        QVERIFY(!readFile(kept).startsWith("[General]"));
+        QCOMPARE(unsealedBytes(kept, SettingsPassPhrase), large);
     }
 
     void aHotJournalIsRolledBackNotDeleted()
@@ -191,7 +211,8 @@ private slots:
         RecordingNotifier notifier;
         QCOMPARE(Startup(folder.path(), notifier).prepare({}), std::nullopt);
         QVERIFY(joinedTexts(notifier).contains("series.mdb-journal.damaged"));
-        QCOMPARE(readFile(folder.filePath("series.mdb-journal.damaged")), QByteArray("journal of a database that is gone"));
+        QCOMPARE(unsealedBytes(folder.filePath("series.mdb-journal.damaged"), SeriesPassPhrase),
+                 QByteArray("journal of a database that is gone"));
         QVERIFY(!QFileInfo::exists(paths.SeriesMdbPath + "-journal"));
         QCOMPARE(seriesNames(paths.SeriesMdbPath).size(), 2);
     }

@@ -1,5 +1,6 @@
 #include "app/ProfileText.h"
 #include "app/SettingsFile.h"
+#include "app/uSettings.h"
 #include "app/UserError.h"
 #include "app/WindowPlacement.h"
 #include "FakeSettingsWindow.h"
@@ -298,7 +299,8 @@ private slots:
             } catch (const UserError &error) {
                 QVERIFY2(error.message().contains(keptName), qPrintable(error.message()));
             }
-            QCOMPARE(readFile(m_programFolder.filePath(keptName)), damaged);
+            // Kept sealed: nothing plain is left in the program folder.
+            QCOMPARE(unsealedBytes(m_programFolder.filePath(keptName), uSettings::SettingsPassPhrase), damaged);
             QCOMPARE(window.checked(FakeSettingsWindow::Directions), QStringList{"AtAscendent"});
             QCOMPARE(window.checked(FakeSettingsWindow::Attributes), QStringList{"AtNumber"});
             QVERIFY(readFile(m_path).startsWith("[General]\r\nLang=1\r\nLeft=7\r\nTop=8\r\n"));

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <QMap>
+
 #include <sys/stat.h>
 
 using namespace uSettings;
@@ -143,6 +145,80 @@ private slots:
         QCOMPARE(Startup(folder.path(), notifier).prepare({}), std::optional<int>(1));
         QVERIFY(texts(notifier).last().contains("damaged"));
         QCOMPARE(readFile(paths.SeriesDllPath), damaged);
+    }
+
+    // A start that ends before the run leaves no plain data behind: what it had unsealed
+    // already (the settings, the genres) is removed with the work folder; the sealed files stay.
+    // Files that are not regular files (a FIFO would block the open for ever) are unreadable.
+    void aRefusedStartLeavesNoPlainFile_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("damaged series.dll") << "damaged series.dll" << "is damaged";
+        QTest::newRow("FIFO series.dll") << "FIFO series.dll" << "cannot be read: it is not a regular file";
+        QTest::newRow("FIFO forgen.dll") << "FIFO forgen.dll" << "cannot be read: it is not a regular file";
+        QTest::newRow("folder series.dll") << "folder series.dll" << "was not founded";
+    }
+
+    void aRefusedStartLeavesNoPlainFile()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, message);
+        TemporaryProgramFolder folder(2);
+        const ProgramPaths paths = ProgramPaths::forFolder(folder.path());
+        writeFile(folder.filePath("settings.plain"), "[General]\nLang=3\n");
+        CryptFile(folder.filePath("settings.plain"), paths.SettingsIniPath, SettingsPassPhrase, true);
+        QFile::remove(folder.filePath("settings.plain"));
+        const QString target = fault.endsWith("forgen.dll") ? paths.ForgenDllPath : paths.SeriesDllPath;
+        QVERIFY(QFile::remove(target));
+        if (fault.startsWith("FIFO"))
+            QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
+        else if (fault.startsWith("folder"))
+            QVERIFY(QDir().mkdir(target));
+        else
+            writeFile(target, QByteArray(4096, '\x5A'));
+        QMap<QString, QByteArray> sealed;
+        for (const QString &name : QDir(folder.path()).entryList(QDir::Files))
+            sealed.insert(name, readFile(folder.filePath(name)));
+
+        RecordingNotifier notifier;
+        QCOMPARE(Startup(folder.path(), notifier).prepare({}), std::optional<int>(Startup::Failed));
+        QVERIFY2(texts(notifier).last().contains(message), qPrintable(texts(notifier).last()));
+        QVERIFY(!QFileInfo::exists(paths.WorkFolder));
+        QMap<QString, QByteArray> after;
+        for (const QString &name : QDir(folder.path()).entryList(QDir::Files))
+            after.insert(name, readFile(folder.filePath(name)));
+        QCOMPARE(after, sealed);
+    }
+
+    // One limit for settings everywhere: a start does not take what the recovery after a crash
+    // would call damaged; the file is kept aside as it is (sealed) and the defaults are used.
+    void settingsFarTooLargeAreKeptAsideAtAStart()
+    {
+        TemporaryProgramFolder folder;
+        const ProgramPaths paths = ProgramPaths::forFolder(folder.path());
+        writeFile(folder.filePath("settings.plain"),
+                  "[General]\nLang=3\n" + QByteArray(LargestSettingsFile, ';') + "\n");
+        CryptFile(folder.filePath("settings.plain"), paths.SettingsIniPath, SettingsPassPhrase, true);
+        QFile::remove(folder.filePath("settings.plain"));
+        RecordingNotifier notifier;
+        QCOMPARE(Startup(folder.path(), notifier).prepare({}), std::nullopt);
+        QCOMPARE(notifier.notices.size(), 1);
+        QVERIFY2(notifier.notices[0].text.contains("far too large"), qPrintable(notifier.notices[0].text));
+        QCOMPARE(readFile(paths.SettingsIniPath + ".damaged"), readFile(paths.SettingsIniPath));
+        QVERIFY(!QFileInfo::exists(paths.SettingsDatPath));
+    }
+
+    void aSettingsFifoIsNotReadButKeptAsIs()
+    {
+        TemporaryProgramFolder folder;
+        const ProgramPaths paths = ProgramPaths::forFolder(folder.path());
+        QCOMPARE(::mkfifo(QFile::encodeName(paths.SettingsIniPath).constData(), 0600), 0);
+        RecordingNotifier notifier;
+        QCOMPARE(Startup(folder.path(), notifier).prepare({}), std::nullopt);
+        QCOMPARE(notifier.notices.size(), 1);
+        QVERIFY2(notifier.notices[0].text.contains("not a regular file"), qPrintable(notifier.notices[0].text));
+        QVERIFY(!QFileInfo::exists(paths.SettingsDatPath));
     }
 
     void damagedSettingsAreKeptAsideAndDefaultsUsed()

@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QTextStream>
 
+#include <unistd.h>
+
 // The command-line companion, called as the program calls it.
 class CliTest : public QObject
 {
@@ -110,6 +112,54 @@ private slots:
             QCOMPARE(run.exitCode(), 0);
             QCOMPARE(QString::fromLocal8Bit(run.readAllStandardError()), QString());
         }
+    }
+
+    // A command that reads one file and writes another must never write over what it reads,
+    // whatever name leads to it.
+    void refusesToWriteOverItsInput_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("link");
+        for (const char *command : {"seal", "unseal", "rtf-roundtrip"}) {
+            for (const char *link : {"same name", "symbolic link", "hard link", "dot path"})
+                QTest::newRow(qPrintable(QStringLiteral("%1 through a %2").arg(command, link))) << command << link;
+        }
+    }
+
+    void refusesToWriteOverItsInput()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, link);
+        QTemporaryDir folder;
+        const QString input = folder.filePath("input");
+        QByteArray content;
+        if (command == "rtf-roundtrip") {
+            content = "{\\rtf1\\ansi A synopsis.\\par}";
+        } else {
+            // A sealed settings file for unseal, a plain one for seal: both would be changed.
+            writeFile(folder.filePath("plain"), "[General]\nLang=2\n");
+            uSettings::CryptFile(folder.filePath("plain"), folder.filePath("sealed"), uSettings::SettingsPassPhrase, true);
+            content = readFile(folder.filePath(command == "seal" ? "plain" : "sealed"));
+        }
+        writeFile(input, content);
+        QString output = folder.filePath("output");
+        if (link == "same name")
+            output = input;
+        else if (link == "symbolic link")
+            QVERIFY(QFile::link(input, output));
+        else if (link == "hard link")
+            QVERIFY(::link(QFile::encodeName(input).constData(), QFile::encodeName(output).constData()) == 0);
+        else if (QDir(folder.path()).mkdir("sub"))
+            output = folder.path() + "/./sub/../input";
+
+        QStringList arguments{command};
+        if (command != "rtf-roundtrip")
+            arguments << "settings";
+        arguments << input << output;
+        const Result result = cli(arguments);
+        QCOMPARE(result.exitCode, 2);
+        QVERIFY2(result.err.contains("must be different files"), qPrintable(result.err));
+        QCOMPARE(readFile(input), content);
     }
 
     void demoNeverReplacesACatalogueUnlessForced()

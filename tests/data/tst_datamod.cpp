@@ -16,6 +16,46 @@ class DataModTest : public QObject
     Q_OBJECT
 
 private slots:
+    // A catalogue that lacks a table or a column the program needs is named at start, with
+    // what it lacks; a whole one is not.
+    void namesWhatACatalogueLacks_data()
+    {
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("lacking");
+        QTest::newRow("whole") << "series.mdb" << "" << "";
+        QTest::newRow("no texto") << "series.mdb" << "ALTER TABLE serie DROP COLUMN texto" << "'series.dll'|falta serie.texto.";
+        QTest::newRow("no imagem, no texto") << "series.mdb" << "ALTER TABLE serie DROP COLUMN imagem; ALTER TABLE serie DROP COLUMN texto"
+                                       << "serie.imagem, serie.texto";
+        QTest::newRow("no serie table") << "series.mdb" << "DROP TABLE serie" << "falta serie.";
+        QTest::newRow("no format name") << "forgen.mdb" << "ALTER TABLE formatos DROP COLUMN nome_formato"
+                                        << "'forgen.dll'|formatos.nome_formato";
+    }
+
+    void namesWhatACatalogueLacks()
+    {
+        QFETCH(QString, database);
+        QFETCH(QString, statement);
+        QFETCH(QString, lacking);
+        if (QStandardPaths::findExecutable("sqlite3").isEmpty())
+            QSKIP("no sqlite3 shell here");
+        TemporaryProgramFolder folder(2);
+        RecordingNotifier notifier;
+        Startup startup(folder.path(), notifier);
+        QCOMPARE(startup.prepare({}), std::nullopt);
+        for (const QString &part : statement.split("; ", Qt::SkipEmptyParts))
+            QCOMPARE(QProcess::execute("sqlite3", {folder.filePath("@/" + database), part}), 0);
+        DataModule dataModule(folder.path(), notifier);
+        const QString problem = dataModule.schemaProblem();
+        if (lacking.isEmpty()) {
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+            return;
+        }
+        for (const QString &part : lacking.split('|'))
+            QVERIFY2(problem.contains(part), qPrintable(problem));
+        QVERIFY(problem.contains("Este programa vai fechar."));
+    }
+
     void connectsWhateverDatabasesExist_data()
     {
         QTest::addColumn<QStringList>("removed");

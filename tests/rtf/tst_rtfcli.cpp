@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QTextStream>
 
+#include <sys/stat.h>
+
 class RtfCliTest : public QObject
 {
     Q_OBJECT
@@ -121,6 +123,13 @@ void RtfCliTest::errors_data()
     QTest::newRow("roundtrip of a file that is not RTF")
         << "rtf-roundtrip" << "picture.bmp" << QByteArray("BM\x10\0\0\0", 6) << "is not an RTF file";
     QTest::newRow("roundtrip of a missing file") << "rtf-roundtrip" << "missing.rtf" << QByteArray() << "cannot read";
+    // The writer's bounds are a synopsis's: a file too large to be one is refused before work.
+    QTest::newRow("roundtrip of 5 MB") << "rtf-roundtrip" << "large.rtf"
+                                       << "{\\rtf1\\ansi " + QByteArray(5 << 20, 'x') + "}" << "too large to be a synopsis";
+    QTest::newRow("roundtrip of 200,000 paragraphs")
+        << "rtf-roundtrip" << "paragraphs.rtf" << "{\\rtf1\\ansi " + QByteArray("\\par ").repeated(200'000) + "}"
+        << "too large to be a synopsis";
+    QTest::newRow("text of a FIFO") << "rtf-text" << "fifo" << QByteArray() << "not a regular file";
 }
 
 void RtfCliTest::errors()
@@ -129,7 +138,13 @@ void RtfCliTest::errors()
     QFETCH(QString, input);
     QFETCH(QByteArray, content);
     QFETCH(QString, message);
-    const QString path = input.startsWith(QLatin1String("missing")) ? m_dir.filePath(input) : write(input, content);
+    QString path = input.startsWith(QLatin1String("missing")) ? m_dir.filePath(input) : QString();
+    if (input == QLatin1String("fifo")) {
+        path = m_dir.filePath(input);
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (path.isEmpty()) {
+        path = write(input, content);
+    }
     QStringList arguments{path};
     if (command == QLatin1String("rtf-roundtrip"))
         arguments << m_dir.filePath(QStringLiteral("out.rtf"));

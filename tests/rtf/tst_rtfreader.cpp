@@ -47,6 +47,44 @@ class RtfReaderTest : public QObject
     Q_OBJECT
 
 private slots:
+    // The attack's worst synopses: reading within limits stops at the first one reached, so
+    // that laying out the result is quick; a normal synopsis is read whole.
+    void readsWithinLimits_data()
+    {
+        QTest::addColumn<QByteArray>("rtf");
+        QTest::addColumn<bool>("cut");
+        QTest::addColumn<bool>("wordsBroken");
+        QTest::newRow("normal") << QByteArray("{\\rtf1\\ansi Two short\\par paragraphs.\\par}") << false << false;
+        QTest::newRow("one 1 MB word") << "{\\rtf1\\ansi " + QByteArray(1 << 20, 'x') + "}" << true << true;
+        QTest::newRow("one 5 KB word") << "{\\rtf1\\ansi " + QByteArray(5000, 'x') + "}" << false << true;
+        QTest::newRow("5 million empty paragraphs") << "{\\rtf1\\ansi " + QByteArray("\\par ").repeated(5'000'000) + "}"
+                                                    << true << false;
+    }
+
+    void readsWithinLimits()
+    {
+        QFETCH(QByteArray, rtf);
+        QFETCH(bool, cut);
+        QFETCH(bool, wordsBroken);
+        const RtfReadLimits limits{100'000, 2'000, 1'000};
+        QTextDocument doc;
+        const RtfReadResult result = RtfReader::read(rtf, &doc, limits);
+        QVERIFY(result.ok);
+        QCOMPARE(result.cut, cut);
+        QCOMPARE(result.wordsBroken, wordsBroken);
+        QVERIFY(doc.blockCount() <= limits.paragraphs);
+        const QString text = doc.toPlainText();
+        QVERIFY(text.size() <= limits.characters + limits.characters / limits.longestWord);
+        // No run without a break opportunity is longer than the limit.
+        qsizetype run = 0;
+        for (const QChar c : text) {
+            run = c.isSpace() || c == QChar(0x200B) ? 0 : run + 1;
+            QVERIFY(run <= limits.longestWord);
+        }
+        if (!cut && !wordsBroken)
+            QCOMPARE(text, rtfToPlainText(rtf));
+    }
+
     void plainText_data();
     void plainText();
     void documentTextMatchesPlainText_data() { plainText_data(); }

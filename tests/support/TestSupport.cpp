@@ -59,3 +59,11 @@ bool writeAccessInstallation(const QString &folder, SealKeyStrength key, const Q
     }
     return true;
 }
+
+QByteArray unsealedBytes(const QString &sealed, const QString &passPhrase)
+{
+    QTemporaryDir scratch;
+    const QString plain = scratch.filePath(QStringLiteral("plain"));
+    uSettings::CryptFile(sealed, plain, passPhrase, false);
+    return readFile(plain);
+}

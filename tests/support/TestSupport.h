@@ -40,6 +40,8 @@ private:
 };
 
 QByteArray readFile(const QString &path);
+// The plain bytes of a sealed file (the 128-bit key), whatever they are.
+QByteArray unsealedBytes(const QString &sealed, const QString &passPhrase);
 void writeFile(const QString &path, const QByteArray &bytes);
 
 // The folder of shared test data beside the project, or empty when it is absent.

@@ -114,6 +114,49 @@ private slots:
         QVERIFY(!action(run, "ActionAddText")->isEnabled());
     }
 
+    // A synopsis too long to lay out quickly shows its first part and a notice; the box is then
+    // read-only, so that the shortened text is never stored, and the stored bytes stay as they are.
+    void aHugeSynopsisIsShownShortenedAndNeverRewritten_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<bool>("notice");
+        QTest::newRow("one 1 MB word") << "{\\rtf1\\ansi " + QByteArray(1 << 20, 'x') + "}" << true;
+        QTest::newRow("a million empty paragraphs") << "{\\rtf1\\ansi " + QByteArray("\\par ").repeated(1'000'000) + "}"
+                                                    << true;
+        QTest::newRow("a 5,000-letter word") << "{\\rtf1\\ansi " + QByteArray(5000, 'y') + "}" << false;
+        QTest::newRow("not RTF, 2 MB of text") << QByteArray(2 << 20, 'z') << true;
+    }
+
+    void aHugeSynopsisIsShownShortenedAndNeverRewritten()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(bool, notice);
+        WindowFixture run(2);
+        Dataset *series = run.series();
+        series->Edit();
+        series->FieldByName("texto").setAsString(QString::fromLatin1(stored));
+        series->Post();
+        series->First();
+        series->Next();
+        series->First();
+        auto *box = run.find<QTextEdit>("JvDBRichEdit");
+        QVERIFY(box->isReadOnly());
+        QVERIFY(box->document()->characterCount() < 110'000);
+        QCOMPARE(box->toPlainText().endsWith("The stored synopsis is unchanged.]")
+                     || box->toPlainText().endsWith("A sinopse guardada não foi alterada.]"),
+                 notice);
+        box->grab(); // laid out and painted
+        focus(box);
+        QTest::keyClicks(box, "typed");
+        QCoreApplication::processEvents();
+        QVERIFY(!series->isEditing());
+        QCOMPARE(series->FieldByName("texto").AsString().toLatin1(), stored);
+
+        // The next series, with an ordinary synopsis, can be edited again.
+        series->Next();
+        QVERIFY(!box->isReadOnly());
+    }
+
     void newSaveAndDeleteKeepTheCount()
     {
         WindowFixture run(2, 2);

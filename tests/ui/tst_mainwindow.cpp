@@ -3,6 +3,7 @@
 #include "lang/MessageIndex.h"
 #include "lang/StringHolder.h"
 #include "ui/ActionList.h"
+#include "ui/GeneralErrorReport.h"
 #include "ui/editors/CheckedComboBox.h"
 #include "ui/PictureBox.h"
 #include "ui/SeriesGrid.h"
@@ -69,6 +70,26 @@ class MainWindowTest : public QObject
     }
 
 private slots:
+    // An enabling rule runs from the event loop itself, outside any command: one that fails (a
+    // field the catalogue lacks) must not take the program with it. Its action stays disabled
+    // and the error is reported once, not at every idle moment.
+    void aFailingEnablingRuleIsReportedOnceAndDisablesItsAction()
+    {
+        RecordingNotifier notifier;
+        GeneralErrorReport errors(notifier, [] { return QStringLiteral("Quindrelo"); });
+        QObject owner;
+        ActionList list(errors, &owner);
+        QAction *action = list.add(QStringLiteral("ActionAddText"));
+        list.setExecute(action, [] {});
+        list.setUpdate(action, []() -> bool { throw DatasetError(QStringLiteral("qrySeries: field 'texto' not found.")); });
+        list.updateActions();
+        QTest::qWait(50); // idle moments run the rules again
+        list.updateActions();
+        QVERIFY(!action->isEnabled());
+        QCOMPARE(notifier.notices.size(), 1);
+        QCOMPARE(notifier.notices[0].text, QStringLiteral("qrySeries: field 'texto' not found."));
+    }
+
     // ---- layout ----
 
     void theClientAreaAndItsRegionsHaveTheirDesignedSizes()

@@ -1,15 +1,24 @@
+#include "app/Shutdown.h"
 #include "app/Startup.h"
 #include "app/uSettings.h"
 #include "data/DataModule.h"
 #include "data/Dataset.h"
+#include "platform/TerminationRequests.h"
 #include "ui/MainWindow.h"
+#include "ui/MessageBoxNotifier.h"
+#include "ui/TerminationResponse.h"
+#include "ui/widgets/MessageDialogPrompter.h"
 #include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
+#include <QTimer>
 
 #include <csignal>
 
@@ -92,14 +101,119 @@ private slots:
         return true;
     }
 
+    // SIGTERM (as a logout or a shutdown sends it) at any moment after the work folder exists:
+    // with the window up, while a start-up message waits for its OK, while the message about a
+    // catalogue that lacks a column waits. The run ends the normal way and the process exits;
+    // a seal that fails at that end exits with a status that says so, the data kept in "@".
+    void theProgramEndsItsRunWhenAskedToTerminate_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("window shown") << "window" << 0;
+        QTest::newRow("settings message open") << "no settings" << 0;
+        QTest::newRow("catalogue lacks a column, message open") << "no texto column" << 1;
+        QTest::newRow("catalogue lacks its table, message open") << "no serie table" << 1;
+        QTest::newRow("the end cannot seal") << "seal fails" << int(NotSealedExitCode);
+    }
+
     void theProgramEndsItsRunWhenAskedToTerminate()
     {
-        TemporaryProgramFolder folder(3);
-        if (!runProgram(folder))
+        QFETCH(QString, situation);
+        QFETCH(int, exitCode);
+        const QString program = QStringLiteral(QUINDRELO_PROGRAM_DIR "/quindrelo");
+        if (!QFileInfo(program).isExecutable())
             QSKIP("the program is not built");
+        TemporaryProgramFolder folder(3);
+        QVERIFY(QFile::copy(program, folder.filePath("quindrelo")));
+        QFile::setPermissions(folder.filePath("quindrelo"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         const ProgramPaths paths = ProgramPaths::forFolder(folder.path());
+        if (situation != "no settings") {
+            // The settings are there, so no warning box waits for an answer.
+            writeFile(folder.filePath("settings.plain"), "[General]\nLang=1\n");
+            CryptFile(folder.filePath("settings.plain"), paths.SettingsIniPath, SettingsPassPhrase, true);
+            QFile::remove(folder.filePath("settings.plain"));
+        }
+        if (situation.startsWith("no serie") || situation.startsWith("no texto")) {
+            const QString plain = folder.filePath("series.plain");
+            unsealRecognised(paths.SeriesDllPath, plain, SeriesPassPhrase, true);
+            const QString statement = situation.startsWith("no serie") ? "DROP TABLE serie" : "ALTER TABLE serie DROP COLUMN texto";
+            {
+                QSqlDatabase database = QSqlDatabase::addDatabase("QSQLITE", "damage");
+                database.setDatabaseName(plain);
+                QVERIFY(database.open());
+                QVERIFY(QSqlQuery(database).exec(statement));
+                database.close();
+            }
+            QSqlDatabase::removeDatabase("damage");
+            CryptFile(plain, paths.SeriesDllPath, SeriesPassPhrase, true);
+            QFile::remove(plain);
+        }
+        QMap<QString, QByteArray> sealed;
+        for (const QString &name : QDir(folder.path()).entryList({"*.dll", "*.ini"}, QDir::Files))
+            sealed.insert(name, readFile(folder.filePath(name)));
+
+        QProcess run;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.remove("QUINDRELO_UPDATE_URL");
+        run.setProcessEnvironment(environment);
+        run.start(folder.filePath("quindrelo"), {});
+        QVERIFY(run.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(paths.SeriesMdbPath) || QFileInfo::exists(paths.SettingsDatPath)
+                                     || (situation == "no settings" && QFileInfo::exists(paths.WorkFolder)),
+                                 10000);
+        QTest::qWait(1000); // let the window or the message come up
+        QCOMPARE(run.state(), QProcess::Running);
+        if (situation == "seal fails") {
+            // The sealed settings' name is taken by a folder: the end cannot seal them.
+            QVERIFY(QFile::remove(paths.SettingsIniPath));
+            QVERIFY(QDir().mkdir(paths.SettingsIniPath));
+        }
+        ::kill(run.processId(), SIGTERM);
+        QVERIFY2(run.waitForFinished(15000), qPrintable(situation));
+        QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(run.exitCode(), exitCode);
+        const QString errors = QString::fromLocal8Bit(run.readAllStandardError());
+        QVERIFY2(!errors.contains("terminate called"), qPrintable(errors));
+
+        if (situation == "seal fails") {
+            QVERIFY2(errors.contains("have not been lost"), qPrintable(errors));
+            QVERIFY(QFileInfo(paths.SeriesMdbPath).isFile());
+            QVERIFY(QDir(paths.SettingsIniPath).removeRecursively());
+            return;
+        }
+        QVERIFY(!QFileInfo::exists(paths.WorkFolder));
         const QString unsealed = folder.filePath("check.mdb");
         QCOMPARE(int(unsealRecognised(paths.SeriesDllPath, unsealed, SeriesPassPhrase, true).kind), int(PlainKind::SQLite));
+        if (exitCode != 0) {
+            // A catalogue that cannot be worked on is left exactly as it was.
+            QMap<QString, QByteArray> after;
+            for (const QString &name : QDir(folder.path()).entryList({"*.dll", "*.ini"}, QDir::Files))
+                after.insert(name, readFile(folder.filePath(name)));
+            QCOMPARE(after, sealed);
+        }
+    }
+
+    // A question open in the window when a termination request arrives gets no answer (as
+    // with Esc: a confirmation does nothing) and every event loop is left; later notices are
+    // not boxes, so that nothing more waits for a person. Last here: the request is remembered
+    // for the rest of the process.
+    void aQuestionOpenWhenTerminationIsAskedForGetsNoAnswer()
+    {
+        MessageBoxNotifier notifier;
+        TerminationRequests requests;
+        TerminationResponse response(requests, notifier);
+        QVERIFY(!response.requested());
+        QTimer::singleShot(300, [] { ::raise(SIGTERM); });
+        MessageRequest question;
+        question.caption = "Quindrelo";
+        question.text = "Delete the series?";
+        question.type = DialogType::Confirmation;
+        question.buttons = {MessageButton::Yes, MessageButton::No};
+        question.defaultIndex = 0;
+        QCOMPARE(MessageDialogPrompter(nullptr).prompt(question), MessageButton::None);
+        QVERIFY(response.requested());
+        notifier.notify(UserNotifier::Icon::Error, "Quindrelo", "Told on the standard error, not in a box.");
     }
 
     // An updater killed after putting one new file in place: the next start puts the previous

@@ -33,6 +33,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::abort();
     }
 
+    // Within limits (small ones, so that the fuzzer reaches them): never more than the limits
+    // allow, and the whole text when no limit was reached.
+    QTextDocument bounded;
+    const RtfReadLimits limits{500, 20, 40};
+    const RtfReadResult within = RtfReader::read(rtf, &bounded, limits);
+    const QString boundedText = rtfDocumentText(bounded);
+    if (!within.ok || bounded.blockCount() > limits.paragraphs
+        || bounded.characterCount() - 1 > limits.characters + limits.characters / limits.longestWord + limits.paragraphs) {
+        std::fprintf(stderr, "a read within limits went beyond them\n");
+        std::abort();
+    }
+    if (!within.cut && !within.wordsBroken && boundedText != text) {
+        std::fprintf(stderr, "a read within limits that reached none lost text\n");
+        std::abort();
+    }
+
     const QByteArray written = RtfWriter::write(doc);
     for (char c : written) {
         if (static_cast<unsigned char>(c) > 0x7F)

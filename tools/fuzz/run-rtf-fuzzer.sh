@@ -13,7 +13,7 @@ mkdir -p "$out/corpus"
 CXX=${CXX:-$(command -v clang++-14 || command -v clang++)}
 flags="-std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined"
 # shellcheck disable=SC2046
-$CXX $flags -Isrc/rtf $(pkg-config --cflags Qt6Gui) \
+$CXX $flags -Isrc $(pkg-config --cflags Qt6Gui) \
   src/rtf/RtfParser.cpp src/rtf/RtfCodePage.cpp src/rtf/RtfReader.cpp src/rtf/RtfWriter.cpp \
   tools/fuzz/rtf_reader_fuzzer.cpp $(pkg-config --libs Qt6Gui) -o "$out/rtf_reader_fuzzer"
 

@@ -5,7 +5,9 @@
 #include "lang/LanguageTables.h"
 #include "lang/MessageIndex.h"
 #include "lang/StringHolder.h"
+#include "platform/FileAccess.h"
 #include "rtf/RtfCodePage.h"
+#include "rtf/RtfLimits.h"
 #include "rtf/RtfReader.h"
 #include "rtf/RtfWriter.h"
 #include "ui/commands/RecordCommands.h"
@@ -103,11 +105,18 @@ bool AttachmentCommands::confirm(int question) const
            == MessageButton::Yes;
 }
 
+QString AttachmentCommands::synopsisTooLarge(const QString &path) const
+{
+    return LanguageTables::safetyText(QStringLiteral("SynopsisTooLarge"), m_messages.language())
+        .arg(shownName(path), QStringLiteral("%L1 MB").arg(rtf::LargestSynopsisFile >> 20),
+             QStringLiteral("%L1").arg(rtf::MostSynopsisParagraphs));
+}
+
 QByteArray AttachmentCommands::readBitmapFile(const QString &path) const
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw UserError(message(QStringLiteral("FileNotOpened")).arg(shownName(path), file.errorString()));
+    if (const QString reason = platform::openRegularFile(file); !reason.isEmpty())
+        throw UserError(message(QStringLiteral("FileNotOpened")).arg(shownName(path), reason));
     const QByteArray bytes = file.readAll();
     if (bytes.size() < BitmapHeadersSize || !bytes.startsWith("BM") || QImage::fromData(bytes, "BMP").isNull())
         throw UserError(message(QStringLiteral("NotABitmap")).arg(shownName(path)));
@@ -150,20 +159,27 @@ void AttachmentCommands::ActionAddTextExecute()
     if (path.isEmpty())
         return;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!platform::openRegularFile(file).isEmpty()) {
         // The row waits in the editing state for Save or Cancel, as with a file that vanished
         // while being read.
         m_series.Edit();
         throw UserError(m_messages.at(MessageIndex::FileInUse));
     }
+    if (file.size() > rtf::LargestSynopsisFile)
+        throw UserError(synopsisTooLarge(path));
     const QByteArray contents = file.readAll();
     QTextDocument document;
     if (contents.trimmed().startsWith("{\\rtf")) {
-        const RtfReadResult result = RtfReader::read(contents, &document);
+        // Read no further than a synopsis can go: millions of paragraphs would take minutes.
+        const RtfReadResult result = RtfReader::read(contents, &document, {0, rtf::MostSynopsisParagraphs, 0});
         if (!result.ok)
             throw UserError(message(QStringLiteral("NotASynopsis")).arg(shownName(path)) + QLatin1Char('\r') + result.error);
+        if (result.cut)
+            throw UserError(synopsisTooLarge(path));
     } else if (looksLikeText(contents)) {
         document.setPlainText(plainText(contents));
+        if (document.blockCount() > rtf::MostSynopsisParagraphs)
+            throw UserError(synopsisTooLarge(path));
     } else {
         throw UserError(message(QStringLiteral("NotASynopsis")).arg(shownName(path)));
     }

@@ -49,6 +49,8 @@ private:
     bool hasPicture() const;
     bool hasText() const;
     bool confirm(int question) const;
+    // Why a synopsis file is refused as too large, in the messages' language, with the limits.
+    QString synopsisTooLarge(const QString &path) const;
     void clearField(const QString &field);
 
     Dataset &m_series;

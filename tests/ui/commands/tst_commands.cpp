@@ -22,6 +22,8 @@
 #include <QTest>
 
 // The editing commands on a real catalogue, with scripted answers where a person would click.
+#include <sys/stat.h>
+
 class CommandsTest : public QObject
 {
     Q_OBJECT
@@ -328,6 +330,47 @@ private slots:
         }
         QCOMPARE(series().state(), Dataset::State::Browse);
         QVERIFY(series().FieldByName("texto").AsString().isEmpty());
+    }
+
+    // A file too large to be a synopsis is refused with the limits in the message, before it is
+    // read whole; the row is left as it was.
+    void aSynopsisTooLargeIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::newRow("5 MB") << "{\\rtf1\\ansi " + QByteArray(5 << 20, 'x') + "}";
+        QTest::newRow("200,000 paragraphs") << "{\\rtf1\\ansi " + QByteArray("\\par ").repeated(200'000) + "}";
+    }
+
+    void aSynopsisTooLargeIsRefused()
+    {
+        QFETCH(QByteArray, contents);
+        start(2);
+        m_files.answer(file("huge.rtf", contents));
+        try {
+            m_attachments->ActionAddTextExecute();
+            QFAIL("no error");
+        } catch (const UserError &error) {
+            QVERIFY2(error.message().contains("4 MB") && error.message().contains("100"), qPrintable(error.message()));
+        }
+        QCOMPARE(series().state(), Dataset::State::Browse);
+        QVERIFY(series().FieldByName("texto").AsString().isEmpty());
+    }
+
+    // A FIFO (or a device) under a picture's or synopsis's name would block the open for ever.
+    void aFileThatIsNotRegularIsUnreadable()
+    {
+        start(2);
+        const QString fifo = m_folder->filePath("fifo.bmp");
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        m_files.answer(fifo);
+        try {
+            m_attachments->ActionAddPictureExecute();
+            QFAIL("no error");
+        } catch (const UserError &error) {
+            QVERIFY2(error.message().contains("not a regular file"), qPrintable(error.message()));
+        }
+        m_files.answer(fifo);
+        QVERIFY_THROWS_EXCEPTION(UserError, m_attachments->ActionAddTextExecute());
     }
 
     void anUnreadableSynopsisLeavesTheRowEditingWithMessage13()
