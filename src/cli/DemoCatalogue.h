@@ -11,6 +11,8 @@ struct Options
     int series = 100;
     int pictures = 0;       // this many series get a picture and a synopsis
     int pictureSide = 148;  // a 148 x 148 24-bit BMP is about 64 KB
+    int minGenres = 0;      // each series gets minGenres to maxGenres different genres
+    int maxGenres = 3;
     quint32 seed = 20261212;
 };
 
