@@ -12,6 +12,8 @@ const TranslationTable &mainWindow();
 const TranslationTable &about();
 // The data module: data_module.tsv ("LMDStrList.Items").
 const TranslationTable &dataModule();
+// The language commands: languages.tsv (the questions, read by code, not applied to components).
+const TranslationTable &languages();
 
 // ":/lang/<file>", where the table files are embedded.
 QString resourcePath(const QString &file);
