@@ -21,7 +21,8 @@ while IFS=$'\t' read -r pt en; do
   id=$((id + 1))
   sql+=" update serie set genero = replace(genero, '$pt', '$en') where genero like '%$pt%';"
   sql+=" update vocabulary.generos set nome_genero = '$en' where ID = $id;"
-done < <(awk -F'\t' '$1 == "JvStrHolder" && match($2, /^Strings\[([0-9]+)\]$/, m) && m[1] >= 27 && m[1] <= 46 { print $3 "\t" $5 }' \
+done < <(awk -F'\t' '$1 == "JvStrHolder" && $2 ~ /^Strings\[[0-9]+\]$/ {
+                       i = substr($2, 9) + 0; if (i >= 27 && i <= 46) print $3 "\t" $5 }' \
            "$here/../../resources/lang/messages.tsv")
 sql+=" commit;"
 
