@@ -3,9 +3,7 @@
 #include "app/uSettings.h"
 #include "cli/DemoCatalogue.h"
 
-#ifdef QUINDRELO_HAVE_RTF
 #include "rtf/RtfCli.h"
-#endif
 
 #include <QFileInfo>
 #include <QTextStream>
@@ -32,9 +30,7 @@ QString usage()
         "      An existing series.dll is replaced only with --force.\n"
         "  init PROGRAM_FOLDER\n"
         "      Writes the first forgen.dll and an empty series.dll, each only when it is missing.\n");
-#ifdef QUINDRELO_HAVE_RTF
     text += rtfCliUsage();
-#endif
     text += QStringLiteral("  --help\n      Shows this text.\n");
     return text;
 }
@@ -145,10 +141,8 @@ int runCli(const QStringList &arguments, QTextStream &out, QTextStream &err)
             return demoCommand(rest, out, err);
         if (command == QLatin1String("init"))
             return initCommand(rest, out, err);
-#ifdef QUINDRELO_HAVE_RTF
         if (command.startsWith(QLatin1String("rtf-")))
             return runRtfCliCommand(command, rest, out, err);
-#endif
     } catch (const UserError &error) {
         err << "quindrelo-cli: " << error.message() << '\n';
         return Failure;

@@ -1,5 +1,6 @@
 #include "ui/MainWindow.h"
 
+#include "app/ErrorBoundary.h"
 #include "app/Shutdown.h"
 #include "app/UserNotifier.h"
 #include "app/uSettings.h"
@@ -376,9 +377,10 @@ void MainWindow::RewriteGenres(int oldLanguage)
                 series->Cancel();
         }
         GenreRewrite::run(*m_data.FDConnectionFG, *m_data.FDConnectionSeries, oldLanguage, language);
-    } catch (const UserError &error) {
+    } catch (...) {
+        // Whatever stopped it, nothing was stored: the switch goes back, the cause in its text.
         refillGenreList(oldLanguage);
-        throw LanguageSwitchAborted(error.message());
+        throw LanguageSwitchAborted(ErrorBoundary::currentErrorText());
     }
     for (Dataset *dataset : {m_data.tblGeneros, series}) {
         if (dataset->Active())
