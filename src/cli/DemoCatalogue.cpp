@@ -64,10 +64,10 @@ const QStringList &producers()
     return names;
 }
 
-QString genreText(QRandomGenerator &random)
+QString genreText(QRandomGenerator &random, const DemoCatalogue::Options &options)
 {
     const QStringList &genres = CatalogueSchema::portugueseGenreNames();
-    const int count = random.bounded(4); // 0 to 3 genres
+    const int count = options.minGenres + random.bounded(options.maxGenres - options.minGenres + 1);
     QStringList chosen;
     while (chosen.size() < count) {
         const QString genre = genres[random.bounded(static_cast<int>(genres.size()))];
@@ -168,7 +168,7 @@ void writeSeriesDatabase(const QString &path, const Options &options)
                                                   : QVariant(QStringLiteral("The %1 of %2").arg(
                                                         englishWords()[random.bounded(static_cast<int>(englishWords().size()))],
                                                         englishWords()[random.bounded(static_cast<int>(englishWords().size()))])));
-        query.addBindValue(genreText(random));
+        query.addBindValue(genreText(random, options));
         query.addBindValue(year);
         query.addBindValue(20 + 5 * random.bounded(10));
         query.addBindValue(1 + random.bounded(formatCount));

@@ -12,6 +12,8 @@ struct Options
     int pictures = 0;       // this many series get a picture and a synopsis
     int pictureSide = 148;  // a 148 x 148 24-bit BMP is about 64 KB
     int synopsisBytes = 0;  // 0: a short synopsis; more: further paragraphs up to about this size
+    int minGenres = 0;      // each series gets minGenres to maxGenres different genres
+    int maxGenres = 3;
     quint32 seed = 20261212;
 };
 

@@ -77,3 +77,9 @@ QString LanguageTables::safetyText(const QString &name, int language)
     const TranslationRow *row = safety().find(QStringLiteral("Safety"), name);
     return row ? row->text(language) : QString();
 }
+
+const TranslationTable &LanguageTables::languages()
+{
+    static const TranslationTable table = load({"languages.tsv"});
+    return table;
+}

@@ -31,6 +31,9 @@ const TranslationTable &safety();
 // One text of the safety table in language 1..6.
 QString safetyText(const QString &name, int language);
 
+// The language commands: languages.tsv (the questions, read by code, not applied to components).
+const TranslationTable &languages();
+
 // ":/lang/<file>", where the table files are embedded.
 QString resourcePath(const QString &file);
 

@@ -1,11 +1,14 @@
 #include "ui/MainWindow.h"
 
+#include "app/ErrorBoundary.h"
 #include "app/Shutdown.h"
 #include "app/UserNotifier.h"
 #include "app/uSettings.h"
 #include "app/WindowPlacement.h"
 #include "data/DataModule.h"
 #include "data/Dataset.h"
+#include "data/GenreRewrite.h"
+#include "data/GenreVocabulary.h"
 #include "lang/LanguageDispatcher.h"
 #include "lang/LanguageTables.h"
 #include "lang/MessageIndex.h"
@@ -20,6 +23,7 @@
 #include "ui/editors/GenreSelection.h"
 #include "ui/editors/SatisfactionLevel.h"
 #include "ui/GeneralErrorReport.h"
+#include "ui/LanguageCommands.h"
 #include "ui/PictureBox.h"
 #include "ui/SeriesGrid.h"
 #include "ui/SortCommands.h"
@@ -42,6 +46,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStyle>
 #include <QTextEdit>
@@ -138,6 +143,7 @@ MainWindow::MainWindow(DataModule &dataModule, const QString &programFolder, Use
     bindControls();
     createEditingCommands();
     createUpdateCommands();
+    createLanguageCommands();
     connect(m_data.qrySeries, &Dataset::stateChanged, this, &MainWindow::dsqrySeriesStateChange);
     connect(DBYear, &QLineEdit::textChanged, this, &MainWindow::DBYearChange);
     connect(JvDBGrid, &SeriesGrid::entered, this, &MainWindow::JvDBGridEnter);
@@ -239,6 +245,7 @@ void MainWindow::FormCreate()
     m_errors->run([this] { m_updates->DoUpdate(); });
     // The settings choose the language, the position and the sort order.
     m_errors->run([this] { m_placedBySettings = LoadSettings(*this, settingsPath()); });
+    m_errors->run([this] { bringGenresToActiveLanguage(); });
     const QScreen *primary = QGuiApplication::primaryScreen();
     if (!primary)
         return;
@@ -266,10 +273,7 @@ void MainWindow::FormShow()
     // A step that fails is reported and ends the steps; the window shows all the same.
     m_errors->run([this] {
         m_data.openDatasets();
-        QStringList genres;
-        for (int index = MessageIndex::FirstGenre; index <= MessageIndex::LastGenre; ++index)
-            genres << JvStrHolder->at(index);
-        m_genres->refill(genres);
+        refillGenreList(activeLanguage());
         m_sort->rebuildQuery();
         imgLCD->setPixmap(Art::picture(QStringLiteral("TV_LED"), QSize(96, 96), devicePixelRatioF()));
         showRecordCount();
@@ -284,10 +288,12 @@ void MainWindow::showRecordCount()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    if (FormCloseQuery())
+    if (FormCloseQuery()) {
         event->accept();
-    else
+        m_languages->endPause();
+    } else {
         event->ignore();
+    }
 }
 
 bool MainWindow::FormCloseQuery()
@@ -355,6 +361,79 @@ void MainWindow::ActionCloseExecute()
 void MainWindow::ActionAboutExecute()
 {
     AboutWindow::showModal(*m_data.siLangDispatcher, this);
+}
+
+// ---- languages ----
+
+void MainWindow::createLanguageCommands()
+{
+    LanguageCommands::Steps steps;
+    steps.rewriteGenres = [this](int oldLanguage) { RewriteGenres(oldLanguage); };
+    steps.cancelEdit = [this] { m_records->ActionCancelExecute(); };
+    steps.saveSettings = [this] { SaveSettings(*this, settingsPath()); };
+    m_languages = new LanguageCommands(*m_data.siLangDispatcher, *JvStrHolder, *LMDmsg, std::move(steps), this);
+    const std::pair<QAction *, int> commands[] = {
+        {ActPortuguese, LanguageDispatcher::Portuguese}, {ActDeutsch, LanguageDispatcher::German},
+        {ActEnglish, LanguageDispatcher::English},       {ActEspanol, LanguageDispatcher::Spanish},
+        {ActFrancais, LanguageDispatcher::French},       {ActItaliano, LanguageDispatcher::Italian},
+    };
+    LanguageCommands *languages = m_languages;
+    for (const auto &[action, language] : commands) {
+        m_actions->setExecute(action, [languages, language] { languages->switchTo(language); });
+        m_actions->setUpdate(action, [languages, language] { return languages->canSwitchTo(language); });
+    }
+}
+
+void MainWindow::refillGenreList(int language)
+{
+    m_genres->refill(GenreVocabulary::names(language));
+}
+
+void MainWindow::RewriteGenres(int oldLanguage)
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto normalCursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    const int language = activeLanguage();
+    refillGenreList(language);
+    const TranslationRow *copyright = LanguageTables::mainWindow().find(QStringLiteral("JvStatusBar"), QStringLiteral("Panels[3].Text"));
+    JvStatusBar->setPanelText(StatusBar::CopyrightPanel, QString());
+    if (copyright && !copyright->isEmpty(language))
+        JvStatusBar->setPanelText(StatusBar::CopyrightPanel, copyright->text(language));
+
+    Dataset *series = m_data.qrySeries;
+    try {
+        // As the re-read at the end would, but before the rewrite, so that a changed series is
+        // stored first and rewritten with the others.
+        if (series->isEditing()) {
+            if (series->Modified())
+                series->Post();
+            else
+                series->Cancel();
+        }
+        GenreRewrite::run(*m_data.FDConnectionFG, *m_data.FDConnectionSeries, oldLanguage, language);
+    } catch (...) {
+        // Whatever stopped it, nothing was stored: the switch goes back, the cause in its text.
+        refillGenreList(oldLanguage);
+        throw LanguageSwitchAborted(ErrorBoundary::currentErrorText());
+    }
+    for (Dataset *dataset : {m_data.tblGeneros, series}) {
+        if (dataset->Active())
+            dataset->Refresh();
+    }
+}
+
+void MainWindow::bringGenresToActiveLanguage()
+{
+    if (!m_data.FDConnectionFG->Connected() || !m_data.FDConnectionSeries->Connected())
+        return;
+    const std::optional<int> stored =
+        GenreRewrite::bringToLanguage(*m_data.FDConnectionFG, *m_data.FDConnectionSeries, activeLanguage());
+    if (stored)
+        return;
+    const TranslationRow *notice =
+        LanguageTables::languages().find(QStringLiteral("GenreVocabularyUnknown"), QStringLiteral("Caption"));
+    m_notifier.notify(UserNotifier::Icon::Warning, JvStrHolder->at(MessageIndex::Attention),
+                      notice ? notice->text(activeLanguage()) : QString());
 }
 
 // ---- events ----

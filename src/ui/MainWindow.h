@@ -14,6 +14,7 @@ class ComponentTexts;
 class DesktopAlert;
 class GeneralErrorReport;
 class GenreSelection;
+class LanguageCommands;
 class MessageBox;
 class RecordNavigator;
 class StatusBar;
@@ -62,6 +63,7 @@ public:
     Translator *translator() const { return siLang; }
     RecordCommands *recordCommands() const { return m_records; }
     UpdateCommands *updateCommands() const { return m_updates; }
+    LanguageCommands *languageCommands() const { return m_languages; }
     // Where the picture and synopsis commands ask for a file; not owned. Tests answer from a
     // script; nullptr restores the file dialog.
     void setFileChooser(FileChooser *chooser);
@@ -96,6 +98,14 @@ private:
     void ActionCloseExecute();
     // Shows a new About window, modally, centred over this window.
     void ActionAboutExecute();
+    void createLanguageCommands();
+    // After the switch to the active language: refills the genre list and the copyright panel,
+    // ends an edit as a re-read does, rewrites the stored genre names (one transaction) and
+    // re-reads the genres and the series with the current series kept.
+    void RewriteGenres(int oldLanguage);
+    // At start: the stored genre names follow the language the settings chose.
+    void bringGenresToActiveLanguage();
+    void refillGenreList(int language);
 
     // Event handlers. Each of the first three applies the stale-picture rule: when the current
     // series has no picture, the picture box is emptied.
@@ -140,6 +150,7 @@ private:
     RecordCommands *m_records = nullptr;
     AttachmentCommands *m_attachments = nullptr;
     UpdateCommands *m_updates = nullptr;
+    LanguageCommands *m_languages = nullptr;
     std::unique_ptr<FileChooser> m_fileDialog;
     FileChooser *m_fileChooser = nullptr;
 

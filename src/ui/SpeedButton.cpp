@@ -34,7 +34,7 @@ void SpeedButton::paintEvent(QPaintEvent *)
     const QIcon glyph = option.icon;
     option.text.clear();
     option.icon = QIcon();
-    option.features &= ~QStyleOptionToolButton::HasMenu; // the arrow is drawn below
+    option.features &= ~QStyleOptionToolButton::HasMenu; // the arrow is drawn beside the glyph
     painter.drawComplexControl(QStyle::CC_ToolButton, option);
 
     const bool enabled = isEnabled();
@@ -43,16 +43,15 @@ void SpeedButton::paintEvent(QPaintEvent *)
     const QRect glyphRect(QPoint((width() - GlyphSide) / 2, GlyphTop) + shift, QSize(GlyphSide, GlyphSide));
     glyph.paint(&painter, glyphRect, Qt::AlignCenter, enabled ? QIcon::Normal : QIcon::Disabled);
 
-    const int arrowRoom = menu() ? ArrowSide + 2 : 0;
-    const QRect textRect = QRect(2, glyphRect.bottom() + 3, width() - 4 - arrowRoom, height() - glyphRect.bottom() - 5)
-                               .translated(shift);
+    const QRect textRect = QRect(2, glyphRect.bottom() + 3, width() - 4, height() - glyphRect.bottom() - 5).translated(shift);
     painter.setPen(palette().color(enabled ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
     painter.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, caption);
 
     if (menu()) {
         QStyleOption arrow;
         arrow.initFrom(this);
-        arrow.rect = QRect(width() - ArrowSide - 3, (height() - ArrowSide) / 2, ArrowSide, ArrowSide).translated(shift);
+        // Level with the glyph, so that a long caption ("Reihenfolge") has the whole width below.
+        arrow.rect = QRect(width() - ArrowSide - 3, glyphRect.center().y() - ArrowSide / 2, ArrowSide, ArrowSide).translated(shift);
         painter.drawPrimitive(QStyle::PE_IndicatorArrowDown, arrow);
     }
 }

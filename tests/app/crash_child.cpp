@@ -5,6 +5,7 @@
 //   quindrelo-crash-child make FOLDER SERIES PICTURES
 //   quindrelo-crash-child run FOLDER CHANGES TAG [--hold]
 //   quindrelo-crash-child trial FOLDER CHANGES KILL-POINT TAG
+//   quindrelo-crash-child switch FOLDER LANGUAGE
 
 #include "app/Shutdown.h"
 #include "app/Startup.h"
@@ -12,6 +13,7 @@
 #include "cli/DemoCatalogue.h"
 #include "data/DataModule.h"
 #include "data/Dataset.h"
+#include "data/GenreRewrite.h"
 #include "CrashTrial.h"
 #include "FakeSettingsWindow.h"
 
@@ -43,7 +45,8 @@ int usage()
 {
     std::fputs("usage: quindrelo-crash-child make FOLDER SERIES PICTURES\n"
                "       quindrelo-crash-child run FOLDER CHANGES TAG [--hold]\n"
-               "       quindrelo-crash-child trial FOLDER CHANGES KILL-POINT TAG\n",
+               "       quindrelo-crash-child trial FOLDER CHANGES KILL-POINT TAG\n"
+               "       quindrelo-crash-child switch FOLDER LANGUAGE\n",
                stderr);
     return 64;
 }
@@ -100,6 +103,36 @@ int run(const QStringList &arguments)
     return ended ? 0 : 1;
 }
 
+// A language switch as the window makes it: the start brings the stored genre names into the
+// language of the settings, then the switch rewrites them into LANGUAGE and saves the settings.
+// Says "switching" before the rewrite and "switched" when the settings are saved.
+int switchLanguage(const QStringList &arguments)
+{
+    const QString folder = arguments[0];
+    const int language = arguments.value(1).toInt();
+    ErrorStreamNotifier notifier;
+    Startup startup(folder, notifier);
+    if (const std::optional<int> exitCode = startup.prepare({}))
+        return *exitCode;
+    DataModule data(folder, notifier);
+    FakeSettingsWindow window;
+    LoadSettings(window, startup.paths().SettingsDatPath);
+    GenreRewrite::bringToLanguage(*data.FDConnectionFG, *data.FDConnectionSeries, window.language);
+    data.openDatasets();
+    const int oldLanguage = window.language;
+    say("switching");
+    GenreRewrite::run(*data.FDConnectionFG, *data.FDConnectionSeries, oldLanguage, language);
+    window.language = language;
+    SaveSettings(window, startup.paths().SettingsDatPath);
+    data.qrySeries->Refresh();
+    say("switched");
+
+    ShutdownSteps steps;
+    steps.saveSettings = [&] { SaveSettings(window, startup.paths().SettingsDatPath); };
+    steps.closeConnections = [&] { data.closeConnections(); };
+    return runShutdown(startup.paths(), steps, notifier) ? 0 : 1;
+}
+
 int trial(const QStringList &arguments)
 {
     bool valid = false;
@@ -128,6 +161,8 @@ int main(int argc, char *argv[])
             return run(rest);
         if (command == QLatin1String("trial") && rest.size() == 4)
             return trial(rest);
+        if (command == QLatin1String("switch") && rest.size() == 2)
+            return switchLanguage(rest);
     } catch (const UserError &error) {
         std::fprintf(stderr, "%s\n", qPrintable(error.message()));
         return 1;

@@ -14,7 +14,8 @@ const QStringList SortCommandNames = {"AtFormato", "AtGenero", "AtNomeOriginal",
 
 } // namespace
 
-WindowFixture::WindowFixture(int series, int pictures, const QByteArray &settings, bool show)
+WindowFixture::WindowFixture(int series, int pictures, const QByteArray &settings, bool show,
+                             const std::function<void(const QString &folder)> &beforeStart)
     : folder(series, pictures)
 {
     if (!settings.isEmpty()) {
@@ -24,6 +25,8 @@ WindowFixture::WindowFixture(int series, int pictures, const QByteArray &setting
         uSettings::CryptFile(plain, paths.SettingsIniPath, uSettings::SettingsPassPhrase, true);
         QFile::remove(plain);
     }
+    if (beforeStart)
+        beforeStart(folder.path());
     startup = std::make_unique<Startup>(folder.path(), notifier);
     if (startup->prepare({}))
         return;

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class Dataset;
@@ -21,9 +22,9 @@ class WindowFixture
 {
 public:
     // settings: the plain settings file to seal in before the start ("[General]\nLang=3\n"),
-    // none when empty.
+    // none when empty. beforeStart runs on the program folder just before the start.
     explicit WindowFixture(int series = 0, int pictures = 0, const QByteArray &settings = defaultSettings(),
-                           bool show = true);
+                           bool show = true, const std::function<void(const QString &folder)> &beforeStart = {});
     ~WindowFixture();
 
     // A complete file as the program writes it: Portuguese, sorted by number, ascending.

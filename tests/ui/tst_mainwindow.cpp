@@ -270,7 +270,9 @@ private slots:
         WindowFixture run(5);
         const QStringList always = {"ActionClose", "AtNumber", "AtNomeSerie", "AtNomeOriginal", "AtGenero",
                                     "AtFormato", "AtYear", "AtProducer", "AtSeasons", "AtSatisfaction",
-                                    "AtAscendent", "AtDescendant", "ActionDelete", "ActionUpdates", "ActionAbout"};
+                                    "AtAscendent", "AtDescendant", "ActionDelete", "ActionUpdates", "ActionAbout",
+                                    // every language but the active one (Portuguese)
+                                    "ActDeutsch", "ActEnglish", "ActEspanol", "ActFrancais", "ActItaliano"};
         // The demo's first series has neither picture nor synopsis.
         const QStringList browsing = always + QStringList{"ActionNew", "ActionAddPicture", "ActionAddText"};
         const QStringList editing = always + QStringList{"ActionSave", "ActionCancel", "ActionAddPicture", "ActionAddText"};

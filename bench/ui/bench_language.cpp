@@ -1,0 +1,80 @@
+// A confirmed language switch on a large catalogue: 10,000 series with 1 to 5 genres each,
+// 2,000 of them with a 64 KB picture and a synopsis. One iteration is the command from the
+// answer Yes to the window showing the new texts: every window text, the genre list, the stored
+// genre names rewritten (one transaction over both files), the series re-read and the window
+// painted. The pause at the end of the command is left out. Iterations alternate between
+// Portuguese and English, so each one rewrites every stored name.
+//
+//   bench_language --write FOLDER   writes the sealed catalogue into FOLDER and ends
+//   QUINDRELO_BENCH_FOLDER=FOLDER bench_language [benchmark options]
+
+#include "BenchWindow.h"
+#include "cli/DemoCatalogue.h"
+#include "data/Dataset.h"
+#include "lang/LanguageDispatcher.h"
+#include "ui/ActionList.h"
+#include "ui/LanguageCommands.h"
+#include "ui/widgets/MessageBox.h"
+#include "ui/widgets/ScriptedPrompter.h"
+
+#include <QAction>
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+void genresEach(DemoCatalogue::Options &options)
+{
+    options.minGenres = 1;
+    options.maxGenres = 5;
+}
+
+QString programFolder()
+{
+    return benchProgramFolder(genresEach);
+}
+
+std::unique_ptr<BenchWindow> g_run;
+
+void BM_LanguageSwitch(benchmark::State &state)
+{
+    MainWindow &window = *g_run->window;
+    ScriptedPrompter prompter;
+    window.messageBox()->setPrompter(&prompter);
+    window.languageCommands()->setPauseMilliseconds(0);
+    LanguageDispatcher &dispatcher = *g_run->data->siLangDispatcher;
+    for (auto _ : state) {
+        const bool toEnglish = dispatcher.ActiveLanguage() != LanguageDispatcher::English;
+        window.actionList()->updateActions();
+        prompter.answer(MessageButton::Yes);
+        window.findChild<QAction *>(toEnglish ? "ActEnglish" : "ActPortuguese")->trigger();
+        QCoreApplication::processEvents(); // paints what changed, as the event loop would
+        if (dispatcher.ActiveLanguage() != (toEnglish ? LanguageDispatcher::English : LanguageDispatcher::Portuguese))
+            state.SkipWithError("the switch did not happen");
+    }
+    window.messageBox()->setPrompter(nullptr);
+    state.counters["rows"] = g_run->data->qrySeries->RecordCount();
+}
+
+} // namespace
+
+BENCHMARK(BM_LanguageSwitch)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", [](const std::vector<double> &times) { return *std::min_element(times.begin(), times.end()); });
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "--write") == 0) {
+        writeBenchCatalogue(QString::fromLocal8Bit(argv[2]), genresEach);
+        return 0;
+    }
+    return runWindowBenchmarks(argc, argv, g_run, programFolder);
+}
