@@ -8,7 +8,7 @@
 //   bench_language --write FOLDER   writes the sealed catalogue into FOLDER and ends
 //   QUINDRELO_BENCH_FOLDER=FOLDER bench_language [benchmark options]
 
-#include "BenchWindow.h"
+#include "WindowRun.h"
 #include "cli/DemoCatalogue.h"
 #include "data/Dataset.h"
 #include "lang/LanguageDispatcher.h"
@@ -29,18 +29,17 @@
 
 namespace {
 
-void genresEach(DemoCatalogue::Options &options)
+DemoCatalogue::Options catalogue()
 {
+    DemoCatalogue::Options options;
+    options.series = 10000;
+    options.pictures = 2000;
     options.minGenres = 1;
     options.maxGenres = 5;
+    return options;
 }
 
-QString programFolder()
-{
-    return benchProgramFolder(genresEach);
-}
-
-std::unique_ptr<BenchWindow> g_run;
+std::unique_ptr<WindowRun> g_run;
 
 void BM_LanguageSwitch(benchmark::State &state)
 {
@@ -70,11 +69,11 @@ BENCHMARK(BM_LanguageSwitch)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
     if (argc == 3 && std::strcmp(argv[1], "--write") == 0) {
-        writeBenchCatalogue(QString::fromLocal8Bit(argv[2]), genresEach);
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication application(argc, argv);
+        DemoCatalogue::writeSealedCatalogue(QString::fromLocal8Bit(argv[2]), catalogue(), false);
         return 0;
     }
-    return runWindowBenchmarks(argc, argv, g_run, programFolder);
+    return runWindowBenchmarks(argc, argv, catalogue(), g_run);
 }

@@ -68,28 +68,42 @@ private slots:
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList({"DaZoveri.ini", "forgen.dll", "series.dll"}));
     }
 
-    // Copies the built program into the folder with its settings sealed in (so that no warning
-    // box waits for an answer), starts it offscreen and ends it with SIGTERM once its window is
-    // up. False when the program is not built.
+    // Copies the built program into the folder, with its settings sealed in when asked (so that
+    // no warning box waits for an answer).
+    static void installProgram(const QString &program, const TemporaryProgramFolder &folder, bool withSettings)
+    {
+        QVERIFY(QFile::copy(program, folder.filePath("quindrelo")));
+        QFile::setPermissions(folder.filePath("quindrelo"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (!withSettings)
+            return;
+        const ProgramPaths paths = ProgramPaths::forFolder(folder.path());
+        writeFile(folder.filePath("settings.plain"), "[General]\nLang=1\n");
+        CryptFile(folder.filePath("settings.plain"), paths.SettingsIniPath, SettingsPassPhrase, true);
+        QFile::remove(folder.filePath("settings.plain"));
+    }
+
+    // Starts the copied program offscreen, with no update server.
+    static void startProgram(QProcess &run, const TemporaryProgramFolder &folder)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.remove("QUINDRELO_UPDATE_URL");
+        run.setProcessEnvironment(environment);
+        run.start(folder.filePath("quindrelo"), {});
+    }
+
+    // Installs the built program with its settings, starts it and ends it with SIGTERM once its
+    // window is up. False when the program is not built.
     static bool runProgram(const TemporaryProgramFolder &folder)
     {
         const QString program = QStringLiteral(QUINDRELO_PROGRAM_DIR "/quindrelo");
         if (!QFileInfo(program).isExecutable())
             return false;
         [&] {
-            QVERIFY(QFile::copy(program, folder.filePath("quindrelo")));
-            QFile::setPermissions(folder.filePath("quindrelo"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            installProgram(program, folder, true);
             const ProgramPaths paths = ProgramPaths::forFolder(folder.path());
-            writeFile(folder.filePath("settings.plain"), "[General]\nLang=1\n");
-            CryptFile(folder.filePath("settings.plain"), paths.SettingsIniPath, SettingsPassPhrase, true);
-            QFile::remove(folder.filePath("settings.plain"));
-
             QProcess run;
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert("QT_QPA_PLATFORM", "offscreen");
-            environment.remove("QUINDRELO_UPDATE_URL");
-            run.setProcessEnvironment(environment);
-            run.start(folder.filePath("quindrelo"), {});
+            startProgram(run, folder);
             QVERIFY(run.waitForStarted());
             QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(paths.SeriesMdbPath), 10000);
             QTest::qWait(500); // let the window come up
@@ -124,15 +138,10 @@ private slots:
         if (!QFileInfo(program).isExecutable())
             QSKIP("the program is not built");
         TemporaryProgramFolder folder(3);
-        QVERIFY(QFile::copy(program, folder.filePath("quindrelo")));
-        QFile::setPermissions(folder.filePath("quindrelo"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        installProgram(program, folder, situation != "no settings");
+        if (QTest::currentTestFailed())
+            return;
         const ProgramPaths paths = ProgramPaths::forFolder(folder.path());
-        if (situation != "no settings") {
-            // The settings are there, so no warning box waits for an answer.
-            writeFile(folder.filePath("settings.plain"), "[General]\nLang=1\n");
-            CryptFile(folder.filePath("settings.plain"), paths.SettingsIniPath, SettingsPassPhrase, true);
-            QFile::remove(folder.filePath("settings.plain"));
-        }
         if (situation.startsWith("no serie") || situation.startsWith("no texto")) {
             const QString plain = folder.filePath("series.plain");
             unsealRecognised(paths.SeriesDllPath, plain, SeriesPassPhrase, true);
@@ -153,11 +162,7 @@ private slots:
             sealed.insert(name, readFile(folder.filePath(name)));
 
         QProcess run;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        environment.remove("QUINDRELO_UPDATE_URL");
-        run.setProcessEnvironment(environment);
-        run.start(folder.filePath("quindrelo"), {});
+        startProgram(run, folder);
         QVERIFY(run.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(paths.SeriesMdbPath) || QFileInfo::exists(paths.SettingsDatPath)
                                      || (situation == "no settings" && QFileInfo::exists(paths.WorkFolder)),
