@@ -1,7 +1,5 @@
 #include "update/ProgramFiles.h"
 
-#include "app/ProgramLocation.h"
-
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
@@ -46,17 +44,6 @@ QString refusedProgramFileName(const QString &name)
             return QStringLiteral("'%1' holds the user's catalogue or settings").arg(name);
     }
     return {};
-}
-
-bool runsInstalled(const QString &executableFolder)
-{
-    if (ProgramLocation::forExecutable(executableFolder).isInstalled())
-        return true;
-    // Without its template beside it, an executable in a bin folder with no catalogue is still
-    // one that a package manager put there.
-    const QFileInfo folder(executableFolder);
-    return folder.fileName() == QLatin1String("bin")
-           && !QFileInfo::exists(QDir(executableFolder).filePath(QStringLiteral("forgen.dll")));
 }
 
 } // namespace update

@@ -21,9 +21,4 @@ inline const QString JournalFileName = QStringLiteral(".quindrelo-update.journal
 inline const QString NewSuffix = QStringLiteral(".update-new");
 inline const QString KeptSuffix = QStringLiteral(".update-old");
 
-// Whether the program runs installed by a package manager: its executable lies in <prefix>/bin
-// and no catalogue (forgen.dll) lies beside it. Such a program is updated by its package
-// manager, never in place.
-bool runsInstalled(const QString &executableFolder);
-
 } // namespace update

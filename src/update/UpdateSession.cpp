@@ -1,5 +1,6 @@
 #include "update/UpdateSession.h"
 
+#include "app/ProgramLocation.h"
 #include "update/DescriptionSignature.h"
 #include "update/HttpFetch.h"
 #include "update/ProgramFiles.h"
@@ -62,9 +63,9 @@ bool UpdateSession::startUpdater(qint64 programPid) const
 
 bool UpdateSession::runsInstalled() const
 {
-    // An installed program keeps its catalogue in the user's data folder, away from its executable:
-    // the executable's own folder tells.
-    return update::runsInstalled(QCoreApplication::applicationDirPath()) || update::runsInstalled(m_programFolder);
+    // An installed program keeps its catalogue in the user's data folder, away from its executable,
+    // and is updated by its package manager: the executable's own folder tells.
+    return ProgramLocation::forExecutable(QCoreApplication::applicationDirPath()).isInstalled();
 }
 
 } // namespace update
