@@ -1,7 +1,5 @@
 #include "update/ProgramFiles.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QStringList>
 
 namespace update {
