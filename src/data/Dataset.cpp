@@ -493,6 +493,15 @@ int Dataset::RecordCount() const
     return m_rows.size();
 }
 
+int Dataset::tableRowCount() const
+{
+    requireTable();
+    QSqlQuery query(database());
+    if (!query.exec(QStringLiteral("select count(*) from %1").arg(m_tableName)) || !query.next())
+        throw DatasetError(errorText(query));
+    return query.value(0).toInt();
+}
+
 // ---- moving ----
 
 void Dataset::setState(State state)

@@ -34,3 +34,9 @@ const TranslationTable &LanguageTables::dataModule()
     static const TranslationTable table = load({"data_module.tsv"});
     return table;
 }
+
+const TranslationTable &LanguageTables::catalogueTools()
+{
+    static const TranslationTable table = load({"catalogue_tools.tsv"});
+    return table;
+}

@@ -12,6 +12,9 @@ const TranslationTable &mainWindow();
 const TranslationTable &about();
 // The data module: data_module.tsv ("LMDStrList.Items").
 const TranslationTable &dataModule();
+// The main window's catalogue tools (quick filter, export, import): catalogue_tools.tsv, with
+// the texts the window composes as "CatalogueTexts.Strings".
+const TranslationTable &catalogueTools();
 
 // ":/lang/<file>", where the table files are embedded.
 QString resourcePath(const QString &file);

@@ -25,6 +25,7 @@
 #include "ui/texts/FontFaces.h"
 #include "ui/texts/Translator.h"
 #include "ui/widgets/DialogFileChooser.h"
+#include "ui/widgets/FilterBox.h"
 #include "ui/widgets/MessageBox.h"
 #include "ui/widgets/RecordNavigator.h"
 #include "ui/widgets/StatusBar.h"
@@ -41,6 +42,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -145,6 +147,16 @@ MainWindow::MainWindow(DataModule &dataModule, const QString &programFolder, Use
 
     siLang = new Translator(this, LanguageTables::mainWindow(), m_data.siLangDispatcher);
     siLang->setObjectName(QStringLiteral("siLang"));
+    m_catalogueTexts = new StringHolder(LanguageTables::catalogueTools(), QStringLiteral("CatalogueTexts.Strings"),
+                                        m_data.siLangDispatcher, this);
+    m_catalogueTranslator = new Translator(this, LanguageTables::catalogueTools(), m_data.siLangDispatcher);
+    m_catalogueTranslator->setObjectName(QStringLiteral("siLangCatalogueTools"));
+    connect(m_catalogueTexts, &StringHolder::stringsChanged, this, [this] { showRecordCount(); });
+    connect(edtFilter, &QLineEdit::textChanged, this, &MainWindow::applyFilter);
+    connect(new QShortcut(QKeySequence::Find, this), &QShortcut::activated, this, [this] {
+        edtFilter->setFocus(Qt::ShortcutFocusReason);
+        edtFilter->selectAll();
+    });
     shareFontWithPopups();
     fixClientArea();
     m_actions->updateActions();
@@ -255,7 +267,20 @@ void MainWindow::FormShow()
 
 void MainWindow::showRecordCount()
 {
-    lblCount->setText(QString::number(m_data.qrySeries->RecordCount()));
+    const Dataset *series = m_data.qrySeries;
+    if (!m_sort || !m_sort->isFiltered() || !series->Active()) {
+        lblCount->setText(QString::number(series->RecordCount()));
+        return;
+    }
+    m_errors->run([&] {
+        lblCount->setText(m_catalogueTexts->at(0).arg(series->RecordCount()).arg(series->tableRowCount()));
+    });
+}
+
+void MainWindow::applyFilter(const QString &words)
+{
+    m_errors->run([&] { m_sort->setFilter(words); });
+    showRecordCount();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

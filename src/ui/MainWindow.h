@@ -9,6 +9,7 @@
 class ActionList;
 class AttachmentCommands;
 class FileChooser;
+class FilterBox;
 class RecordCommands;
 class ComponentTexts;
 class DesktopAlert;
@@ -116,6 +117,8 @@ private:
     void FormCreate();
     void applyStalePictureRule();
     void showRecordCount();
+    // The quick filter: the series narrowed to the words typed, the count following.
+    void applyFilter(const QString &words);
     QString settingsPath() const;
 
     DataModule &m_data;
@@ -149,6 +152,7 @@ private:
     // Tool bar.
     SpeedButton *LMDsbOrderBy, *LMDsbOrder;
     RecordNavigator *LMDDBNavigator = nullptr;
+    FilterBox *edtFilter = nullptr;
 
     // Detail panel.
     QLabel *DBTextPK, *lblCount, *imgLCD;
@@ -168,4 +172,7 @@ private:
     DesktopAlert *JvDesktopAlert = nullptr;
     StringHolder *JvStrHolder = nullptr;
     Translator *siLang = nullptr;
+    // The catalogue tools' own texts (quick filter, export, import) and their translator.
+    StringHolder *m_catalogueTexts = nullptr;
+    Translator *m_catalogueTranslator = nullptr;
 };

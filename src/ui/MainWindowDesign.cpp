@@ -20,6 +20,7 @@
 #include "ui/SeriesTableModel.h"
 #include "ui/SpeedButton.h"
 #include "ui/texts/FontFaces.h"
+#include "ui/widgets/FilterBox.h"
 #include "ui/widgets/MessageBox.h"
 #include "ui/widgets/RecordNavigator.h"
 #include "ui/widgets/StatusBar.h"
@@ -50,6 +51,8 @@ constexpr int GridHeight = 97;
 constexpr QSize ButtonSize(60, 56);
 constexpr QSize DropDownSize(67, 56);
 constexpr int ButtonGap = 3;
+// The quick filter, at the right end of the tool bar.
+constexpr int FilterWidth = 150;
 
 // Detail panel: labels end at 212, controls start at 215, rows 41 pixels apart.
 constexpr int LabelRight = 212;
@@ -274,6 +277,9 @@ QWidget *MainWindow::createToolBar(QWidget *client)
         *member = button;
     }
     row->addStretch();
+    edtFilter = named(new FilterBox(pnlTop), "edtFilter");
+    edtFilter->setFixedWidth(FilterWidth);
+    row->addWidget(edtFilter, 0, Qt::AlignVCenter);
     return pnlTop;
 }
 
@@ -293,7 +299,7 @@ QWidget *MainWindow::createDetailPanel(QWidget *client)
     lblTotal->setGeometry(ControlLeft + 80, rowTop(Number), 50, RowHeight);
     lblTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblCount = named(new QLabel(pnlLeft), "lblCount");
-    lblCount->setGeometry(ControlLeft + 134, rowTop(Number), 80, RowHeight);
+    lblCount->setGeometry(ControlLeft + 134, rowTop(Number), 150, RowHeight); // room for "12 of 10000"
     for (QLabel *label : {DBTextPK, lblCount}) {
         setTextColour(label, Blue);
         QFont bold = label->font();
