@@ -1,6 +1,7 @@
 #include "cli/CliCommands.h"
 
 #include "app/uSettings.h"
+#include "cli/CatalogueCliCommands.h"
 #include "cli/DemoCatalogue.h"
 
 #ifdef QUINDRELO_HAVE_RTF
@@ -32,6 +33,7 @@ QString usage()
         "      An existing series.dll is replaced only with --force.\n"
         "  init PROGRAM_FOLDER\n"
         "      Writes the first forgen.dll and an empty series.dll, each only when it is missing.\n");
+    text += catalogueCliUsage();
 #ifdef QUINDRELO_HAVE_RTF
     text += rtfCliUsage();
 #endif
@@ -145,6 +147,8 @@ int runCli(const QStringList &arguments, QTextStream &out, QTextStream &err)
             return demoCommand(rest, out, err);
         if (command == QLatin1String("init"))
             return initCommand(rest, out, err);
+        if (const std::optional<int> exitCode = runCatalogueCliCommand(command, rest, out, err))
+            return *exitCode;
 #ifdef QUINDRELO_HAVE_RTF
         if (command.startsWith(QLatin1String("rtf-")))
             return runRtfCliCommand(command, rest, out, err);
