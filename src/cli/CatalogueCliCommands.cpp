@@ -2,8 +2,17 @@
 
 #include "app/CatalogueBackups.h"
 #include "app/uSettings.h"
+#include "data/CatalogueExport.h"
+#include "data/DatabaseConnection.h"
+
+#ifdef QUINDRELO_HAVE_RTF
+#include "rtf/RtfReader.h"
+#endif
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 namespace {
@@ -36,11 +45,85 @@ int restoreCommand(const QStringList &args, QTextStream &out, QTextStream &err)
     return Success;
 }
 
+// The plain databases of a program folder's sealed catalogue, unsealed into a scratch folder for
+// as long as the object lives.
+class UnsealedCatalogue
+{
+public:
+    explicit UnsealedCatalogue(const QString &programFolder)
+        : m_series(QStringLiteral("export:series"))
+        , m_forgen(QStringLiteral("export:forgen"))
+    {
+        if (!m_scratch.isValid())
+            throw UserError(QStringLiteral("No scratch folder can be made."));
+        const uSettings::ProgramPaths paths = uSettings::ProgramPaths::forFolder(programFolder);
+        const std::pair<DatabaseConnection *, uSettings::PairId> files[] = {
+            {&m_series, uSettings::PairId::Series}, {&m_forgen, uSettings::PairId::Forgen}};
+        for (const auto &[connection, id] : files) {
+            const uSettings::SealedPair pair = uSettings::pair(paths, id);
+            const QString plain = QDir(m_scratch.path()).filePath(QFileInfo(pair.plain).fileName());
+            uSettings::unsealRecognised(pair.sealed, plain, pair.passPhrase, true);
+            connection->open(plain);
+        }
+    }
+
+private:
+    QTemporaryDir m_scratch; // first made, last removed
+
+public:
+    DatabaseConnection m_series;
+    DatabaseConnection m_forgen;
+};
+
+int exportCommand(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    if (args.size() < 3 || args[0].startsWith(QLatin1String("--")) || args[1].startsWith(QLatin1String("--"))) {
+        err << "quindrelo-cli: export takes a program folder, a target file and --csv or --json.\n";
+        return BadUsage;
+    }
+    CatalogueExport::Options options;
+    int formats = 0;
+    for (const QString &option : args.mid(2)) {
+        if (option == QLatin1String("--csv") || option == QLatin1String("--json")) {
+            options.format = option == QLatin1String("--csv") ? CatalogueExport::Format::Csv : CatalogueExport::Format::Json;
+            ++formats;
+        } else if (option == QLatin1String("--bom")) {
+            options.byteOrderMark = true;
+        } else if (option == QLatin1String("--pictures")) {
+            options.pictures = true;
+        } else if (option == QLatin1String("--synopses")) {
+            options.synopses = true;
+        } else {
+            err << "quindrelo-cli: unknown option '" << option << "'.\n";
+            return BadUsage;
+        }
+    }
+    if (formats != 1) {
+        err << "quindrelo-cli: export takes one of --csv and --json.\n";
+        return BadUsage;
+    }
+#ifdef QUINDRELO_HAVE_RTF
+    options.synopsisText = [](const QByteArray &rtf) { return rtfToPlainText(rtf); };
+#endif
+    int written = 0;
+    {
+        UnsealedCatalogue catalogue(args[0]);
+        written = CatalogueExport::write(catalogue.m_series.database(), catalogue.m_forgen.database(), args[1], options);
+        catalogue.m_series.close();
+        catalogue.m_forgen.close();
+    }
+    out << "Exported " << written << " series to " << args[1] << ".\n";
+    return Success;
+}
+
 } // namespace
 
 QString catalogueCliUsage()
 {
-    return QStringLiteral("  backups PROGRAM_FOLDER\n"
+    return QStringLiteral("  export PROGRAM_FOLDER OUT (--csv|--json) [--bom] [--pictures] [--synopses]\n"
+                          "      Writes every series of the sealed catalogue to OUT: CSV (RFC 4180, UTF-8; --bom for\n"
+                          "      spreadsheets) or JSON. Pictures and synopses go beside OUT as <PK>.bmp and <PK>.rtf.\n"
+                          "  backups PROGRAM_FOLDER\n"
                           "      Lists the backups of the catalogue, newest first.\n"
                           "  restore PROGRAM_FOLDER BACKUP\n"
                           "      Puts a backup back as the catalogue (not while the program runs); the catalogue\n"
@@ -54,5 +137,7 @@ std::optional<int> runCatalogueCliCommand(const QString &command, const QStringL
         return backupsCommand(args, out, err);
     if (command == QLatin1String("restore"))
         return restoreCommand(args, out, err);
+    if (command == QLatin1String("export"))
+        return exportCommand(args, out, err);
     return std::nullopt;
 }
