@@ -14,6 +14,7 @@
 #include "ui/art/Art.h"
 #include "ui/commands/AttachmentCommands.h"
 #include "ui/commands/RecordCommands.h"
+#include "ui/commands/TransferCommands.h"
 #include "ui/ComponentTexts.h"
 #include "ui/editors/DesktopAlert.h"
 #include "ui/editors/GenreSelection.h"
@@ -152,6 +153,8 @@ MainWindow::MainWindow(DataModule &dataModule, const QString &programFolder, Use
     m_catalogueTranslator = new Translator(this, LanguageTables::catalogueTools(), m_data.siLangDispatcher);
     m_catalogueTranslator->setObjectName(QStringLiteral("siLangCatalogueTools"));
     connect(m_catalogueTexts, &StringHolder::stringsChanged, this, [this] { showRecordCount(); });
+    m_transfers = new TransferCommands(m_data, *m_catalogueTexts, *LMDmsg, *m_fileChooser, this);
+    m_actions->setExecute(ActionExport, [this] { m_transfers->ActionExportExecute(); });
     connect(edtFilter, &QLineEdit::textChanged, this, &MainWindow::applyFilter);
     connect(new QShortcut(QKeySequence::Find, this), &QShortcut::activated, this, [this] {
         edtFilter->setFocus(Qt::ShortcutFocusReason);
@@ -214,6 +217,7 @@ void MainWindow::setFileChooser(FileChooser *chooser)
 {
     m_fileChooser = chooser ? chooser : m_fileDialog.get();
     m_attachments->setFileChooser(*m_fileChooser);
+    m_transfers->setFileChooser(*m_fileChooser);
 }
 
 // ---- creation, showing, closing ----

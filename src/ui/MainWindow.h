@@ -7,6 +7,7 @@
 #include <memory>
 
 class ActionList;
+class TransferCommands;
 class AttachmentCommands;
 class FileChooser;
 class FilterBox;
@@ -132,6 +133,7 @@ private:
     bool m_placedBySettings = false;
     RecordCommands *m_records = nullptr;
     AttachmentCommands *m_attachments = nullptr;
+    TransferCommands *m_transfers = nullptr;
     std::unique_ptr<FileChooser> m_fileDialog;
     FileChooser *m_fileChooser = nullptr;
 
@@ -144,6 +146,7 @@ private:
     QAction *AtAscendent, *AtDescendant;
     QAction *ActPortuguese, *ActDeutsch, *ActEnglish, *ActEspanol, *ActFrancais, *ActItaliano;
     QAction *ActionUpdates, *ActionAbout;
+    QAction *ActionExport;
 
     // Menus.
     QMenu *ficheiro1, *edit1, *ver1, *orderby1, *ordem1, *idioma1, *ajuda1;

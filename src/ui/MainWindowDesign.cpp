@@ -138,6 +138,7 @@ void MainWindow::createActions()
     ActItaliano = list.add(QStringLiteral("ActItaliano"));
     ActionUpdates = list.add(QStringLiteral("ActionUpdates"));
     ActionAbout = list.add(QStringLiteral("ActionAbout"));
+    ActionExport = list.add(QStringLiteral("ActionExport"));
 
     // The tool-bar glyphs; in the menus only the flags and the exit arrow show.
     const std::pair<QAction *, Art::Glyph> glyphs[] = {
@@ -187,6 +188,8 @@ void MainWindow::createMenus()
     ficheiro1->addAction(ActionCancel);
     ficheiro1->addSeparator();
     ficheiro1->addAction(ActionDelete);
+    ficheiro1->addSeparator();
+    ficheiro1->addAction(ActionExport);
     ficheiro1->addSeparator();
     ficheiro1->addAction(ActionClose);
 
