@@ -3,6 +3,8 @@
 #include "app/CatalogueBackups.h"
 #include "app/uSettings.h"
 #include "data/CatalogueExport.h"
+#include "data/CatalogueImport.h"
+#include "platform/FolderLock.h"
 #include "data/DatabaseConnection.h"
 
 #ifdef QUINDRELO_HAVE_RTF
@@ -11,6 +13,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -18,6 +21,7 @@
 namespace {
 
 constexpr int Success = 0;
+constexpr int Failure = 1;
 constexpr int BadUsage = 2;
 
 int backupsCommand(const QStringList &args, QTextStream &out, QTextStream &err)
@@ -116,6 +120,56 @@ int exportCommand(const QStringList &args, QTextStream &out, QTextStream &err)
     return Success;
 }
 
+int importCommand(const QString &command, const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    if (args.size() < 2 || args[0].startsWith(QLatin1String("--")) || args[1].startsWith(QLatin1String("--"))) {
+        err << "quindrelo-cli: " << command << " takes a program folder and a file.\n";
+        return BadUsage;
+    }
+    CatalogueImport::Options options;
+    options.format = command == QLatin1String("import-json") ? CatalogueImport::Format::Json : CatalogueImport::Format::Csv;
+    for (const QString &option : args.mid(2)) {
+        if (option == QLatin1String("--skip-bad-rows")) {
+            options.skipBadRows = true;
+        } else if (option == QLatin1String("--replace")) {
+            options.replaceExisting = true;
+        } else {
+            err << "quindrelo-cli: unknown option '" << option << "'.\n";
+            return BadUsage;
+        }
+    }
+    QFile file(args[1]);
+    if (!file.open(QIODevice::ReadOnly))
+        throw UserError(QStringLiteral("The file '%1' cannot be read: %2.").arg(args[1], file.errorString()));
+    const QByteArray data = file.readAll();
+    const uSettings::ProgramPaths paths = uSettings::ProgramPaths::forFolder(args[0]);
+    platform::FolderLock lock(paths.ProgramPath);
+    if (lock.state() == platform::FolderLock::State::Taken)
+        throw UserError(QStringLiteral("The program is running on '%1': end it before importing.").arg(args[0]));
+    CatalogueImport::Report report;
+    QString plainSeries;
+    {
+        UnsealedCatalogue catalogue(args[0]);
+        report = CatalogueImport::import(catalogue.m_series.database(), catalogue.m_forgen.database(), data, options);
+        plainSeries = catalogue.m_series.path();
+        catalogue.m_series.close();
+        catalogue.m_forgen.close();
+        if (report.written)
+            uSettings::CryptFile(plainSeries, paths.SeriesDllPath, uSettings::SeriesPassPhrase, true);
+    }
+    for (const QString &refusal : std::as_const(report.refused))
+        err << "refused " << refusal << '\n';
+    if (!report.written) {
+        err << "quindrelo-cli: nothing was imported; --skip-bad-rows adds the other rows.\n";
+        return Failure;
+    }
+    out << "Imported " << report.added << " series";
+    if (!report.refused.isEmpty())
+        out << ", refused " << report.refused.size();
+    out << ".\n";
+    return Success;
+}
+
 } // namespace
 
 QString catalogueCliUsage()
@@ -123,6 +177,9 @@ QString catalogueCliUsage()
     return QStringLiteral("  export PROGRAM_FOLDER OUT (--csv|--json) [--bom] [--pictures] [--synopses]\n"
                           "      Writes every series of the sealed catalogue to OUT: CSV (RFC 4180, UTF-8; --bom for\n"
                           "      spreadsheets) or JSON. Pictures and synopses go beside OUT as <PK>.bmp and <PK>.rtf.\n"
+                          "  import-csv|import-json PROGRAM_FOLDER FILE [--skip-bad-rows] [--replace]\n"
+                          "      Adds the series of an exported file, every value checked; one bad row adds nothing\n"
+                          "      unless --skip-bad-rows. A series whose number exists is replaced only with --replace.\n"
                           "  backups PROGRAM_FOLDER\n"
                           "      Lists the backups of the catalogue, newest first.\n"
                           "  restore PROGRAM_FOLDER BACKUP\n"
@@ -139,5 +196,7 @@ std::optional<int> runCatalogueCliCommand(const QString &command, const QStringL
         return restoreCommand(args, out, err);
     if (command == QLatin1String("export"))
         return exportCommand(args, out, err);
+    if (command == QLatin1String("import-csv") || command == QLatin1String("import-json"))
+        return importCommand(command, args, out, err);
     return std::nullopt;
 }

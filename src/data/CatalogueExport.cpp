@@ -43,6 +43,11 @@ QString besideTarget(const QString &target, const QString &name)
 
 } // namespace
 
+const QStringList &storedColumns()
+{
+    return StoredColumns;
+}
+
 QStringList columns(const Options &options)
 {
     QStringList names = StoredColumns;

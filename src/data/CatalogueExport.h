@@ -30,6 +30,8 @@ struct Options
     std::function<QString(const QByteArray &)> synopsisText;
 };
 
+// The stored columns of a series that are written and read back, in table order.
+const QStringList &storedColumns();
 // The columns written, in order.
 QStringList columns(const Options &options);
 
