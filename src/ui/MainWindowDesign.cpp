@@ -51,7 +51,7 @@ constexpr int GridHeight = 97;
 constexpr QSize ButtonSize(60, 56);
 constexpr QSize DropDownSize(67, 56);
 constexpr int ButtonGap = 3;
-// The quick filter, at the right end of the tool bar.
+// The quick filter's search box, at the right end of the menu bar.
 constexpr int FilterWidth = 150;
 
 // Detail panel: labels end at 212, controls start at 215, rows 41 pixels apart.
@@ -280,9 +280,11 @@ QWidget *MainWindow::createToolBar(QWidget *client)
         *member = button;
     }
     row->addStretch();
-    edtFilter = named(new FilterBox(pnlTop), "edtFilter");
+    // The tool bar's buttons fill its width: the search box sits at the right end of the menu bar
+    // above it, so the tool bar keeps its designed layout.
+    edtFilter = named(new FilterBox(menuBar()), "edtFilter");
     edtFilter->setFixedWidth(FilterWidth);
-    row->addWidget(edtFilter, 0, Qt::AlignVCenter);
+    menuBar()->setCornerWidget(edtFilter, Qt::TopRightCorner);
     return pnlTop;
 }
 
