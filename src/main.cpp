@@ -3,21 +3,22 @@
 #include "app/Startup.h"
 #include "data/DataModule.h"
 #include "platform/TerminationRequests.h"
+#include "ui/Application.h"
 #include "ui/MainWindow.h"
 #include "ui/MessageBoxNotifier.h"
-
-#include <QApplication>
 
 #include <memory>
 
 int main(int argc, char *argv[])
 {
-    QApplication application(argc, argv);
+    // The notifier outlives the application object, which reports through it to the end.
+    MessageBoxNotifier notifier;
+    Application application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quindrelo"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quindrelo"));
 
     const QString programFolder = QCoreApplication::applicationDirPath();
-    MessageBoxNotifier notifier;
+    application.setNotifier(&notifier);
     Startup startup(programFolder, notifier);
     if (const std::optional<int> exitCode = startup.prepare(QCoreApplication::arguments().mid(1)))
         return *exitCode;

@@ -7,9 +7,7 @@
 #include "platform/FolderLock.h"
 #include "data/DatabaseConnection.h"
 
-#ifdef QUINDRELO_HAVE_RTF
 #include "rtf/RtfReader.h"
-#endif
 
 #include <QDateTime>
 #include <QDir>
@@ -106,9 +104,7 @@ int exportCommand(const QStringList &args, QTextStream &out, QTextStream &err)
         err << "quindrelo-cli: export takes one of --csv and --json.\n";
         return BadUsage;
     }
-#ifdef QUINDRELO_HAVE_RTF
     options.synopsisText = [](const QByteArray &rtf) { return rtfToPlainText(rtf); };
-#endif
     int written = 0;
     {
         UnsealedCatalogue catalogue(args[0]);

@@ -4,9 +4,7 @@
 #include "cli/CatalogueCliCommands.h"
 #include "cli/DemoCatalogue.h"
 
-#ifdef QUINDRELO_HAVE_RTF
 #include "rtf/RtfCli.h"
-#endif
 
 #include <QFileInfo>
 #include <QTextStream>
@@ -34,9 +32,7 @@ QString usage()
         "  init PROGRAM_FOLDER\n"
         "      Writes the first forgen.dll and an empty series.dll, each only when it is missing.\n");
     text += catalogueCliUsage();
-#ifdef QUINDRELO_HAVE_RTF
     text += rtfCliUsage();
-#endif
     text += QStringLiteral("  --help\n      Shows this text.\n");
     return text;
 }
@@ -149,10 +145,8 @@ int runCli(const QStringList &arguments, QTextStream &out, QTextStream &err)
             return initCommand(rest, out, err);
         if (const std::optional<int> exitCode = runCatalogueCliCommand(command, rest, out, err))
             return *exitCode;
-#ifdef QUINDRELO_HAVE_RTF
         if (command.startsWith(QLatin1String("rtf-")))
             return runRtfCliCommand(command, rest, out, err);
-#endif
     } catch (const UserError &error) {
         err << "quindrelo-cli: " << error.message() << '\n';
         return Failure;

@@ -4,9 +4,6 @@
 #include "data/DatabaseConnection.h"
 
 #include <QRegularExpression>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 #include <sqlite3.h>
 
@@ -22,31 +19,6 @@ const QRegularExpression &selectAllPattern()
     return pattern;
 }
 
-QString errorText(const QSqlQuery &query)
-{
-    const QSqlError error = query.lastError();
-    return error.databaseText().isEmpty() ? error.text() : error.databaseText();
-}
-
-struct StatementFinalizer
-{
-    void operator()(sqlite3_stmt *statement) const { sqlite3_finalize(statement); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
-
-// One statement on the connection's own handle, so that it sorts with the catalogue collation.
-Statement prepared(sqlite3 *handle, const QString &text)
-{
-    const QByteArray utf8 = text.toUtf8();
-    sqlite3_stmt *statement = nullptr;
-    const char *tail = nullptr;
-    if (sqlite3_prepare_v3(handle, utf8.constData(), static_cast<int>(utf8.size()), 0, &statement, &tail) != SQLITE_OK)
-        throw DatasetError(QString::fromUtf8(sqlite3_errmsg(handle)));
-    Statement result(statement);
-    if (!result || !QByteArrayView(tail, utf8.constData() + utf8.size()).trimmed().isEmpty())
-        throw DatasetError(QStringLiteral("A query must be one statement: %1").arg(text));
-    return result;
-}
 
 // A cell as Qt's SQLite driver gives it, so that values and keys compare as they always did:
 // NULL is a null string. The value is read through sqlite3_column_value, one engine call per
@@ -69,6 +41,128 @@ QVariant cellValue(sqlite3_stmt *statement, int column)
     const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
     return QString::fromUtf8(text, sqlite3_value_bytes(value));
 }
+
+// A value bound as Qt's SQLite driver binds it: a null string or byte array is NULL.
+bool isNullValue(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return value.toString().isNull();
+    case QMetaType::QByteArray:
+        return value.toByteArray().isNull();
+    default:
+        return value.isNull();
+    }
+}
+
+// One statement on the connection's own handle, so that it sorts with the catalogue collation.
+// Every read and write of a dataset runs through one of these, so every database error reaches
+// the user in the engine's own words, as a DatasetError.
+class Statement
+{
+public:
+    Statement(sqlite3 *handle, const QString &text)
+        : m_handle(handle)
+    {
+        const QByteArray utf8 = text.toUtf8();
+        sqlite3_stmt *statement = nullptr;
+        const char *tail = nullptr;
+        if (sqlite3_prepare_v3(handle, utf8.constData(), static_cast<int>(utf8.size()), 0, &statement, &tail) != SQLITE_OK)
+            fail();
+        m_statement.reset(statement);
+        if (!m_statement || !QByteArrayView(tail, utf8.constData() + utf8.size()).trimmed().isEmpty())
+            throw DatasetError(QStringLiteral("A query must be one statement: %1").arg(text));
+    }
+
+    // Binds the next placeholder.
+    Statement &bind(const QVariant &value)
+    {
+        const int index = ++m_bound;
+        int result = SQLITE_OK;
+        if (isNullValue(value)) {
+            result = sqlite3_bind_null(get(), index);
+        } else {
+            switch (value.typeId()) {
+            case QMetaType::Bool:
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::Long:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+                result = sqlite3_bind_int64(get(), index, value.toLongLong());
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                result = sqlite3_bind_double(get(), index, value.toDouble());
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray bytes = value.toByteArray();
+                result = sqlite3_bind_blob64(get(), index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QByteArray text = value.toString().toUtf8();
+                result = sqlite3_bind_text64(get(), index, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT,
+                                             SQLITE_UTF8);
+                break;
+            }
+            }
+        }
+        if (result != SQLITE_OK)
+            fail();
+        return *this;
+    }
+    Statement &bind(const QList<QVariant> &values)
+    {
+        for (const QVariant &value : values)
+            bind(value);
+        return *this;
+    }
+
+    // Steps to the next row: true while there is one, false when the statement is done.
+    bool next()
+    {
+        const int result = sqlite3_step(get());
+        if (result == SQLITE_ROW)
+            return true;
+        if (result != SQLITE_DONE)
+            fail();
+        return false;
+    }
+    // Runs a statement that returns no rows to its end.
+    void run()
+    {
+        while (next()) {
+        }
+    }
+
+    QVariant value(int column) const { return cellValue(get(), column); }
+    QList<QVariant> row() const
+    {
+        QList<QVariant> values;
+        for (int i = 0; i < columnCount(); ++i)
+            values.append(value(i));
+        return values;
+    }
+    int columnCount() const { return sqlite3_column_count(get()); }
+    QString columnName(int column) const { return QString::fromUtf8(sqlite3_column_name(get(), column)); }
+    // Rows changed by the last write, the key of the last row inserted on the connection.
+    int changes() const { return sqlite3_changes(m_handle); }
+    qint64 lastInsertId() const { return sqlite3_last_insert_rowid(m_handle); }
+
+    sqlite3_stmt *get() const { return m_statement.get(); }
+
+private:
+    [[noreturn]] void fail() const { throw DatasetError(QString::fromUtf8(sqlite3_errmsg(m_handle))); }
+
+    struct Finalizer
+    {
+        void operator()(sqlite3_stmt *statement) const { sqlite3_finalize(statement); }
+    };
+    sqlite3 *m_handle;
+    std::unique_ptr<sqlite3_stmt, Finalizer> m_statement;
+    int m_bound = 0;
+};
 
 } // namespace
 
@@ -172,11 +266,14 @@ void Dataset::addLookupField(const LookupField &lookup)
     m_lookups.append(lookup);
 }
 
-QSqlDatabase Dataset::database() const
+sqlite3 *Dataset::engine() const
 {
     if (!m_connection || !m_connection->Connected())
         throw DatasetError(QStringLiteral("%1 cannot be used: its database is not connected.").arg(objectName()));
-    return m_connection->database();
+    sqlite3 *handle = m_connection->handle();
+    if (!handle)
+        throw DatasetError(QStringLiteral("%1 cannot read its rows from this database.").arg(objectName()));
+    return handle;
 }
 
 void Dataset::requireActive() const
@@ -198,7 +295,7 @@ void Dataset::Open()
 {
     if (Active())
         return;
-    QSqlDatabase db = database();
+    sqlite3 *handle = engine();
     m_columns.clear();
     m_fieldNames.clear();
     m_tableName.clear();
@@ -206,9 +303,7 @@ void Dataset::Open()
     const QRegularExpressionMatch match = selectAllPattern().match(m_sql.value(0));
     if (match.hasMatch()) {
         m_tableName = match.captured(2);
-        QSqlQuery info(db);
-        if (!info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(m_tableName)))
-            throw DatasetError(errorText(info));
+        Statement info(handle, QStringLiteral("PRAGMA table_info(%1)").arg(m_tableName));
         while (info.next()) {
             Column column;
             column.name = info.value(1).toString();
@@ -282,16 +377,13 @@ void Dataset::describeColumns()
 // Every row is read here, so this goes past the driver's per-cell work straight to the engine.
 void Dataset::readRows()
 {
-    database(); // throws when not connected
-    sqlite3 *handle = m_connection->handle();
-    if (!handle)
-        throw DatasetError(QStringLiteral("%1 cannot read its rows from this database.").arg(objectName()));
+    sqlite3 *handle = engine();
     if (!m_tableName.isEmpty() && m_fieldNames.isEmpty())
         describeColumns();
-    const Statement statement = prepared(handle, selectText());
+    Statement statement(handle, selectText());
     if (m_tableName.isEmpty() && m_fieldNames.isEmpty()) {
-        for (int i = 0; i < sqlite3_column_count(statement.get()); ++i) {
-            const QString name = QString::fromUtf8(sqlite3_column_name(statement.get(), i)).remove(QLatin1Char('"'));
+        for (int i = 0; i < statement.columnCount(); ++i) {
+            const QString name = statement.columnName(i).remove(QLatin1Char('"'));
             m_columns.append(Column{name, -1, false, -1});
         }
         describeColumns();
@@ -302,13 +394,10 @@ void Dataset::readRows()
 
     QList<QVariant> values;
     values.reserve(qsizetype(m_rows.size()) * storedCount); // a refresh reads about as many rows again
-    int result = SQLITE_ROW;
-    while ((result = sqlite3_step(statement.get())) == SQLITE_ROW) {
+    while (statement.next()) {
         for (int i = 0; i < storedCount; ++i)
             values.append(cellValue(statement.get(), i));
     }
-    if (result != SQLITE_DONE)
-        throw DatasetError(QString::fromUtf8(sqlite3_errmsg(handle)));
     m_rows = Rows(storedCount, std::move(values));
     m_largeRow = -1;
     m_largeValues.clear();
@@ -316,17 +405,9 @@ void Dataset::readRows()
 
 QList<QVariant> Dataset::readRow(const QVariant &key) const
 {
-    QSqlQuery query(database());
-    query.prepare(QStringLiteral("select %1 from %2 where %3 = ?").arg(smallColumnList(), m_tableName, m_keyField));
-    query.addBindValue(key);
-    if (!query.exec())
-        throw DatasetError(errorText(query));
-    QList<QVariant> row;
-    if (query.next()) {
-        for (int i = 0; i < query.record().count(); ++i)
-            row.append(query.value(i));
-    }
-    return row;
+    Statement query(engine(), QStringLiteral("select %1 from %2 where %3 = ?").arg(smallColumnList(), m_tableName, m_keyField));
+    query.bind(key);
+    return query.next() ? query.row() : QList<QVariant>();
 }
 
 void Dataset::loadLargeFields() const
@@ -343,17 +424,14 @@ void Dataset::loadLargeFields() const
         if (column.large)
             names << column.name;
     }
-    QSqlQuery query(database());
-    query.prepare(QStringLiteral("select %1 from %2 where %3 = ?").arg(names.join(QStringLiteral(", ")), m_tableName, m_keyField));
-    query.addBindValue(key);
-    if (!query.exec()) {
-        m_largeRow = -1;
-        throw DatasetError(errorText(query));
-    }
+    m_largeRow = -1; // until the read has succeeded
+    Statement query(engine(), QStringLiteral("select %1 from %2 where %3 = ?").arg(names.join(QStringLiteral(", ")), m_tableName, m_keyField));
+    query.bind(key);
     if (query.next()) {
         for (qsizetype i = 0; i < names.size(); ++i)
             m_largeValues.insert(names[i], query.value(static_cast<int>(i)));
     }
+    m_largeRow = m_current;
 }
 
 // ---- fields ----
@@ -367,12 +445,17 @@ int Dataset::fieldIndex(const QString &name) const
     return -1;
 }
 
-Field Dataset::FieldByName(const QString &name)
+int Dataset::requireField(const QString &name) const
 {
     const int index = fieldIndex(name);
     if (index < 0)
         throw DatasetError(QStringLiteral("%1: field '%2' not found.").arg(objectName(), name));
-    return Field(this, m_columns[index].name);
+    return index;
+}
+
+Field Dataset::FieldByName(const QString &name)
+{
+    return Field(this, m_columns[requireField(name)].name);
 }
 
 QVariant Dataset::lookupValue(int lookup, const QVariant &key) const
@@ -415,9 +498,7 @@ QVariant Dataset::valueAt(int row, int index) const
 
 QVariant Dataset::value(const QString &fieldName) const
 {
-    const int index = fieldIndex(fieldName);
-    if (index < 0)
-        throw DatasetError(QStringLiteral("%1: field '%2' not found.").arg(objectName(), fieldName));
+    const int index = requireField(fieldName);
     if (m_current < 0)
         return {};
     const Column &column = m_columns[index];
@@ -464,9 +545,7 @@ QVariant Dataset::checkedValue(const QString &fieldName, const QVariant &value) 
 
 void Dataset::setValue(const QString &fieldName, const QVariant &value)
 {
-    const int index = fieldIndex(fieldName);
-    if (index < 0)
-        throw DatasetError(QStringLiteral("%1: field '%2' not found.").arg(objectName(), fieldName));
+    const int index = requireField(fieldName);
     if (!isEditing())
         throw DatasetError(QStringLiteral("%1 is not in edit or insert mode.").arg(objectName()));
     const Column &column = m_columns[index];
@@ -496,10 +575,8 @@ int Dataset::RecordCount() const
 int Dataset::tableRowCount() const
 {
     requireTable();
-    QSqlQuery query(database());
-    if (!query.exec(QStringLiteral("select count(*) from %1").arg(m_tableName)) || !query.next())
-        throw DatasetError(errorText(query));
-    return query.value(0).toInt();
+    Statement count(engine(), QStringLiteral("select count(*) from %1").arg(m_tableName));
+    return count.next() ? count.value(0).toInt() : 0;
 }
 
 // ---- moving ----
@@ -519,6 +596,18 @@ void Dataset::setCurrent(int row)
     m_current = target;
     if (moved)
         emit currentChanged(m_current);
+}
+
+// The rows changed under the views: tell them, then put the current row back at `row` (the
+// nearest row that exists). The views hear of the current row even when there is none.
+void Dataset::resetRows(int row)
+{
+    m_current = -1;
+    m_eof = m_rows.isEmpty();
+    emit rowsReset();
+    setCurrent(row);
+    if (m_current == -1)
+        emit currentChanged(-1);
 }
 
 void Dataset::checkBrowseMode()
@@ -583,9 +672,7 @@ void Dataset::moveTo(int row)
 bool Dataset::Locate(const QString &fieldName, const QVariant &value, bool partialKey)
 {
     checkBrowseMode();
-    const int index = fieldIndex(fieldName);
-    if (index < 0)
-        throw DatasetError(QStringLiteral("%1: field '%2' not found.").arg(objectName(), fieldName));
+    const int index = requireField(fieldName);
     const QString wanted = value.toString();
     for (int row = 0; row < m_rows.size(); ++row) {
         const QVariant candidate = valueAt(row, index);
@@ -648,38 +735,27 @@ void Dataset::postUpdate()
         values << change.value();
     }
     const QVariant key = keyOfCurrent();
-    QSqlQuery query(database());
-    query.prepare(QStringLiteral("update %1 set %2 where %3 = ?").arg(m_tableName, assignments.join(QStringLiteral(", ")), m_keyField));
-    for (const QVariant &value : std::as_const(values))
-        query.addBindValue(value);
-    query.addBindValue(key);
-    if (!query.exec())
-        throw DatasetError(errorText(query));
-    if (query.numRowsAffected() != 1)
+    Statement query(engine(), QStringLiteral("update %1 set %2 where %3 = ?").arg(m_tableName, assignments.join(QStringLiteral(", ")), m_keyField));
+    query.bind(values).bind(key).run();
+    if (query.changes() != 1)
         throw DatasetError(QStringLiteral("The row with %1 = %2 no longer exists in '%3'.").arg(m_keyField, key.toString(), m_tableName));
     m_rows.replace(m_current, readRow(key));
 }
 
 void Dataset::postInsert()
 {
-    QSqlQuery query(database());
-    if (m_changes.isEmpty()) {
-        query.prepare(QStringLiteral("insert into %1 default values").arg(m_tableName));
-    } else {
-        QStringList names;
-        QList<QVariant> values;
-        for (auto change = m_changes.constBegin(); change != m_changes.constEnd(); ++change) {
-            names << change.key();
-            values << change.value();
-        }
-        const QStringList placeholders(names.size(), QStringLiteral("?"));
-        query.prepare(QStringLiteral("insert into %1 (%2) values (%3)")
-                          .arg(m_tableName, names.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", "))));
-        for (const QVariant &value : std::as_const(values))
-            query.addBindValue(value);
+    QStringList names;
+    QList<QVariant> values;
+    for (auto change = m_changes.constBegin(); change != m_changes.constEnd(); ++change) {
+        names << change.key();
+        values << change.value();
     }
-    if (!query.exec())
-        throw DatasetError(errorText(query));
+    const QStringList placeholders(names.size(), QStringLiteral("?"));
+    const QString text = names.isEmpty() ? QStringLiteral("insert into %1 default values").arg(m_tableName)
+                                         : QStringLiteral("insert into %1 (%2) values (%3)")
+                                               .arg(m_tableName, names.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", ")));
+    Statement query(engine(), text);
+    query.bind(values).run();
     m_rows.replace(m_current, readRow(query.lastInsertId()));
 }
 
@@ -703,13 +779,9 @@ void Dataset::Cancel()
         return;
     if (m_state == State::Insert) {
         m_rows.removeAt(m_current);
-        m_current = -1;
+        m_current = -1; // the views must not read the removed row while the state changes
         leaveEditing();
-        m_eof = m_rows.isEmpty();
-        emit rowsReset();
-        setCurrent(m_rowBeforeInsert);
-        if (m_current == -1)
-            emit currentChanged(-1);
+        resetRows(m_rowBeforeInsert);
         return;
     }
     leaveEditing();
@@ -726,20 +798,11 @@ void Dataset::Delete()
     if (m_current < 0)
         throw DatasetError(QStringLiteral("%1 has no row to delete.").arg(objectName()));
     const QVariant key = keyOfCurrent();
-    QSqlQuery query(database());
-    query.prepare(QStringLiteral("delete from %1 where %2 = ?").arg(m_tableName, m_keyField));
-    query.addBindValue(key);
-    if (!query.exec())
-        throw DatasetError(errorText(query));
+    Statement(engine(), QStringLiteral("delete from %1 where %2 = ?").arg(m_tableName, m_keyField)).bind(key).run();
     leaveEditing();
     const int position = m_current;
     m_rows.removeAt(position);
-    m_current = -1;
-    m_eof = m_rows.isEmpty();
-    emit rowsReset();
-    setCurrent(position);
-    if (m_current == -1)
-        emit currentChanged(-1);
+    resetRows(position);
 }
 
 void Dataset::Refresh()
@@ -758,10 +821,5 @@ void Dataset::Refresh()
             }
         }
     }
-    m_current = -1;
-    emit rowsReset();
-    setCurrent(target);
-    if (m_current == -1)
-        emit currentChanged(-1);
-    m_eof = m_rows.isEmpty();
+    resetRows(target);
 }

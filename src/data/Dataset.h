@@ -10,8 +10,6 @@
 #include <QStringList>
 #include <QVariant>
 
-
-class QSqlDatabase;
 class Dataset;
 
 class DatasetError : public UserError
@@ -160,8 +158,11 @@ private:
         QList<QVariant> m_values;
     };
 
-    QSqlDatabase database() const;
+    // The engine's handle of the connection; throws when it is not connected.
+    sqlite3 *engine() const;
     void requireActive() const;
+    // The index of the field; throws when the dataset has no such field.
+    int requireField(const QString &name) const;
     void requireTable() const;
     void describeColumns();
     QString selectText() const;
@@ -175,6 +176,7 @@ private:
     void checkBrowseMode();
     void setState(State state);
     void setCurrent(int row);
+    void resetRows(int row);
     void leaveEditing();
     void postUpdate();
     void postInsert();

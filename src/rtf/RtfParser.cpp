@@ -227,6 +227,12 @@ private:
     void popGroup();
     void control();
     void keyword(const Word &w);
+    // The keyword groups; each returns false for a keyword of another group.
+    bool destinationKeyword(Kw kw, const Word &w);
+    bool characterKeyword(Kw kw, long long param);
+    bool documentKeyword(Kw kw, long long param);
+    bool characterFormatKeyword(Kw kw, long long param, bool on);
+    void paragraphFormatKeyword(Kw kw, long long param);
     void hexByte();
     void plainText(const char *s, qsizetype n);
     void skipBinary(const Word &w);
@@ -586,25 +592,35 @@ void Parser::keyword(const Word &w)
     if (m_stack.empty())
         return;
 
-    const long long param = w.param;
-    const bool on = !w.hasParam || param != 0;
+    if (destinationKeyword(kw, w) || characterKeyword(kw, w.param))
+        return;
+    // Past the depth limit a group has no state of its own: only text keywords act there.
+    if (m_overflow > 0)
+        return;
+    const bool on = !w.hasParam || w.param != 0;
+    if (!documentKeyword(kw, w.param) && !characterFormatKeyword(kw, w.param, on))
+        paragraphFormatKeyword(kw, w.param);
+}
+
+// Destinations: where the text of a group goes (the document, a table, nowhere), and binary
+// data, which is skipped.
+bool Parser::destinationKeyword(Kw kw, const Word &w)
+{
     Group &g = top();
     const bool nested = m_stack.size() > 1 || m_overflow > 0;
-    // Past the depth limit a group has no state of its own: only text keywords act there.
     const bool stateful = m_overflow == 0;
-
     switch (kw) {
     case Kw::Skip:
         if (nested)
             skipGroup();
-        return;
+        return true;
     case Kw::FontTable:
     case Kw::ColorTable:
         // A table needs a group of its own with a state; past the depth limit it is skipped.
         if (!stateful || !nested) {
             if (nested)
                 skipGroup();
-            return;
+            return true;
         }
         if (kw == Kw::FontTable) {
             g.dest = Dest::FontTable;
@@ -615,30 +631,40 @@ void Parser::keyword(const Word &w)
             m_colorSeen = false;
             m_rgb[0] = m_rgb[1] = m_rgb[2] = 0;
         }
-        return;
+        return true;
     case Kw::Upr:
         if (stateful && nested)
             g.dest = Dest::Upr;
-        return;
+        return true;
     case Kw::Ud:
         if (stateful && nested)
             g.dest = Dest::Text;
-        return;
+        return true;
     case Kw::FieldResult:
-        return;
+        return true;
     case Kw::Bin:
         skipBinary(w);
-        return;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Characters: text and breaks that keywords stand for.
+bool Parser::characterKeyword(Kw kw, long long param)
+{
+    Group &g = top();
+    switch (kw) {
     case Kw::Unicode:
         emitUnicode(param);
         m_skip = g.uc;
-        return;
+        return true;
     case Kw::Par:
     case Kw::Row:
         if (g.dest == Dest::Text && !(m_breakEndedParagraph && !m_paraHasContent))
             endParagraph();
         m_breakEndedParagraph = false;
-        return;
+        return true;
     case Kw::Sect:
     case Kw::Page:
         // A break ends the paragraph it falls in; the \par that often follows it then ends
@@ -647,57 +673,60 @@ void Parser::keyword(const Word &w)
             endParagraph();
             m_breakEndedParagraph = true;
         }
-        return;
+        return true;
     case Kw::Cell:
         if (g.dest == Dest::Text)
             ++m_pendingCells;
-        return;
-    case Kw::Line: emitChar(0x2028); return;
-    case Kw::Tab: emitChar('\t'); return;
-    case Kw::EmDash: emitChar(0x2014); return;
-    case Kw::EnDash: emitChar(0x2013); return;
-    case Kw::Bullet: emitChar(0x2022); return;
-    case Kw::LQuote: emitChar(0x2018); return;
-    case Kw::RQuote: emitChar(0x2019); return;
-    case Kw::LDblQuote: emitChar(0x201C); return;
-    case Kw::RDblQuote: emitChar(0x201D); return;
-    case Kw::EmSpace: emitChar(0x2003); return;
-    case Kw::EnSpace: emitChar(0x2002); return;
-    case Kw::QmSpace: emitChar(0x2005); return;
-    case Kw::Zwj: emitChar(0x200D); return;
-    case Kw::Zwnj: emitChar(0x200C); return;
-    case Kw::LtrMark: emitChar(0x200E); return;
-    case Kw::RtlMark: emitChar(0x200F); return;
+        return true;
+    case Kw::Line: emitChar(0x2028); return true;
+    case Kw::Tab: emitChar('\t'); return true;
+    case Kw::EmDash: emitChar(0x2014); return true;
+    case Kw::EnDash: emitChar(0x2013); return true;
+    case Kw::Bullet: emitChar(0x2022); return true;
+    case Kw::LQuote: emitChar(0x2018); return true;
+    case Kw::RQuote: emitChar(0x2019); return true;
+    case Kw::LDblQuote: emitChar(0x201C); return true;
+    case Kw::RDblQuote: emitChar(0x201D); return true;
+    case Kw::EmSpace: emitChar(0x2003); return true;
+    case Kw::EnSpace: emitChar(0x2002); return true;
+    case Kw::QmSpace: emitChar(0x2005); return true;
+    case Kw::Zwj: emitChar(0x200D); return true;
+    case Kw::Zwnj: emitChar(0x200C); return true;
+    case Kw::LtrMark: emitChar(0x200E); return true;
+    case Kw::RtlMark: emitChar(0x200F); return true;
     default:
-        break;
+        return false;
     }
-    if (!stateful)
-        return;
+}
 
+// The document's code page and default font, and the entries of the font and colour tables.
+bool Parser::documentKeyword(Kw kw, long long param)
+{
+    Group &g = top();
     switch (kw) {
-    case Kw::Ansi: m_docCodePage = kCodePageAnsi; break;
-    case Kw::Mac: m_docCodePage = 10000; break;
-    case Kw::Pc: m_docCodePage = 437; break;
-    case Kw::Pca: m_docCodePage = 850; break;
+    case Kw::Ansi: m_docCodePage = kCodePageAnsi; return true;
+    case Kw::Mac: m_docCodePage = 10000; return true;
+    case Kw::Pc: m_docCodePage = 437; return true;
+    case Kw::Pca: m_docCodePage = 850; return true;
     case Kw::AnsiCpg:
         if (param > 0 && param < 100000)
             m_docCodePage = static_cast<int>(param);
-        break;
-    case Kw::DefaultFont: m_defaultFont = clampInt(param, INT_MIN, INT_MAX); break;
+        return true;
+    case Kw::DefaultFont: m_defaultFont = clampInt(param, INT_MIN, INT_MAX); return true;
     case Kw::Font:
         if (g.dest == Dest::FontTable)
             openFont(clampInt(param, INT_MIN, INT_MAX));
         else
             g.ch.font = clampInt(param, INT_MIN, INT_MAX);
-        break;
+        return true;
     case Kw::FontCharset:
         if (g.dest == Dest::FontTable)
             m_fontCharsetPage = codePageForCharset(clampInt(param, 0, 255));
-        break;
+        return true;
     case Kw::FontCodePage:
         if (g.dest == Dest::FontTable && param > 0 && param < 100000)
             m_fontCpg = static_cast<int>(param);
-        break;
+        return true;
     case Kw::Red:
     case Kw::Green:
     case Kw::Blue:
@@ -705,52 +734,70 @@ void Parser::keyword(const Word &w)
             m_rgb[kw == Kw::Red ? 0 : kw == Kw::Green ? 1 : 2] = clampInt(param, 0, 255);
             m_colorSeen = true;
         }
-        break;
-    case Kw::UnicodeSkip: g.uc = clampInt(param, 0, kMaxUnicodeSkip); break;
-    case Kw::Plain: g.ch = CharState(); break;
-    case Kw::Bold: g.ch.bold = on; break;
-    case Kw::Italic: g.ch.italic = on; break;
-    case Kw::Underline: g.ch.underline = on; break;
-    case Kw::UnderlineNone: g.ch.underline = false; break;
-    case Kw::Strike: g.ch.strike = on; break;
-    case Kw::Hidden: g.ch.hidden = on; break;
-    case Kw::Caps: g.ch.caps = on ? RunFormat::AllCaps : RunFormat::NoCaps; break;
-    case Kw::SmallCaps: g.ch.caps = on ? RunFormat::SmallCaps : RunFormat::NoCaps; break;
-    case Kw::Super: g.ch.vertical = on ? RunFormat::Super : RunFormat::Baseline; break;
-    case Kw::Sub: g.ch.vertical = on ? RunFormat::Sub : RunFormat::Baseline; break;
-    case Kw::NoSuperSub: g.ch.vertical = RunFormat::Baseline; break;
+        return true;
+    case Kw::UnicodeSkip: g.uc = clampInt(param, 0, kMaxUnicodeSkip); return true;
+    default:
+        return false;
+    }
+}
+
+// Character formats: the state of the group's runs.
+bool Parser::characterFormatKeyword(Kw kw, long long param, bool on)
+{
+    CharState &ch = top().ch;
+    switch (kw) {
+    case Kw::Plain: ch = CharState(); return true;
+    case Kw::Bold: ch.bold = on; return true;
+    case Kw::Italic: ch.italic = on; return true;
+    case Kw::Underline: ch.underline = on; return true;
+    case Kw::UnderlineNone: ch.underline = false; return true;
+    case Kw::Strike: ch.strike = on; return true;
+    case Kw::Hidden: ch.hidden = on; return true;
+    case Kw::Caps: ch.caps = on ? RunFormat::AllCaps : RunFormat::NoCaps; return true;
+    case Kw::SmallCaps: ch.caps = on ? RunFormat::SmallCaps : RunFormat::NoCaps; return true;
+    case Kw::Super: ch.vertical = on ? RunFormat::Super : RunFormat::Baseline; return true;
+    case Kw::Sub: ch.vertical = on ? RunFormat::Sub : RunFormat::Baseline; return true;
+    case Kw::NoSuperSub: ch.vertical = RunFormat::Baseline; return true;
     case Kw::FontSize:
-        g.ch.halfPoints = param > 0 ? clampInt(param, 1, kMaxHalfPoints) : 24;
-        break;
-    case Kw::ForeColor: g.ch.color = clampInt(param, 0, INT_MAX); break;
+        ch.halfPoints = param > 0 ? clampInt(param, 1, kMaxHalfPoints) : 24;
+        return true;
+    case Kw::ForeColor: ch.color = clampInt(param, 0, INT_MAX); return true;
     case Kw::LowAnsi:
     case Kw::HighAnsi:
     case Kw::DoubleByte:
-        g.ch.doubleByteText = kw == Kw::DoubleByte;
-        g.ch.assocTarget = kw;
-        break;
+        ch.doubleByteText = kw == Kw::DoubleByte;
+        ch.assocTarget = kw;
+        return true;
     case Kw::AssocLtr:
-    case Kw::AssocRtl: g.ch.assocTarget = kw; break;
+    case Kw::AssocRtl: ch.assocTarget = kw; return true;
     case Kw::AssocFont:
-        if (g.ch.assocTarget == Kw::DoubleByte)
-            g.ch.doubleByteFont = clampInt(param, 0, INT_MAX);
-        break;
+        if (ch.assocTarget == Kw::DoubleByte)
+            ch.doubleByteFont = clampInt(param, 0, INT_MAX);
+        return true;
     case Kw::AssocFontSize:
-        if (g.ch.assocTarget == Kw::DoubleByte && param > 0)
-            g.ch.doubleByteHalfPoints = clampInt(param, 1, kMaxHalfPoints);
-        break;
-    case Kw::Pard: g.para = ParaFormat(); break;
-    case Kw::AlignLeft: g.para.align = ParaFormat::Left; break;
-    case Kw::AlignRight: g.para.align = ParaFormat::Right; break;
-    case Kw::AlignCenter: g.para.align = ParaFormat::Center; break;
-    case Kw::AlignJustify: g.para.align = ParaFormat::Justify; break;
-    case Kw::LeftIndent: g.para.leftIndent = clampInt(param, -kMaxTwips, kMaxTwips); break;
-    case Kw::RightIndent: g.para.rightIndent = clampInt(param, -kMaxTwips, kMaxTwips); break;
-    case Kw::FirstIndent:
-        g.para.firstLineIndent = clampInt(param, -kMaxTwips, kMaxTwips);
-        break;
-    case Kw::SpaceBefore: g.para.spaceBefore = clampInt(param, 0, kMaxTwips); break;
-    case Kw::SpaceAfter: g.para.spaceAfter = clampInt(param, 0, kMaxTwips); break;
+        if (ch.assocTarget == Kw::DoubleByte && param > 0)
+            ch.doubleByteHalfPoints = clampInt(param, 1, kMaxHalfPoints);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Paragraph formats: the state of the group's paragraphs.
+void Parser::paragraphFormatKeyword(Kw kw, long long param)
+{
+    ParaFormat &para = top().para;
+    switch (kw) {
+    case Kw::Pard: para = ParaFormat(); break;
+    case Kw::AlignLeft: para.align = ParaFormat::Left; break;
+    case Kw::AlignRight: para.align = ParaFormat::Right; break;
+    case Kw::AlignCenter: para.align = ParaFormat::Center; break;
+    case Kw::AlignJustify: para.align = ParaFormat::Justify; break;
+    case Kw::LeftIndent: para.leftIndent = clampInt(param, -kMaxTwips, kMaxTwips); break;
+    case Kw::RightIndent: para.rightIndent = clampInt(param, -kMaxTwips, kMaxTwips); break;
+    case Kw::FirstIndent: para.firstLineIndent = clampInt(param, -kMaxTwips, kMaxTwips); break;
+    case Kw::SpaceBefore: para.spaceBefore = clampInt(param, 0, kMaxTwips); break;
+    case Kw::SpaceAfter: para.spaceAfter = clampInt(param, 0, kMaxTwips); break;
     default:
         break;
     }

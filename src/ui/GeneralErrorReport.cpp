@@ -1,6 +1,6 @@
 #include "ui/GeneralErrorReport.h"
 
-#include "app/UserError.h"
+#include "app/ErrorBoundary.h"
 #include "app/UserNotifier.h"
 
 GeneralErrorReport::GeneralErrorReport(UserNotifier &notifier, std::function<QString()> caption)
@@ -11,17 +11,10 @@ GeneralErrorReport::GeneralErrorReport(UserNotifier &notifier, std::function<QSt
 
 bool GeneralErrorReport::run(const std::function<void()> &handler) noexcept
 {
-    try {
-        handler();
-        return true;
-    } catch (const UserError &error) {
-        report(error.message());
-    } catch (const std::exception &error) {
-        report(QString::fromLocal8Bit(error.what()));
-    } catch (...) {
-        report(QString());
-    }
-    return false;
+    const std::optional<QString> error = ErrorBoundary::run(handler);
+    if (error)
+        report(*error);
+    return !error;
 }
 
 void GeneralErrorReport::report(const QString &text) noexcept

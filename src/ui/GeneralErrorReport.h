@@ -8,7 +8,8 @@ class UserNotifier;
 
 // The program's general error report: an error that escapes a command or an event handler ends
 // that handler and is shown in a message box with its text; the program goes on. Handlers are
-// run through it because an exception must never unwind through Qt's event dispatch.
+// run through it (ErrorBoundary) because an exception must never unwind through Qt's event
+// dispatch; the application object reports through one of these whatever a handler lets escape.
 class GeneralErrorReport
 {
 public:

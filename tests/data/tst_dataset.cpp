@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 // A real catalogue file with a few series and the vocabulary, opened as the program opens it.
 class DatasetTest : public QObject
 {
@@ -340,6 +342,39 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DatasetError, m_dataset->Post());
         QCOMPARE(m_dataset->state(), Dataset::State::Edit);
         QCOMPARE(m_dataset->FieldByName("ano").AsString(), "1999");
+    }
+
+    void everyWriteReportsTheDatabaseRefusalInItsOwnWords_data()
+    {
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<std::function<void(Dataset &)>>("write");
+        QTest::newRow("update") << "update" << std::function<void(Dataset &)>([](Dataset &series) {
+            series.Edit();
+            series.FieldByName("ano").setAsString("1999");
+            series.Post();
+        });
+        QTest::newRow("insert") << "insert" << std::function<void(Dataset &)>([](Dataset &series) {
+            series.Append();
+            series.FieldByName("nome_serie").setAsString("Nova");
+            series.Post();
+        });
+        QTest::newRow("delete") << "delete" << std::function<void(Dataset &)>([](Dataset &series) { series.Delete(); });
+    }
+
+    void everyWriteReportsTheDatabaseRefusalInItsOwnWords()
+    {
+        QFETCH(QString, event);
+        QFETCH(std::function<void(Dataset &)>, write);
+        QVERIFY(QSqlQuery(m_series->database())
+                    .exec(QStringLiteral("create trigger refuse before %1 on serie begin select raise(abort, 'refused: %1'); end")
+                              .arg(event)));
+        try {
+            write(*m_dataset);
+            QFAIL("the write went through");
+        } catch (const DatasetError &error) {
+            QCOMPARE(error.message(), QStringLiteral("refused: %1").arg(event));
+        }
+        QCOMPARE(storedCount(), 3);
     }
 };
 

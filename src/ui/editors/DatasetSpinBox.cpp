@@ -1,5 +1,6 @@
 #include "ui/editors/DatasetSpinBox.h"
 
+#include "app/ErrorBoundary.h"
 #include "data/Dataset.h"
 #include "ui/editors/FieldLink.h"
 
@@ -72,9 +73,6 @@ template <typename Change> void DatasetSpinBox::change(Change &&change)
 {
     if (m_showing)
         return;
-    try {
-        change();
-    } catch (const UserError &error) {
-        emit errorOccurred(error.message());
-    }
+    if (const std::optional<QString> error = ErrorBoundary::run(change))
+        emit errorOccurred(*error);
 }

@@ -1,5 +1,6 @@
 #include "ui/editors/GenreSelection.h"
 
+#include "app/ErrorBoundary.h"
 #include "data/Dataset.h"
 #include "lang/MessageIndex.h"
 #include "lang/StringHolder.h"
@@ -64,14 +65,11 @@ void GenreSelection::store()
     // Taken first: starting an edit on an empty catalogue begins a new row, which the list
     // would otherwise follow and clear.
     const QString text = m_list->text();
-    std::optional<QString> failure;
     m_storing = true;
-    try {
+    const std::optional<QString> failure = ErrorBoundary::run([&] {
         m_genres->write(text);
         m_genres->dataset()->Post();
-    } catch (const UserError &error) {
-        failure = error.message();
-    }
+    });
     m_storing = false;
     follow();
     if (failure)

@@ -23,7 +23,8 @@ HintParts splitHint(const QString &hint);
 //
 // A row's component is found as root->findChild<QObject *>(component), or is the root itself when
 // the component equals the root's objectName or its class name (the window rows are written with
-// the window's class name, "TdlgMainMenu", "TAbout"). Names must be unique within the window.
+// the window's design name, which the window keeps as its objectName: "TdlgMainMenu", "TAbout").
+// Names must be unique within the window.
 // After TranslationTarget::applyTranslation declines, the standard handling is:
 //
 //   Caption   QAction::setText, QMenu::setTitle, QLabel::setText, QAbstractButton::setText,

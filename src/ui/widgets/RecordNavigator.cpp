@@ -1,5 +1,6 @@
 #include "ui/widgets/RecordNavigator.h"
 
+#include "app/ErrorBoundary.h"
 #include "data/Dataset.h"
 #include "ui/art/Art.h"
 
@@ -104,11 +105,9 @@ void RecordNavigator::BtnClick(Button which)
 {
     if (!m_dataset || !button(which)->isEnabled())
         return;
-    try {
-        (m_dataset->*moves[size_t(which)])();
-    } catch (const UserError &error) {
+    if (const std::optional<QString> error = ErrorBoundary::run([&] { (m_dataset->*moves[size_t(which)])(); })) {
         updateButtons();
-        emit moveFailed(error.message());
+        emit moveFailed(*error);
         return;
     }
     updateButtons();
