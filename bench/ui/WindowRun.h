@@ -57,6 +57,16 @@ struct WindowRun
     std::unique_ptr<MainWindow> window;
 };
 
+// The catalogue the sort and filter benchmarks run on: 10,000 series, 2,000 of them with a 64 KB
+// picture and a synopsis.
+inline DemoCatalogue::Options largeCatalogue()
+{
+    DemoCatalogue::Options options;
+    options.series = 10000;
+    options.pictures = 2000;
+    return options;
+}
+
 // The benchmarks' main: the application (offscreen), the catalogue written before the clock
 // starts, `run` made for the benchmarks and ended while the application still exists.
 inline int runWindowBenchmarks(int argc, char **argv, const DemoCatalogue::Options &catalogue,

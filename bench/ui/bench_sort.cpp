@@ -18,14 +18,6 @@
 
 namespace {
 
-DemoCatalogue::Options catalogue()
-{
-    DemoCatalogue::Options options;
-    options.series = 10000;
-    options.pictures = 2000;
-    return options;
-}
-
 // Made and ended inside main(), while the application object exists.
 std::unique_ptr<WindowRun> g_run;
 
@@ -56,5 +48,5 @@ BENCHMARK(BM_SortCommand)
 
 int main(int argc, char **argv)
 {
-    return runWindowBenchmarks(argc, argv, catalogue(), g_run);
+    return runWindowBenchmarks(argc, argv, largeCatalogue(), g_run);
 }

@@ -1,11 +1,15 @@
 #include "app/Shutdown.h"
 
+#include "app/CatalogueBackups.h"
 #include "app/UserNotifier.h"
 #include "app/WorkFolder.h"
 
 #include <QDir>
 
+#include <QDateTime>
+
 #include <exception>
+#include <memory>
 
 namespace {
 
@@ -15,6 +19,29 @@ QString shutdownFailedText(const uSettings::ProgramPaths &paths, const QString &
            + QStringLiteral("\r\rThe changes of this run have not been lost: they stay in the work folder '%1', "
                             "and the program seals them in the next time it starts.")
                  .arg(QDir::toNativeSeparators(paths.WorkFolder));
+}
+
+// The sealed catalogue as it was before this run, set aside before the seal replaces it. A backup
+// that cannot be made never stands in the way of sealing the run's changes.
+std::unique_ptr<backups::PendingBackup> setAsideForBackup(const uSettings::ProgramPaths &paths)
+{
+    try {
+        return std::make_unique<backups::PendingBackup>(paths);
+    } catch (const UserError &error) {
+        qWarning("No backup of the previous catalogue: %s", qPrintable(error.message()));
+    }
+    return nullptr;
+}
+
+void keepBackup(backups::PendingBackup *pending)
+{
+    if (!pending)
+        return;
+    try {
+        pending->keep(QDateTime::currentDateTime());
+    } catch (const UserError &error) {
+        qWarning("No backup of the previous catalogue: %s", qPrintable(error.message()));
+    }
 }
 
 } // namespace
@@ -27,7 +54,9 @@ ShutdownResult runShutdown(const uSettings::ProgramPaths &paths, const ShutdownS
             steps.saveSettings();
         if (steps.closeConnections)
             steps.closeConnections();
+        const std::unique_ptr<backups::PendingBackup> previous = setAsideForBackup(paths);
         uSettings::sealWorkFiles(paths);
+        keepBackup(previous.get());
     } catch (const UserError &error) {
         reason = error.message();
     } catch (const std::exception &error) {

@@ -7,8 +7,9 @@
 class UserNotifier;
 
 // The end of a run, in this order: save the settings, close both databases, seal the three
-// plain files back into the program folder (settings, genres and formats, series), remove the
-// work folder with everything in it.
+// plain files back into the program folder (settings, genres and formats, series), keep the
+// catalogue sealed before (when the run changed it) among the backups, remove the work folder
+// with everything in it.
 //
 // A step that fails ends the sequence there and is reported through the notifier. Nothing is
 // lost: every seal replaces its sealed file whole or not at all, and the work folder with the

@@ -2,6 +2,7 @@
 
 #include "app/Version.h"
 #include "app/uSettings.h"
+#include "cli/CatalogueCliCommands.h"
 #include "cli/DemoCatalogue.h"
 #include "cli/ImportCommand.h"
 #include "platform/FileAccess.h"
@@ -37,6 +38,7 @@ QString usage()
         "      Brings the catalogue of an earlier installation (its Access files, sealed with either key or\n"
         "      plain .mdb files) into the program folder. A catalogue with series is replaced only with\n"
         "      --force, and kept as .bak.\n");
+    text += catalogueCliUsage();
     text += rtfCliUsage();
     text += updateCliUsage();
     text += QStringLiteral("  --version\n      Shows the program's version.\n");
@@ -175,6 +177,8 @@ int runCli(const QStringList &arguments, QTextStream &out, QTextStream &err)
             return initCommand(rest, out, err);
         if (command == QLatin1String("import"))
             return importCommand(rest, out, err);
+        if (const std::optional<int> exitCode = runCatalogueCliCommand(command, rest, out, err))
+            return *exitCode;
         if (command.startsWith(QLatin1String("rtf-"))) {
             // The one RTF command that reads a file and writes another.
             if (command == QLatin1String("rtf-roundtrip") && rest.size() == 2 && sameFile(rest[0], rest[1]))

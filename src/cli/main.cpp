@@ -14,7 +14,8 @@ namespace {
 // Pictures and rich text need Qt's GUI types (never a display); the rest runs on Qt Core alone.
 bool needsGuiTypes(int argc, char *argv[])
 {
-    return argc > 1 && (std::strcmp(argv[1], "demo") == 0 || std::strncmp(argv[1], "rtf-", 4) == 0);
+    return argc > 1
+           && (std::strcmp(argv[1], "demo") == 0 || std::strcmp(argv[1], "export") == 0 || std::strncmp(argv[1], "rtf-", 4) == 0);
 }
 
 // The program prints its own messages only: Qt's notices about the environment (a runtime

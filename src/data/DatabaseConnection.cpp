@@ -73,7 +73,7 @@ void DatabaseConnection::open(const QString &path)
         // the cost is one sync per user action.
         execute(database, QStringLiteral("PRAGMA journal_mode=DELETE"), path);
         execute(database, QStringLiteral("PRAGMA synchronous=FULL"), path);
-        if (sqlite3 *engine = handle(); !engine || !installCatalogueCollation(engine))
+        if (sqlite3 *engine = handle(); !engine || !installCatalogueCollation(engine) || !installCatalogueFolding(engine))
             throw DatabaseError(QStringLiteral("The database %1 cannot be prepared for sorting.").arg(quoted(path)));
         execute(database, QStringLiteral("SELECT count(*) FROM sqlite_schema"), path);
     } catch (...) {

@@ -591,6 +591,13 @@ int Dataset::RecordCount() const
     return m_rows.size();
 }
 
+int Dataset::tableRowCount() const
+{
+    requireTable();
+    Statement count(engine(), QStringLiteral("select count(*) from %1").arg(m_tableName));
+    return count.next() ? count.value(0).toInt() : 0;
+}
+
 // ---- moving ----
 
 void Dataset::setState(State state)

@@ -90,6 +90,8 @@ public:
     bool Modified() const { return !m_changes.isEmpty(); }
 
     int RecordCount() const;
+    // The rows of the table itself, whatever the query's conditions leave out.
+    int tableRowCount() const;
     bool IsEmpty() const { return RecordCount() == 0; }
     int RecNo() const { return m_current; } // 0-based; -1 without rows
     bool Eof() const { return m_eof; }

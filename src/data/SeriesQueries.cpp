@@ -1,5 +1,9 @@
 #include "data/SeriesQueries.h"
 
+#include "data/TextCollation.h"
+
+#include <QRegularExpression>
+
 namespace SeriesQueries {
 
 QString column(SortAttribute attribute)
@@ -26,6 +30,42 @@ QString orderLine(SortAttribute attribute, bool ascending)
 QStringList sortedText(SortAttribute attribute, bool ascending)
 {
     return {SelectAll, orderLine(attribute, ascending)};
+}
+
+QString filterLine(const QString &words, const QList<qint64> &keptKeys)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const QStringList parts = foldCatalogueText(words).split(blanks, Qt::SkipEmptyParts);
+    if (parts.isEmpty())
+        return {};
+    // One blank between the columns, so that no typed word (which holds none) spans two of them.
+    const QString searched = QStringLiteral("catalogue_fold(ifnull(nome_serie, '') || ' ' || ifnull(nome_original, '') || ' ' "
+                                            "|| ifnull(editor, '') || ' ' || ifnull(genero, ''))");
+    QStringList conditions;
+    for (QString word : parts) {
+        word.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+            .replace(QLatin1Char('%'), QStringLiteral("\\%"))
+            .replace(QLatin1Char('_'), QStringLiteral("\\_"))
+            .replace(QLatin1Char('\''), QStringLiteral("''"));
+        conditions << QStringLiteral("%1 like '%%2%' escape '\\'").arg(searched, word);
+    }
+    QString line = QStringLiteral("where (") + conditions.join(QStringLiteral(" and ")) + QLatin1Char(')');
+    if (!keptKeys.isEmpty()) {
+        QStringList keys;
+        for (const qint64 key : keptKeys)
+            keys << QString::number(key);
+        line += QStringLiteral(" or PK in (%1)").arg(keys.join(QStringLiteral(", ")));
+    }
+    return line;
+}
+
+QStringList filteredSortedText(SortAttribute attribute, bool ascending, const QString &words, const QList<qint64> &keptKeys)
+{
+    QStringList lines = {SelectAll};
+    if (const QString filter = filterLine(words, keptKeys); !filter.isEmpty())
+        lines << filter;
+    lines << orderLine(attribute, ascending);
+    return lines;
 }
 
 QStringList genreQuery(const QString &genreName)

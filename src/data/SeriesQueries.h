@@ -17,6 +17,15 @@ QString column(SortAttribute attribute);
 QString orderLine(SortAttribute attribute, bool ascending);
 QStringList sortedText(SortAttribute attribute, bool ascending);
 
+// The series whose name, original name, producer or genres contain every word of `words`
+// (separated by blanks), compared without regard to case or accents: a "where" line over the
+// folded columns, or an empty text for no words.
+// The series of `keptKeys` stay whatever the words.
+QString filterLine(const QString &words, const QList<qint64> &keptKeys = {});
+// "select * from serie", the filter's line when there is one, and the order line.
+QStringList filteredSortedText(SortAttribute attribute, bool ascending, const QString &words,
+                               const QList<qint64> &keptKeys = {});
+
 // The scratch query as designed: every series whose genres contain "Acção".
 QStringList designedGenreQuery();
 // Every series whose genre text contains this name, in key order.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -118,7 +119,71 @@ int collate(void *, int leftSize, const void *left, int rightSize, const void *r
     return compareCatalogueText(static_cast<const char *>(left), leftSize, static_cast<const char *>(right), rightSize);
 }
 
+// Appends one code point as UTF-8.
+void appendUtf8(std::string &out, char32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// Folded as the collation compares, and a letter that follows itself taken once: the search then
+// finds "Acção" (the older spelling) for "acao" as well as "Ação".
+std::string foldedUtf8(const char *text, int size)
+{
+    std::string out;
+    out.reserve(static_cast<size_t>(size));
+    FoldedText folded(text, size);
+    char32_t previous = 0;
+    while (!folded.atEnd()) {
+        const char32_t c = folded.next();
+        const bool letter = c < 0x80 ? (c >= 'a' && c <= 'z') : QChar::isLetter(c);
+        if (!(letter && c == previous))
+            appendUtf8(out, c);
+        previous = c;
+    }
+    return out;
+}
+
+void foldFunction(sqlite3_context *context, int, sqlite3_value **arguments)
+{
+    if (sqlite3_value_type(arguments[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(arguments[0]));
+    const std::string folded = foldedUtf8(text, sqlite3_value_bytes(arguments[0]));
+    sqlite3_result_text64(context, folded.data(), folded.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
 } // namespace
+
+QString foldCatalogueText(const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    const std::string folded = foldedUtf8(utf8.constData(), static_cast<int>(utf8.size()));
+    return QString::fromUtf8(folded.data(), static_cast<qsizetype>(folded.size()));
+}
+
+bool installCatalogueFolding(sqlite3 *database)
+{
+    foldTable();
+    return sqlite3_create_function_v2(database, "catalogue_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                      nullptr, &foldFunction, nullptr, nullptr, nullptr)
+           == SQLITE_OK;
+}
 
 int compareCatalogueText(const char *left, int leftSize, const char *right, int rightSize)
 {

@@ -83,3 +83,9 @@ const TranslationTable &LanguageTables::languages()
     static const TranslationTable table = load({"languages.tsv"});
     return table;
 }
+
+const TranslationTable &LanguageTables::catalogueTools()
+{
+    static const TranslationTable table = load({"catalogue_tools.tsv"});
+    return table;
+}

@@ -33,6 +33,9 @@ QString safetyText(const QString &name, int language);
 
 // The language commands: languages.tsv (the questions, read by code, not applied to components).
 const TranslationTable &languages();
+// The main window's catalogue tools (quick filter, export, import): catalogue_tools.tsv, with
+// the texts the window composes as "CatalogueTexts.Strings".
+const TranslationTable &catalogueTools();
 
 // ":/lang/<file>", where the table files are embedded.
 QString resourcePath(const QString &file);

@@ -18,6 +18,7 @@
 #include "ui/art/Art.h"
 #include "ui/commands/AttachmentCommands.h"
 #include "ui/commands/RecordCommands.h"
+#include "ui/commands/TransferCommands.h"
 #include "ui/ComponentTexts.h"
 #include "ui/editors/DesktopAlert.h"
 #include "ui/editors/GenreSelection.h"
@@ -31,6 +32,7 @@
 #include "ui/texts/Translator.h"
 #include "ui/update/UpdateCommands.h"
 #include "ui/widgets/DialogFileChooser.h"
+#include "ui/widgets/FilterBox.h"
 #include "ui/widgets/MessageBox.h"
 #include "ui/widgets/RecordNavigator.h"
 #include "ui/widgets/StatusBar.h"
@@ -48,6 +50,7 @@
 #include <QMenu>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 #include <QTextEdit>
 #include <QTimer>
@@ -156,6 +159,18 @@ MainWindow::MainWindow(DataModule &dataModule, const QString &programFolder, Use
 
     siLang = new Translator(this, LanguageTables::mainWindow(), m_data.siLangDispatcher);
     siLang->setObjectName(QStringLiteral("siLang"));
+    m_catalogueTexts = new StringHolder(LanguageTables::catalogueTools(), QStringLiteral("CatalogueTexts.Strings"),
+                                        m_data.siLangDispatcher, this);
+    m_catalogueTranslator = new Translator(this, LanguageTables::catalogueTools(), m_data.siLangDispatcher);
+    m_catalogueTranslator->setObjectName(QStringLiteral("siLangCatalogueTools"));
+    connect(m_catalogueTexts, &StringHolder::stringsChanged, this, [this] { showRecordCount(); });
+    m_transfers = new TransferCommands(m_data, *m_catalogueTexts, *LMDmsg, *m_fileChooser, this);
+    m_actions->setExecute(ActionExport, [this] { m_transfers->ActionExportExecute(); });
+    connect(edtFilter, &QLineEdit::textChanged, this, &MainWindow::applyFilter);
+    connect(new QShortcut(QKeySequence::Find, this), &QShortcut::activated, this, [this] {
+        edtFilter->setFocus(Qt::ShortcutFocusReason);
+        edtFilter->selectAll();
+    });
     shareFontWithPopups();
     fixClientArea();
     m_actions->updateActions();
@@ -231,6 +246,7 @@ void MainWindow::setFileChooser(FileChooser *chooser)
 {
     m_fileChooser = chooser ? chooser : m_fileDialog.get();
     m_attachments->setFileChooser(*m_fileChooser);
+    m_transfers->setFileChooser(*m_fileChooser);
 }
 
 // ---- creation, showing, closing ----
@@ -283,7 +299,20 @@ void MainWindow::FormShow()
 
 void MainWindow::showRecordCount()
 {
-    lblCount->setText(QString::number(m_data.qrySeries->RecordCount()));
+    const Dataset *series = m_data.qrySeries;
+    if (!m_sort || !m_sort->isFiltered() || !series->Active()) {
+        lblCount->setText(QString::number(series->RecordCount()));
+        return;
+    }
+    m_errors->run([&] {
+        lblCount->setText(m_catalogueTexts->at(0).arg(series->RecordCount()).arg(series->tableRowCount()));
+    });
+}
+
+void MainWindow::applyFilter(const QString &words)
+{
+    m_errors->run([&] { m_sort->setFilter(words); });
+    showRecordCount();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -7,8 +7,10 @@
 #include <memory>
 
 class ActionList;
+class TransferCommands;
 class AttachmentCommands;
 class FileChooser;
+class FilterBox;
 class RecordCommands;
 class ComponentTexts;
 class DesktopAlert;
@@ -135,6 +137,8 @@ private:
     void FormCreate();
     void applyStalePictureRule();
     void showRecordCount();
+    // The quick filter: the series narrowed to the words typed, the count following.
+    void applyFilter(const QString &words);
     QString settingsPath() const;
 
     DataModule &m_data;
@@ -151,6 +155,7 @@ private:
     AttachmentCommands *m_attachments = nullptr;
     UpdateCommands *m_updates = nullptr;
     LanguageCommands *m_languages = nullptr;
+    TransferCommands *m_transfers = nullptr;
     std::unique_ptr<FileChooser> m_fileDialog;
     FileChooser *m_fileChooser = nullptr;
 
@@ -163,6 +168,7 @@ private:
     QAction *AtAscendent, *AtDescendant;
     QAction *ActPortuguese, *ActDeutsch, *ActEnglish, *ActEspanol, *ActFrancais, *ActItaliano;
     QAction *ActionUpdates, *ActionAbout;
+    QAction *ActionExport;
 
     // Menus.
     QMenu *ficheiro1, *edit1, *ver1, *orderby1, *ordem1, *idioma1, *ajuda1;
@@ -171,6 +177,7 @@ private:
     // Tool bar.
     SpeedButton *LMDsbOrderBy, *LMDsbOrder;
     RecordNavigator *LMDDBNavigator = nullptr;
+    FilterBox *edtFilter = nullptr;
 
     // Detail panel.
     QLabel *DBTextPK, *lblCount, *imgLCD;
@@ -190,4 +197,7 @@ private:
     DesktopAlert *JvDesktopAlert = nullptr;
     StringHolder *JvStrHolder = nullptr;
     Translator *siLang = nullptr;
+    // The catalogue tools' own texts (quick filter, export, import) and their translator.
+    StringHolder *m_catalogueTexts = nullptr;
+    Translator *m_catalogueTranslator = nullptr;
 };

@@ -23,6 +23,7 @@
 #include "ui/SeriesTableModel.h"
 #include "ui/SpeedButton.h"
 #include "ui/texts/FontFaces.h"
+#include "ui/widgets/FilterBox.h"
 #include "ui/widgets/MessageBox.h"
 #include "ui/widgets/RecordNavigator.h"
 #include "ui/widgets/StatusBar.h"
@@ -53,6 +54,8 @@ constexpr int GridHeight = 97;
 constexpr QSize ButtonSize(60, 56);
 constexpr QSize DropDownSize(67, 56);
 constexpr int ButtonGap = 3;
+// The quick filter's search box, at the right end of the menu bar.
+constexpr int FilterWidth = 150;
 
 // Detail panel: labels end at 212, controls start at 215, rows 41 pixels apart.
 constexpr int LabelRight = 212;
@@ -138,6 +141,7 @@ void MainWindow::createActions()
     ActItaliano = list.add(QStringLiteral("ActItaliano"));
     ActionUpdates = list.add(QStringLiteral("ActionUpdates"));
     ActionAbout = list.add(QStringLiteral("ActionAbout"));
+    ActionExport = list.add(QStringLiteral("ActionExport"));
 
     // The tool-bar glyphs; in the menus only the flags and the exit arrow show.
     const std::pair<QAction *, Art::Glyph> glyphs[] = {
@@ -187,6 +191,8 @@ void MainWindow::createMenus()
     ficheiro1->addAction(ActionCancel);
     ficheiro1->addSeparator();
     ficheiro1->addAction(ActionDelete);
+    ficheiro1->addSeparator();
+    ficheiro1->addAction(ActionExport);
     ficheiro1->addSeparator();
     ficheiro1->addAction(ActionClose);
 
@@ -277,6 +283,11 @@ QWidget *MainWindow::createToolBar(QWidget *client)
         *member = button;
     }
     row->addStretch();
+    // The tool bar's buttons fill its width: the search box sits at the right end of the menu bar
+    // above it, so the tool bar keeps its designed layout.
+    edtFilter = named(new FilterBox(menuBar()), "edtFilter");
+    edtFilter->setFixedWidth(FilterWidth);
+    menuBar()->setCornerWidget(edtFilter, Qt::TopRightCorner);
     return pnlTop;
 }
 
@@ -296,7 +307,7 @@ QWidget *MainWindow::createDetailPanel(QWidget *client)
     lblTotal->setGeometry(ControlLeft + 80, rowTop(Number), 50, RowHeight);
     lblTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblCount = named(new QLabel(pnlLeft), "lblCount");
-    lblCount->setGeometry(ControlLeft + 134, rowTop(Number), 80, RowHeight);
+    lblCount->setGeometry(ControlLeft + 134, rowTop(Number), 150, RowHeight); // room for "12 of 10000"
     for (QLabel *label : {DBTextPK, lblCount}) {
         setTextColour(label, Blue);
         QFont bold = label->font();

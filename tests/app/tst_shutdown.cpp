@@ -100,7 +100,7 @@ private slots:
 
         QVERIFY(!QFileInfo::exists(run.paths.WorkFolder));
         QCOMPARE(QDir(run.folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                 QStringList({"DaZoveri.ini", "forgen.dll", "series.dll"}));
+                 QStringList({"backups", "DaZoveri.ini", "forgen.dll", "series.dll"}));
         // A run that started without settings leaves them.
         QCOMPARE(sealedSettings(run.paths.SettingsIniPath, run.folder.path()), QByteArray(Settings));
         QCOMPARE(sealedSeriesNames(run.paths.SeriesDllPath, run.folder.path()).mid(3), QStringList({"New one", "New two"}));

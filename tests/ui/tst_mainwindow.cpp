@@ -216,7 +216,7 @@ private slots:
         QTest::addColumn<QStringList>("entries"); // "-" a separator, "@name" a sub-menu
         QTest::newRow("File") << "ficheiro1"
                               << QStringList{"ActionNew", "-", "ActionSave", "-", "ActionCancel", "-", "ActionDelete", "-",
-                                             "ActionClose"};
+                                             "ActionExport", "-", "ActionClose"};
         QTest::newRow("Edit") << "edit1"
                               << QStringList{"ActionAddText", "ActionChangeText", "ActionDelText", "-",
                                              "ActionAddPicture", "ActionChangePicture", "ActionDelPicture"};
@@ -270,9 +270,10 @@ private slots:
         WindowFixture run(5);
         const QStringList always = {"ActionClose", "AtNumber", "AtNomeSerie", "AtNomeOriginal", "AtGenero",
                                     "AtFormato", "AtYear", "AtProducer", "AtSeasons", "AtSatisfaction",
-                                    "AtAscendent", "AtDescendant", "ActionDelete", "ActionUpdates", "ActionAbout",
-                                    // every language but the active one (Portuguese)
-                                    "ActDeutsch", "ActEnglish", "ActEspanol", "ActFrancais", "ActItaliano"};
+                                     "AtAscendent", "AtDescendant", "ActionDelete", "ActionExport", "ActionUpdates",
+                                     "ActionAbout",
+                                     // every language but the active one (Portuguese)
+                                     "ActDeutsch", "ActEnglish", "ActEspanol", "ActFrancais", "ActItaliano"};
         // The demo's first series has neither picture nor synopsis.
         const QStringList browsing = always + QStringList{"ActionNew", "ActionAddPicture", "ActionAddText"};
         const QStringList editing = always + QStringList{"ActionSave", "ActionCancel", "ActionAddPicture", "ActionAddText"};

@@ -62,3 +62,11 @@ QString DialogFileChooser::openFile(const QString &title, const QString &filter)
     m_folder = QFileInfo(path).absolutePath();
     return path;
 }
+
+QString DialogFileChooser::saveFile(const QString &title, const QString &filter)
+{
+    const QString path = QFileDialog::getSaveFileName(m_owner, title, m_folder, dialogFilter(filter));
+    if (!path.isEmpty())
+        m_folder = QFileInfo(path).absolutePath();
+    return path;
+}

@@ -19,6 +19,7 @@ public:
     }
 
     QString openFile(const QString &title, const QString &filter) override;
+    QString saveFile(const QString &title, const QString &filter) override;
 
     // The table's filter as the dialog takes it: "Image files (*.bmp)|*.bmp" gives
     // "Image files (*.bmp)"; a description that does not show its patterns gets them appended.

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// Asks the user for one existing file to open. The window uses a file dialog
+// Asks the user for one existing file to open, or for a file to write. The window uses a file dialog
 // (DialogFileChooser); tests answer from a script (ScriptedFileChooser).
 class FileChooser
 {
@@ -13,4 +13,6 @@ public:
     // "|" too, patterns within a pair by ";" ("Image files (*.bmp)|*.bmp"). Returns the chosen
     // file's path, or an empty string when the user cancelled.
     virtual QString openFile(const QString &title, const QString &filter) = 0;
+    // The same for a file to write (it need not exist; the dialog asks before replacing one).
+    virtual QString saveFile(const QString &title, const QString &filter) = 0;
 };

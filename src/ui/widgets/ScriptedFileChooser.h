@@ -5,7 +5,7 @@
 #include <QList>
 #include <QQueue>
 
-// Answers open-file requests from a script, for tests of the commands that read a file.
+// Answers file requests from a script, for tests of the commands that read a file.
 class ScriptedFileChooser : public FileChooser
 {
 public:
@@ -25,6 +25,7 @@ public:
         requests.append({title, filter});
         return m_answers.isEmpty() ? QString() : m_answers.dequeue();
     }
+    QString saveFile(const QString &title, const QString &filter) override { return openFile(title, filter); }
 
     QList<Request> requests;
 

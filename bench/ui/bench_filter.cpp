@@ -1,0 +1,52 @@
+// A keystroke in the quick filter on a large catalogue: 10,000 series, 2,000 of them with a
+// 64 KB picture and a synopsis. One iteration is one keystroke as the user sees it: the text of
+// the filter box changed, the series read again through the filter, the grid and the detail
+// controls showing the first row, the changed parts of the window painted. Iterations alternate
+// between typing the word's last letter and taking it back, so each one changes the rows.
+
+#include "WindowRun.h"
+#include "data/Dataset.h"
+
+#include <QLineEdit>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Made and ended inside main(), while the application object exists.
+std::unique_ptr<WindowRun> g_run;
+
+// The words typed: a narrow one and one that most series hold.
+const char *const Words[] = {"fro", "a"};
+
+void BM_FilterKeystroke(benchmark::State &state)
+{
+    MainWindow &window = *g_run->window;
+    auto *box = window.findChild<QLineEdit *>(QStringLiteral("edtFilter"));
+    const QString word = QString::fromLatin1(Words[state.range(0)]);
+    const QString shorter = word.chopped(1);
+    bool full = false;
+    for (auto _ : state) {
+        full = !full;
+        box->setText(full ? word : shorter);
+        QCoreApplication::processEvents(); // paints what changed, as the event loop would
+    }
+    box->setText(word);
+    state.counters["rows"] = g_run->data->qrySeries->RecordCount();
+    box->clear();
+}
+
+} // namespace
+
+BENCHMARK(BM_FilterKeystroke)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", [](const std::vector<double> &times) { return *std::min_element(times.begin(), times.end()); });
+
+int main(int argc, char **argv)
+{
+    return runWindowBenchmarks(argc, argv, largeCatalogue(), g_run);
+}

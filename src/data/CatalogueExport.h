@@ -1,0 +1,45 @@
+#pragma once
+
+#include "app/UserError.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QSqlDatabase;
+
+// Every series of a catalogue written out for other programs: every column, the format's name
+// beside its number, NULL kept apart from an empty text. CSV per RFC 4180 (UTF-8, CRLF line
+// ends, a field quoted when it holds a comma, a quote, a line break or blanks at its ends; an
+// empty text is written as "" and NULL as nothing) or JSON (an array of objects, NULL as null).
+// Pictures and synopses, when asked for, go beside the file as <PK>.bmp and <PK>.rtf, and the
+// synopsis's plain text into the column "sinopse".
+namespace CatalogueExport {
+
+enum class Format { Csv, Json };
+
+struct Options
+{
+    Format format = Format::Csv;
+    bool byteOrderMark = false; // CSV: lets spreadsheets recognise UTF-8
+    bool pictures = false;
+    bool synopses = false;
+    // The plain text of an RTF synopsis (the rich-text reader lives above this layer).
+    std::function<QString(const QByteArray &)> synopsisText;
+};
+
+// The stored columns of a series that are written and read back, in table order.
+const QStringList &storedColumns();
+// The columns written, in order.
+QStringList columns(const Options &options);
+
+// Writes the series of `series` (table serie) with the format names of `forgen` (table
+// formatos) to `target`, replaced whole. Returns the number of series written. Throws UserError.
+int write(const QSqlDatabase &series, const QSqlDatabase &forgen, const QString &target, const Options &options);
+
+// One CSV field as written.
+QString csvField(const QVariant &value);
+
+} // namespace CatalogueExport

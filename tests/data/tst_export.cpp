@@ -1,0 +1,163 @@
+#include "data/CatalogueExport.h"
+#include "data/CatalogueSchema.h"
+#include "data/DatabaseConnection.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+// Export of a real catalogue file: every column, NULL kept apart from an empty text, the texts
+// that CSV must quote, the pictures and synopses beside the file.
+class ExportTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_folder;
+    DatabaseConnection *m_series = nullptr;
+    DatabaseConnection *m_forgen = nullptr;
+    const QString m_longName = QString(254, QLatin1Char('x')) + QStringLiteral("é");
+
+    QString exported(const QString &name, const CatalogueExport::Options &options)
+    {
+        const QString target = m_folder.filePath(name);
+        CatalogueExport::write(m_series->database(), m_forgen->database(), target, options);
+        QFile file(target);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        DatabaseConnection::createFile(m_folder.filePath("series.mdb"), CatalogueSchema::seriesStatements());
+        DatabaseConnection::createFile(m_folder.filePath("forgen.mdb"), CatalogueSchema::forgenStatements());
+        m_series = new DatabaseConnection("series", this);
+        m_series->open(m_folder.filePath("series.mdb"));
+        m_forgen = new DatabaseConnection("forgen", this);
+        m_forgen->open(m_folder.filePath("forgen.mdb"));
+        QSqlQuery insert(m_series->database());
+        QVERIFY(insert.exec("insert into serie (nome_serie, nome_original, genero, ano, duracao, iFormato, editor, temporadas, "
+                            "episodios, classifica, imagem, texto, iGenero) values ('Acção, \"A\"', '', 'Acção,Drama', 1999, "
+                            "45, 1, ' RTP', 2, 24, 255, x'424D00', '{\\rtf1 Linha um\\par Linha dois}', 3)"));
+        insert.prepare("insert into serie (nome_serie) values (?)");
+        insert.addBindValue(m_longName);
+        QVERIFY(insert.exec());
+        QVERIFY(insert.exec("insert into serie (nome_serie, editor) values ('Duas\nlinhas', 'Nörd\r\nTV')"));
+    }
+
+    void quotesWhatCsvMust_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("NULL") << QVariant(QMetaType::fromType<QString>()) << "";
+        QTest::newRow("empty text") << QVariant(QString("")) << "\"\"";
+        QTest::newRow("plain") << QVariant("Bruno") << "Bruno";
+        QTest::newRow("number") << QVariant(1999) << "1999";
+        QTest::newRow("comma") << QVariant("a,b") << "\"a,b\"";
+        QTest::newRow("quote") << QVariant("say \"hi\"") << "\"say \"\"hi\"\"\"";
+        QTest::newRow("line feed") << QVariant("a\nb") << "\"a\nb\"";
+        QTest::newRow("carriage return") << QVariant("a\rb") << "\"a\rb\"";
+        QTest::newRow("leading blank") << QVariant(" a") << "\" a\"";
+        QTest::newRow("accents") << QVariant("Acção") << "Acção";
+    }
+
+    void quotesWhatCsvMust()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, field);
+        QCOMPARE(CatalogueExport::csvField(value), field);
+    }
+
+    void writesEveryColumnAsCsv()
+    {
+        CatalogueExport::Options options;
+        options.byteOrderMark = true;
+        exported("catalogue.csv", options);
+        QFile file(m_folder.filePath("catalogue.csv"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+        const QString text = QString::fromUtf8(bytes.mid(3));
+        const QStringList expected = {
+            "PK,nome_serie,nome_original,genero,ano,duracao,iFormato,formato,editor,temporadas,episodios,classifica,iGenero",
+            "1,\"Acção, \"\"A\"\"\",\"\",\"Acção,Drama\",1999,45,1,DVD,\" RTP\",2,24,255,3",
+            "2," + m_longName + ",,,,,,,,,,,",
+            "3,\"Duas\nlinhas\",,,,,,,\"Nörd\r\nTV\",,,,",
+        };
+        QCOMPARE(text, expected.join("\r\n") + "\r\n");
+    }
+
+    void writesJsonWithNulls()
+    {
+        CatalogueExport::Options options;
+        options.format = CatalogueExport::Format::Json;
+        const QJsonArray rows = QJsonDocument::fromJson(exported("catalogue.json", options).toUtf8()).array();
+        QCOMPARE(rows.size(), 3);
+        const QJsonObject first = rows[0].toObject();
+        QCOMPARE(first.keys().size(), CatalogueExport::columns(options).size());
+        QCOMPARE(first["nome_serie"].toString(), QString("Acção, \"A\""));
+        QCOMPARE(first["nome_original"].toString(), QString(""));
+        QVERIFY(!first["nome_original"].isNull());
+        QCOMPARE(first["classifica"].toInt(), 255);
+        QCOMPARE(first["formato"].toString(), QString("DVD"));
+        QVERIFY(rows[1].toObject()["nome_original"].isNull());
+        QCOMPARE(rows[1].toObject()["nome_serie"].toString(), m_longName);
+        QCOMPARE(rows[2].toObject()["editor"].toString(), QString("Nörd\r\nTV"));
+    }
+
+    void writesPicturesAndSynopsesBeside()
+    {
+        CatalogueExport::Options options;
+        options.format = CatalogueExport::Format::Json;
+        options.pictures = true;
+        options.synopses = true;
+        options.synopsisText = [](const QByteArray &rtf) { return QString::fromLatin1(rtf).toUpper(); };
+        const QJsonArray rows = QJsonDocument::fromJson(exported("with-files.json", options).toUtf8()).array();
+        QFile picture(m_folder.filePath("1.bmp"));
+        QVERIFY(picture.open(QIODevice::ReadOnly));
+        QCOMPARE(picture.readAll(), QByteArray("BM\0", 3));
+        QFile synopsis(m_folder.filePath("1.rtf"));
+        QVERIFY(synopsis.open(QIODevice::ReadOnly));
+        QCOMPARE(synopsis.readAll(), QByteArray("{\\rtf1 Linha um\\par Linha dois}"));
+        QCOMPARE(rows[0].toObject()["sinopse"].toString(), QString("{\\RTF1 LINHA UM\\PAR LINHA DOIS}"));
+        QVERIFY(rows[1].toObject()["sinopse"].isNull());
+        QVERIFY(!QFile::exists(m_folder.filePath("2.bmp")));
+    }
+
+    void aSpreadsheetReadsTheAccents()
+    {
+        const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+        if (soffice.isEmpty())
+            QSKIP("LibreOffice (soffice) is not installed");
+        CatalogueExport::Options options;
+        options.byteOrderMark = true;
+        exported("sheet.csv", options);
+        // LibreOffice reads the CSV as a spreadsheet and writes it out again as UTF-8 text.
+        QTemporaryDir profile;
+        QProcess lo;
+        lo.start(soffice, {"--headless", "-env:UserInstallation=" + QUrl::fromLocalFile(profile.path()).toString(),
+                           "--infilter=CSV:44,34,76,1", "--convert-to", "ods", "--outdir", m_folder.filePath("sheet"),
+                           m_folder.filePath("sheet.csv")});
+        QVERIFY(lo.waitForFinished(240000));
+        lo.start(soffice, {"--headless", "-env:UserInstallation=" + QUrl::fromLocalFile(profile.path()).toString(),
+                           "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1", "--outdir",
+                           m_folder.filePath("back"), m_folder.filePath("sheet/sheet.ods")});
+        QVERIFY(lo.waitForFinished(240000));
+        QFile back(m_folder.filePath("back/sheet.csv"));
+        QVERIFY2(back.open(QIODevice::ReadOnly), "LibreOffice wrote no CSV");
+        const QString text = QString::fromUtf8(back.readAll());
+        QVERIFY2(text.contains(QString("Acção, \"\"A\"\"")), qPrintable(text.left(300)));
+        QVERIFY(text.contains(QString("Nörd")));
+        QVERIFY(text.contains(m_longName));
+    }
+};
+
+QTEST_GUILESS_MAIN(ExportTest)
+#include "tst_export.moc"
