@@ -6,6 +6,7 @@
 #include "data/CatalogueImport.h"
 #include "platform/FolderLock.h"
 #include "data/DatabaseConnection.h"
+#include "lang/LanguageDispatcher.h"
 
 #include "rtf/RtfReader.h"
 
@@ -153,8 +154,8 @@ int importCommand(const QString &command, const QStringList &args, QTextStream &
         if (report.written)
             uSettings::CryptFile(plainSeries, paths.SeriesDllPath, uSettings::SeriesPassPhrase, true);
     }
-    for (const QString &refusal : std::as_const(report.refused))
-        err << "refused " << refusal << '\n';
+    for (const CatalogueImport::Refusal &refusal : std::as_const(report.refused))
+        err << "refused " << refusal.text(LanguageDispatcher::English) << '\n';
     if (!report.written) {
         err << "quindrelo-cli: nothing was imported; --skip-bad-rows adds the other rows.\n";
         return Failure;

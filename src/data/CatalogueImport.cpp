@@ -2,29 +2,46 @@
 
 #include "data/CatalogueExport.h"
 #include "data/CatalogueSchema.h"
+#include "data/GenreVocabulary.h"
 #include "lang/LanguageDispatcher.h"
 #include "lang/LanguageTables.h"
-#include "lang/MessageIndex.h"
 
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <variant>
 
 namespace CatalogueImport {
 
 namespace {
 
+// The texts of the problems in language 1..6, in Problem::Kind's order; the last one words a
+// refused row ("row %1: %2").
+QStringList problemTexts(int language)
+{
+    const TranslationRow *row = LanguageTables::catalogueTools().find(QStringLiteral("ImportProblems"), QStringLiteral("Strings"));
+    return row ? row->list(language) : QStringList();
+}
+
+constexpr int RowTextIndex = int(Problem::Kind::NotTextOrNumber) + 1;
+
 using Row = QHash<QString, QVariant>; // absent column: not given; null QVariant: NULL
 
 // Written by the export and accepted, but not stored: the format's name is checked against its
 // number, the synopsis's plain text is left out (the synopsis itself is the RTF file).
 const QStringList ReadOnlyColumns = {QStringLiteral("formato"), QStringLiteral("sinopse")};
+
+// A JSON value that is neither a text, a whole number nor null (an object, a list, true, 1.5).
+struct NotTextOrNumber
+{
+};
 
 QVariant nullValue()
 {
@@ -39,7 +56,7 @@ QString decodedText(const QByteArray &data)
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder.decode(bytes);
     if (decoder.hasError())
-        throw UserError(QStringLiteral("The file is not UTF-8 text."));
+        throw FileProblem({Problem::Kind::NotUtf8, {}});
     return text;
 }
 
@@ -49,14 +66,14 @@ QList<Row> csvRows(const QString &text)
     QList<Row> rows;
     const QList<QStringList> records = parseCsv(text);
     if (records.isEmpty())
-        throw UserError(QStringLiteral("The file holds no header line."));
+        throw FileProblem({Problem::Kind::NoHeader, {}});
     const QStringList header = records.first();
     for (qsizetype r = 1; r < records.size(); ++r) {
         const QStringList &fields = records[r];
         if (fields.size() == 1 && fields[0].isEmpty())
             continue;
         if (fields.size() != header.size())
-            throw UserError(QStringLiteral("Line %1 has %2 fields, the header %3.").arg(r + 1).arg(fields.size()).arg(header.size()));
+            throw FileProblem({Problem::Kind::FieldCount, {QString::number(r + 1), QString::number(fields.size()), QString::number(header.size())}});
         Row row;
         for (qsizetype i = 0; i < header.size(); ++i)
             row.insert(header[i], fields[i].isNull() ? nullValue() : QVariant(fields[i]));
@@ -70,11 +87,11 @@ QList<Row> jsonRows(const QString &text)
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !document.isArray())
-        throw UserError(QStringLiteral("The file is not a JSON array of series: %1").arg(error.errorString()));
+        throw FileProblem({Problem::Kind::NotJsonArray, {error.errorString()}});
     QList<Row> rows;
     for (const QJsonValue &value : document.array()) {
         if (!value.isObject())
-            throw UserError(QStringLiteral("Entry %1 of the file is not an object.").arg(rows.size() + 1));
+            throw FileProblem({Problem::Kind::EntryNotObject, {QString::number(rows.size() + 1)}});
         Row row;
         const QJsonObject object = value.toObject();
         for (auto field = object.begin(); field != object.end(); ++field) {
@@ -85,7 +102,7 @@ QList<Row> jsonRows(const QString &text)
             else if (field->isString())
                 row.insert(field.key(), field->toString());
             else
-                row.insert(field.key(), QStringLiteral("\x01not a text or whole number"));
+                row.insert(field.key(), QVariant::fromValue(NotTextOrNumber{}));
         }
         rows << row;
     }
@@ -96,11 +113,10 @@ QList<Row> jsonRows(const QString &text)
 QHash<QString, int> genreIds()
 {
     QHash<QString, int> ids;
-    const TranslationRow *row = LanguageTables::mainWindow().find(QStringLiteral("JvStrHolder"), QStringLiteral("Strings"));
-    for (int language = 1; row && language <= LanguageDispatcher::LanguageCount; ++language) {
-        const QStringList names = row->list(language);
-        for (int index = MessageIndex::FirstGenre; index <= MessageIndex::LastGenre && index < names.size(); ++index)
-            ids.insert(names[index].toCaseFolded(), index - MessageIndex::FirstGenre + 1);
+    for (int language = 1; language <= LanguageDispatcher::LanguageCount; ++language) {
+        const QStringList names = GenreVocabulary::names(language);
+        for (int index = 0; index < names.size(); ++index)
+            ids.insert(names[index].toCaseFolded(), index + 1);
     }
     return ids;
 }
@@ -128,13 +144,15 @@ public:
     }
 
     // The values to store, or the reason the row is refused.
-    std::variant<Row, QString> check(const Row &row, bool replaceExisting) const
+    std::variant<Row, Problem> check(const Row &row, const Options &options)
     {
         Row stored;
         for (const QString &column : CatalogueExport::storedColumns()) {
             if (!row.contains(column))
                 continue;
             const QVariant value = row.value(column);
+            if (value.metaType() == QMetaType::fromType<NotTextOrNumber>())
+                return Problem{Problem::Kind::NotTextOrNumber, {column}};
             if (value.isNull()) {
                 stored.insert(column, nullValue());
                 continue;
@@ -145,28 +163,28 @@ public:
                 bool ok = false;
                 const qint64 number = text.trimmed().toLongLong(&ok);
                 if (!ok)
-                    return QStringLiteral("'%1' is not a whole number for %2").arg(text.left(40), column);
+                    return Problem{Problem::Kind::NotWholeNumber, {text.left(40), column}};
                 if (number < spec.minimum || number > spec.maximum)
-                    return QStringLiteral("%1 is out of range for %2 (%3 to %4)").arg(number).arg(column).arg(spec.minimum).arg(spec.maximum);
+                    return Problem{Problem::Kind::OutOfRange, {QString::number(number), column, QString::number(spec.minimum), QString::number(spec.maximum)}};
                 stored.insert(column, number);
             } else {
                 if (spec.maxLength > 0 && text.size() > spec.maxLength)
-                    return QStringLiteral("%1 holds %2 characters, at most %3").arg(column).arg(text.size()).arg(spec.maxLength);
+                    return Problem{Problem::Kind::TooLong, {column, QString::number(text.size()), QString::number(spec.maxLength)}};
                 stored.insert(column, text);
             }
         }
         if (stored.value(QStringLiteral("nome_serie")).toString().isEmpty())
-            return QStringLiteral("the series has no name");
+            return Problem{Problem::Kind::NoName, {}};
         if (const QVariant format = stored.value(QStringLiteral("iFormato")); !format.isNull() && format.isValid()) {
             if (!m_formats.contains(format.toInt()))
-                return QStringLiteral("the format %1 is unknown").arg(format.toInt());
+                return Problem{Problem::Kind::UnknownFormat, {QString::number(format.toInt())}};
             const QVariant name = row.value(QStringLiteral("formato"));
             if (!name.isNull() && name.isValid() && name.toString().compare(m_formats.value(format.toInt()), Qt::CaseInsensitive) != 0)
-                return QStringLiteral("the format '%1' is not format %2").arg(name.toString(), QString::number(format.toInt()));
+                return Problem{Problem::Kind::FormatMismatch, {name.toString(), QString::number(format.toInt())}};
         } else if (const QVariant name = row.value(QStringLiteral("formato")); !name.isNull() && name.isValid()) {
             const int id = m_formats.key(name.toString(), 0);
             if (id == 0)
-                return QStringLiteral("the format '%1' is unknown").arg(name.toString());
+                return Problem{Problem::Kind::UnknownFormat, {name.toString()}};
             stored.insert(QStringLiteral("iFormato"), id);
         }
         if (const QVariant genres = stored.value(QStringLiteral("genero")); !genres.isNull() && genres.isValid()) {
@@ -174,19 +192,26 @@ public:
             for (const QString &part : genres.toString().split(QLatin1Char(','), Qt::SkipEmptyParts)) {
                 const int id = m_genreIds.value(part.trimmed().toCaseFolded(), 0);
                 if (id == 0 || !m_genres.contains(id))
-                    return QStringLiteral("the genre '%1' is unknown").arg(part.trimmed());
+                    return Problem{Problem::Kind::UnknownGenre, {part.trimmed()}};
                 names << m_genres.value(id);
             }
             stored.insert(QStringLiteral("genero"), names.join(QLatin1Char(',')));
         }
         if (const QVariant key = stored.value(QStringLiteral("PK")); !key.isNull() && key.isValid()) {
+            if (m_keysSeen.contains(key.toLongLong()))
+                return Problem{Problem::Kind::KeyTwice, {QString::number(key.toLongLong())}};
+            m_keysSeen.insert(key.toLongLong());
             QSqlQuery exists(m_series);
             exists.prepare(QStringLiteral("select count(*) from serie where PK = ?"));
             exists.addBindValue(key);
             if (!exists.exec() || !exists.next())
-                return exists.lastError().text();
-            if (exists.value(0).toInt() > 0 && !replaceExisting)
-                return QStringLiteral("series %1 exists already").arg(key.toLongLong());
+                throw UserError(exists.lastError().text());
+            if (exists.value(0).toInt() > 0) {
+                if (options.renumberExisting)
+                    stored.remove(QStringLiteral("PK")); // a new series: the catalogue gives it a number
+                else if (!options.replaceExisting)
+                    return Problem{Problem::Kind::Exists, {QString::number(key.toLongLong())}};
+            }
         }
         return stored;
     }
@@ -196,9 +221,52 @@ private:
     QHash<QString, int> m_genreIds;
     QHash<int, QString> m_genres;
     QHash<int, QString> m_formats;
+    QSet<qint64> m_keysSeen; // the PKs of the rows checked so far
 };
 
 } // namespace
+
+namespace {
+
+// The text with %1..%9 replaced by values in one pass, so a value holding "%2" stays as it is.
+QString filledIn(const QString &text, const QStringList &values)
+{
+    QString filled;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const int number = i + 1 < text.size() && text[i] == QLatin1Char('%') ? text[i + 1].digitValue() : -1;
+        if (number >= 1 && number <= values.size()) {
+            filled += values[number - 1];
+            ++i;
+        } else {
+            filled += text[i];
+        }
+    }
+    return filled;
+}
+
+} // namespace
+
+QString Problem::text(int language) const
+{
+    return filledIn(problemTexts(language).value(int(kind)), values);
+}
+
+FileProblem::FileProblem(Problem problem)
+    : UserError(problem.text(LanguageDispatcher::English))
+    , m_problem(std::move(problem))
+{
+}
+
+QString Refusal::text(int language) const
+{
+    return filledIn(problemTexts(language).value(RowTextIndex), {QString::number(row), problem.text(language)});
+}
+
+bool Report::refusesExistingKeys() const
+{
+    return std::any_of(refused.begin(), refused.end(),
+                       [](const Refusal &refusal) { return refusal.problem.kind == Problem::Kind::Exists; });
+}
 
 QList<QStringList> parseCsv(const QString &text)
 {
@@ -218,7 +286,7 @@ QList<QStringList> parseCsv(const QString &text)
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (field.size() > LongestField)
-            throw UserError(QStringLiteral("Line %1 holds a field of more than 16 MB.").arg(records.size() + 1));
+            throw FileProblem({Problem::Kind::FieldTooLong, {QString::number(records.size() + 1)}});
         if (quoted) {
             if (c == QLatin1Char('"')) {
                 if (i + 1 < text.size() && text[i + 1] == QLatin1Char('"')) {
@@ -246,7 +314,7 @@ QList<QStringList> parseCsv(const QString &text)
         }
     }
     if (quoted)
-        throw UserError(QStringLiteral("A quoted field is not closed before the end of the file."));
+        throw FileProblem({Problem::Kind::QuoteNotClosed, {}});
     if (!field.isEmpty() || wasQuoted || !record.isEmpty()) {
         endField();
         records << record;
@@ -265,17 +333,18 @@ Report import(const QSqlDatabase &series, const QSqlDatabase &forgen, const QByt
                 unknown << column;
         }
         if (!unknown.isEmpty())
-            throw UserError(QStringLiteral("Unknown columns: %1.").arg(unknown.join(QStringLiteral(", "))));
+            throw FileProblem({Problem::Kind::UnknownColumns, {unknown.join(QStringLiteral(", "))}});
         if (!rows.first().contains(QStringLiteral("nome_serie")))
-            throw UserError(QStringLiteral("The column nome_serie is missing."));
+            throw FileProblem({Problem::Kind::NameColumnMissing, {}});
     }
-    const Checker checker(series, forgen);
+    Checker checker(series, forgen);
     Report report;
+    report.rows = int(rows.size());
     QList<Row> accepted;
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        const auto outcome = checker.check(rows[i], options.replaceExisting);
-        if (const QString *reason = std::get_if<QString>(&outcome))
-            report.refused << QStringLiteral("row %1: %2").arg(i + 1).arg(*reason);
+        const auto outcome = checker.check(rows[i], options);
+        if (const Problem *problem = std::get_if<Problem>(&outcome))
+            report.refused << Refusal{int(i + 1), *problem};
         else
             accepted << std::get<Row>(outcome);
     }

@@ -22,19 +22,66 @@ struct Options
     Format format = Format::Csv;
     bool skipBadRows = false;
     bool replaceExisting = false;
+    // A row whose PK exists already is added as a new series with a new PK (wins over replacing).
+    bool renumberExisting = false;
+};
+
+// What is wrong with a file or one of its rows: a kind and the values its text names. The texts
+// are data in six languages ("ImportProblems.Strings" of catalogue_tools.tsv, in Kind's order):
+// the command line words them in English, the window in the user's language.
+struct Problem
+{
+    enum class Kind {
+        // The file as a whole.
+        NotUtf8, NoHeader, FieldCount, NotJsonArray, EntryNotObject, UnknownColumns, NameColumnMissing,
+        FieldTooLong, QuoteNotClosed,
+        // One row.
+        NotWholeNumber, OutOfRange, TooLong, NoName, UnknownFormat, FormatMismatch, UnknownGenre, Exists,
+        KeyTwice, NotTextOrNumber,
+    };
+    Kind kind;
+    QStringList values; // %1, %2, ... of the text
+
+    // The text in language 1..6.
+    QString text(int language) const;
+};
+
+// A file that cannot be read as a whole; message() is the problem in English.
+class FileProblem : public UserError
+{
+public:
+    explicit FileProblem(Problem problem);
+    const Problem &problem() const { return m_problem; }
+
+private:
+    Problem m_problem;
+};
+
+struct Refusal
+{
+    int row = 0; // 1 for the first series of the file
+    Problem problem;
+
+    // "row 3: ..." in language 1..6.
+    QString text(int language) const;
 };
 
 struct Report
 {
-    int added = 0;        // replaced series included
-    QStringList refused; // "row 3: ..." for each refused row
-    bool written = false; // false: nothing was changed
+    int rows = 0;           // the series the file holds
+    int added = 0;          // replaced series included
+    QList<Refusal> refused; // the rows refused, in the file's order
+    bool written = false;   // false: nothing was changed
+
+    // Whether some refused row is refused only because its PK exists.
+    bool refusesExistingKeys() const;
 };
 
-// Throws UserError for a file that cannot be read as a whole (encoding, layout, columns).
+// Throws FileProblem for a file that cannot be read as a whole (encoding, layout, columns), and
+// UserError when the catalogue cannot be read or written.
 Report import(const QSqlDatabase &series, const QSqlDatabase &forgen, const QByteArray &data, const Options &options);
 
-// The records of an RFC 4180 text; throws UserError for an unterminated quote.
+// The records of an RFC 4180 text; throws FileProblem for an unterminated quote or a field over 16 MB.
 QList<QStringList> parseCsv(const QString &text);
 
 } // namespace CatalogueImport

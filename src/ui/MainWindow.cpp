@@ -148,6 +148,11 @@ MainWindow::MainWindow(DataModule &dataModule, const QString &programFolder, Use
     createUpdateCommands();
     createLanguageCommands();
     connect(m_data.qrySeries, &Dataset::stateChanged, this, &MainWindow::dsqrySeriesStateChange);
+    // Rows read anew (an import, a filter, a sort) may be more or fewer.
+    connect(m_data.qrySeries, &Dataset::rowsReset, this, [this] {
+        if (m_shown)
+            showRecordCount();
+    });
     connect(DBYear, &QLineEdit::textChanged, this, &MainWindow::DBYearChange);
     connect(JvDBGrid, &SeriesGrid::entered, this, &MainWindow::JvDBGridEnter);
     connect(JvDBImage, &PictureBox::mouseMoved, this, &MainWindow::JvDBImageMouseMove);
@@ -166,6 +171,7 @@ MainWindow::MainWindow(DataModule &dataModule, const QString &programFolder, Use
     connect(m_catalogueTexts, &StringHolder::stringsChanged, this, [this] { showRecordCount(); });
     m_transfers = new TransferCommands(m_data, *m_catalogueTexts, *LMDmsg, *m_fileChooser, this);
     m_actions->setExecute(ActionExport, [this] { m_transfers->ActionExportExecute(); });
+    m_actions->setExecute(ActionImport, [this] { m_transfers->ActionImportExecute(); });
     connect(edtFilter, &QLineEdit::textChanged, this, &MainWindow::applyFilter);
     connect(new QShortcut(QKeySequence::Find, this), &QShortcut::activated, this, [this] {
         edtFilter->setFocus(Qt::ShortcutFocusReason);

@@ -169,6 +169,7 @@ private:
     QAction *ActPortuguese, *ActDeutsch, *ActEnglish, *ActEspanol, *ActFrancais, *ActItaliano;
     QAction *ActionUpdates, *ActionAbout;
     QAction *ActionExport;
+    QAction *ActionImport;
 
     // Menus.
     QMenu *ficheiro1, *edit1, *ver1, *orderby1, *ordem1, *idioma1, *ajuda1;

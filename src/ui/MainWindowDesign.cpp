@@ -142,6 +142,7 @@ void MainWindow::createActions()
     ActionUpdates = list.add(QStringLiteral("ActionUpdates"));
     ActionAbout = list.add(QStringLiteral("ActionAbout"));
     ActionExport = list.add(QStringLiteral("ActionExport"));
+    ActionImport = list.add(QStringLiteral("ActionImport"));
 
     // The tool-bar glyphs; in the menus only the flags and the exit arrow show.
     const std::pair<QAction *, Art::Glyph> glyphs[] = {
@@ -193,6 +194,7 @@ void MainWindow::createMenus()
     ficheiro1->addAction(ActionDelete);
     ficheiro1->addSeparator();
     ficheiro1->addAction(ActionExport);
+    ficheiro1->addAction(ActionImport);
     ficheiro1->addSeparator();
     ficheiro1->addAction(ActionClose);
 

@@ -2,6 +2,7 @@
 #include "data/CatalogueImport.h"
 #include "data/CatalogueSchema.h"
 #include "data/DatabaseConnection.h"
+#include "lang/LanguageDispatcher.h"
 
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -52,6 +53,15 @@ class ImportTest : public QObject
         return query.value(0).toInt();
     }
 
+    // The refused rows as the command line words them.
+    static QStringList refused(const CatalogueImport::Report &report)
+    {
+        QStringList texts;
+        for (const CatalogueImport::Refusal &refusal : report.refused)
+            texts << refusal.text(LanguageDispatcher::English);
+        return texts;
+    }
+
     static CatalogueImport::Report import(const Catalogue &catalogue, const QByteArray &data, bool skip = false)
     {
         CatalogueImport::Options options;
@@ -90,7 +100,7 @@ private slots:
         options.format = kind == CatalogueExport::Format::Csv ? CatalogueImport::Format::Csv : CatalogueImport::Format::Json;
         const CatalogueImport::Report report =
             CatalogueImport::import(target.series->database(), target.forgen->database(), first, options);
-        QVERIFY2(report.refused.isEmpty(), qPrintable(report.refused.join('\n')));
+        QVERIFY2(report.refused.isEmpty(), qPrintable(refused(report).join('\n')));
         QCOMPARE(report.added, 3);
         QCOMPARE(exported(target, kind), first);
     }
@@ -127,7 +137,7 @@ private slots:
         QTest::newRow("year not a number") << QByteArray(",A,,,abc,,,,,,,,") << QString("'abc' is not a whole number for ano");
         QTest::newRow("satisfaction above 255") << QByteArray(",A,,,,,,,,,,256,") << QString("256 is out of range for classifica");
         QTest::newRow("satisfaction below 0") << QByteArray(",A,,,,,,,,,,-1,") << QString("-1 is out of range for classifica");
-        QTest::newRow("unknown format number") << QByteArray(",A,,,,,99,,,,,,") << QString("the format 99 is unknown");
+        QTest::newRow("unknown format number") << QByteArray(",A,,,,,99,,,,,,") << QString("the format '99' is unknown");
         QTest::newRow("format name of another number") << QByteArray(",A,,,,,1,VHS,,,,,") << QString("the format 'VHS' is not format 1");
         QTest::newRow("unknown genre") << QByteArray(",A,,Telenovela,,,,,,,,,") << QString("the genre 'Telenovela' is unknown");
         QTest::newRow("no name") << QByteArray(",,,,,,,,,,,,") << QString("the series has no name");
@@ -143,7 +153,7 @@ private slots:
         const CatalogueImport::Report report = import(catalogue, header() + ",Boa,,,,,,,,,,,\r\n" + row + "\r\n");
         QVERIFY(!report.written);
         QCOMPARE(report.refused.size(), 1);
-        QVERIFY2(report.refused[0].startsWith("row 2: " + reason), qPrintable(report.refused[0]));
+        QVERIFY2(refused(report)[0].startsWith("row 2: " + reason), qPrintable(refused(report)[0]));
         QCOMPARE(count(catalogue), 0);
         // Skipping bad rows adds the good one.
         QVERIFY(import(catalogue, header() + ",Boa,,,,,,,,,,,\r\n" + row + "\r\n", true).written);
@@ -154,7 +164,7 @@ private slots:
     {
         const Catalogue catalogue = newCatalogue();
         const CatalogueImport::Report report = import(catalogue, "nome_serie,genero\r\nA,\"Action, Komödie,Drama\"\r\n");
-        QVERIFY2(report.written, qPrintable(report.refused.join('\n')));
+        QVERIFY2(report.written, qPrintable(refused(report).join('\n')));
         QSqlQuery query(catalogue.series->database());
         query.exec("select genero from serie");
         query.next();
@@ -167,7 +177,9 @@ private slots:
         QVERIFY(import(catalogue, "PK,nome_serie\r\n7,Primeira\r\n").written);
         const CatalogueImport::Report again = import(catalogue, "PK,nome_serie\r\n7,Segunda\r\n");
         QVERIFY(!again.written);
-        QCOMPARE(again.refused, QStringList{"row 1: series 7 exists already"});
+        QCOMPARE(refused(again), QStringList{"row 1: series 7 exists already"});
+        // Worded in the user's language for the window.
+        QCOMPARE(again.refused[0].text(2), QString("Zeile 1: Serie 7 gibt es schon"));
         CatalogueImport::Options replace;
         replace.replaceExisting = true;
         QVERIFY(CatalogueImport::import(catalogue.series->database(), catalogue.forgen->database(),
@@ -177,6 +189,34 @@ private slots:
         QVERIFY(query.next());
         QCOMPARE(query.value(0).toString(), QString("Segunda"));
         QCOMPARE(count(catalogue), 1);
+
+        // Asked to, a series whose number exists comes in as a new one; the old one stays.
+        CatalogueImport::Options renumber;
+        renumber.renumberExisting = true;
+        QVERIFY(CatalogueImport::import(catalogue.series->database(), catalogue.forgen->database(),
+                                        "PK,nome_serie\r\n7,Terceira\r\n", renumber).written);
+        QCOMPARE(count(catalogue), 2);
+        query.exec("select nome_serie from serie where PK = 7");
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toString(), QString("Segunda"));
+
+        // One number twice in a file would make the second row replace the first.
+        const CatalogueImport::Report twice = import(catalogue, "PK,nome_serie\r\n80,A\r\n80,B\r\n");
+        QCOMPARE(refused(twice), QStringList{"row 2: series 80 appears twice in the file"});
+        QCOMPARE(count(catalogue), 2);
+    }
+
+    void refusesJsonValuesThatAreNotTextOrNumbers()
+    {
+        const Catalogue catalogue = newCatalogue();
+        CatalogueImport::Options json;
+        json.format = CatalogueImport::Format::Json;
+        const CatalogueImport::Report report = CatalogueImport::import(
+            catalogue.series->database(), catalogue.forgen->database(),
+            R"([{"nome_serie": "A", "editor": {"nome": "RTP"}}, {"nome_serie": ["B"]}])", json);
+        QCOMPARE(refused(report), (QStringList{"row 1: editor is neither a text nor a whole number",
+                                              "row 2: nome_serie is neither a text nor a whole number"}));
+        QCOMPARE(count(catalogue), 0);
     }
 
     void refusesHostileFilesWhole_data()

@@ -1,16 +1,22 @@
 #include "ui/commands/TransferCommands.h"
 
 #include "data/CatalogueExport.h"
+#include "data/CatalogueImport.h"
 #include "data/DataModule.h"
 #include "data/DatabaseConnection.h"
 #include "data/Dataset.h"
+#include "lang/LanguageTables.h"
 #include "lang/StringHolder.h"
+#include "platform/FileAccess.h"
 #include "rtf/RtfReader.h"
 #include "ui/widgets/FileChooser.h"
 #include "ui/widgets/MessageBox.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 TransferCommands::TransferCommands(DataModule &data, StringHolder &texts, MessageBox &messageBox, FileChooser &chooser,
                                    QObject *parent)
@@ -45,5 +51,77 @@ void TransferCommands::ActionExportExecute()
     const int written = CatalogueExport::write(m_data.FDConnectionSeries->database(), m_data.FDConnectionFG->database(),
                                                target, options);
     m_messageBox.Execute(title, m_texts.at(ExportDone).arg(written).arg(QDir::toNativeSeparators(target)),
+                         DialogType::Information, MessageButton::Ok, 0, 0);
+}
+
+bool TransferCommands::confirm(const QString &title, const QString &question) const
+{
+    return m_messageBox.Execute(title, question, DialogType::Confirmation, MessageButton::Yes | MessageButton::No, 1, 0)
+        == MessageButton::Yes;
+}
+
+QString TransferCommands::refusedList(const QList<CatalogueImport::Refusal> &refused) const
+{
+    constexpr int Shown = 10;
+    QStringList lines;
+    for (qsizetype i = 0; i < refused.size() && i < Shown; ++i)
+        lines << refused[i].text(m_texts.language());
+    if (refused.size() > Shown)
+        lines << m_texts.at(ImportMore).arg(refused.size() - Shown);
+    return lines.join(QLatin1Char('\n'));
+}
+
+void TransferCommands::ActionImportExecute()
+{
+    const QString title = m_texts.at(ImportTitle);
+    const QString source = m_chooser->openFile(title, m_texts.at(ExportFilter));
+    if (source.isEmpty())
+        return;
+    const QString shownSource = QDir::toNativeSeparators(source);
+    QFile file(source);
+    if (const QString reason = platform::openRegularFile(file); !reason.isEmpty())
+        throw UserError(LanguageTables::programMessage(QStringLiteral("FileNotOpened"), m_texts.language()).arg(shownSource, reason));
+    const QByteArray data = file.readAll();
+    file.close();
+
+    CatalogueImport::Options options;
+    if (QFileInfo(source).suffix().compare(QLatin1String("json"), Qt::CaseInsensitive) == 0)
+        options.format = CatalogueImport::Format::Json;
+    if (m_data.qrySeries->Active())
+        m_data.qrySeries->Refresh(); // saves a changed series first
+    const auto importFile = [&] {
+        try {
+            return CatalogueImport::import(m_data.FDConnectionSeries->database(), m_data.FDConnectionFG->database(), data, options);
+        } catch (const CatalogueImport::FileProblem &problem) {
+            throw UserError(m_texts.at(ImportFileProblem).arg(shownSource, problem.problem().text(m_texts.language())));
+        }
+    };
+    CatalogueImport::Report report = importFile();
+    if (!report.written && report.refusesExistingKeys()) {
+        const auto existing = std::count_if(report.refused.begin(), report.refused.end(), [](const CatalogueImport::Refusal &refusal) {
+            return refusal.problem.kind == CatalogueImport::Problem::Kind::Exists;
+        });
+        if (confirm(title, m_texts.at(ImportExistingQuestion).arg(existing))) {
+            options.renumberExisting = true;
+            report = importFile();
+        }
+    }
+    if (!report.written) {
+        if (report.refused.size() == report.rows) {
+            m_messageBox.Execute(title, m_texts.at(ImportNothing).arg(refusedList(report.refused)), DialogType::Warning,
+                                 MessageButton::Ok, 0, 0);
+            return;
+        }
+        const QString question = m_texts.at(ImportSkipQuestion)
+                                     .arg(QString::number(report.refused.size()), QString::number(report.rows),
+                                          refusedList(report.refused), QString::number(report.rows - report.refused.size()));
+        if (!confirm(title, question))
+            return;
+        options.skipBadRows = true;
+        report = importFile();
+    }
+    if (m_data.qrySeries->Active())
+        m_data.qrySeries->Refresh();
+    m_messageBox.Execute(title, m_texts.at(ImportDone).arg(QString::number(report.added), shownSource),
                          DialogType::Information, MessageButton::Ok, 0, 0);
 }
