@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 namespace backups {
 
 namespace {
@@ -67,9 +69,16 @@ QString keepAs(const uSettings::ProgramPaths &paths, const QString &pending, con
 {
     const QDir root(folder(paths));
     const QString stamp = when.toString(NameFormat);
-    QString name = stamp;
-    for (int n = 2; root.exists(name); ++n)
-        name = stamp + QStringLiteral("_%1").arg(n);
+    // Within one second the names go on counting past the highest kept: a gap left by a removed
+    // older backup must not be filled, or the newest would sort as the oldest and be rotated out.
+    int highest = 0;
+    for (const QString &existing : root.entryList({stamp + QLatin1Char('*')}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (existing == stamp)
+            highest = std::max(highest, 1);
+        else if (isBackupName(existing) && existing.left(19) == stamp)
+            highest = std::max(highest, existing.mid(20).toInt());
+    }
+    const QString name = highest == 0 ? stamp : stamp + QStringLiteral("_%1").arg(highest + 1);
     if (!QDir().rename(pending, root.filePath(name))) {
         QDir(pending).removeRecursively();
         throw UserError(QStringLiteral("The backup '%1' cannot be kept.").arg(QDir::toNativeSeparators(root.filePath(name))));

@@ -73,6 +73,9 @@ void DatabaseConnection::open(const QString &path)
         // the cost is one sync per user action.
         execute(database, QStringLiteral("PRAGMA journal_mode=DELETE"), path);
         execute(database, QStringLiteral("PRAGMA synchronous=FULL"), path);
+        // The rows' small columns of a large catalogue (10,000 series) fit in 32 MB: a sort or a
+        // filter then reads them from memory rather than page by page from the file.
+        execute(database, QStringLiteral("PRAGMA cache_size=-32768"), path);
         if (sqlite3 *engine = handle(); !engine || !installCatalogueCollation(engine) || !installCatalogueFolding(engine))
             throw DatabaseError(QStringLiteral("The database %1 cannot be prepared for sorting.").arg(quoted(path)));
         execute(database, QStringLiteral("SELECT count(*) FROM sqlite_schema"), path);

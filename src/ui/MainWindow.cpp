@@ -150,7 +150,7 @@ MainWindow::MainWindow(DataModule &dataModule, const QString &programFolder, Use
     connect(m_data.qrySeries, &Dataset::stateChanged, this, &MainWindow::dsqrySeriesStateChange);
     // Rows read anew (an import, a filter, a sort) may be more or fewer.
     connect(m_data.qrySeries, &Dataset::rowsReset, this, [this] {
-        if (m_shown)
+        if (m_shown && m_data.qrySeries->state() == Dataset::State::Browse)
             showRecordCount();
     });
     connect(DBYear, &QLineEdit::textChanged, this, &MainWindow::DBYearChange);

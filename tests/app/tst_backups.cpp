@@ -91,6 +91,28 @@ private slots:
         QCOMPARE(sealedSeriesNames(QDir(kept.last().path).filePath("series.dll"), m_scratch.path()).last(), "Run 2");
     }
 
+    void manyWithinOneSecondKeepTheNewest()
+    {
+        // Eleven backups stamped with one second: the rotation removes the first, and the next
+        // one must still sort as the newest.
+        TemporaryProgramFolder folder(1);
+        const ProgramPaths paths = ProgramPaths::forFolder(folder.path());
+        const QDateTime second = QDateTime::currentDateTime();
+        // Work files that differ from the sealed ones: a run changed the catalogue.
+        QVERIFY(QDir().mkpath(QFileInfo(paths.SeriesMdbPath).path()));
+        QFile changed(paths.SeriesMdbPath);
+        QVERIFY(changed.open(QIODevice::WriteOnly) && changed.write("changed") == 7);
+        changed.close();
+        QString newest;
+        for (int n = 1; n <= backups::KeptBackups + 2; ++n) {
+            backups::PendingBackup pending(paths);
+            newest = pending.keep(second);
+            QVERIFY(!newest.isEmpty());
+        }
+        QCOMPARE(backups::list(paths).size(), backups::KeptBackups);
+        QCOMPARE(backups::list(paths).first().name, newest);
+    }
+
     void restorePutsABackupBack()
     {
         TemporaryProgramFolder folder(1);
