@@ -74,12 +74,8 @@ void walk(const QString &path, qint64 limit, const std::function<void(archive *,
         if (status != ARCHIVE_OK)
             throw UpdateError(QStringLiteral("The cabinet %1 is damaged: %2").arg(cabinet, archiveError(reader.get())));
         const QString name = entryName(entry);
-        if (archive_entry_hardlink(entry))
-            refuse(name, QStringLiteral("is a hard link"));
-        if (archive_entry_symlink(entry) || archive_entry_filetype(entry) == AE_IFLNK)
-            refuse(name, QStringLiteral("is a symbolic link"));
-        if (archive_entry_filetype(entry) != AE_IFREG)
-            refuse(name, QStringLiteral("is not a plain file"));
+        if (const QString why = refusedEntryType(entry); !why.isEmpty())
+            refuse(name, why);
         if (const QString why = refusedProgramFileName(name); !why.isEmpty())
             refuse(name, QStringLiteral("cannot be written (%1)").arg(why));
         if (seen.contains(name.toLower()))
@@ -124,6 +120,17 @@ void readData(archive *reader, const QString &cabinet, const AnnouncedFile &entr
 }
 
 } // namespace
+
+QString refusedEntryType(archive_entry *entry)
+{
+    if (archive_entry_hardlink(entry))
+        return QStringLiteral("is a hard link");
+    if (archive_entry_symlink(entry) || archive_entry_filetype(entry) == AE_IFLNK)
+        return QStringLiteral("is a symbolic link");
+    if (archive_entry_filetype(entry) != AE_IFREG)
+        return QStringLiteral("is not a plain file");
+    return {};
+}
 
 QList<AnnouncedFile> inspectCabinet(const QString &path, qint64 limit)
 {

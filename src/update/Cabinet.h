@@ -4,6 +4,8 @@
 
 #include <QString>
 
+struct archive_entry;
+
 namespace update {
 
 // Cabinet files (Microsoft's .cab) of an update, read with libarchive.
@@ -14,6 +16,11 @@ namespace update {
 // than announced. Unpacking then writes each entry, counting and hashing as it goes: an entry
 // that grows past its announced size or ends with another digest stops the unpacking, and what
 // was written is removed.
+
+// Why an entry as libarchive reports it cannot become a program file ("is a symbolic link",
+// "is a hard link", "is not a plain file"); empty for a plain file. libarchive reports every
+// entry of a cabinet as a plain file today; the check does not rely on it.
+QString refusedEntryType(archive_entry *entry);
 
 // The entries' names and sizes, after the checks above against `limit` total bytes.
 // Throws UpdateError naming the entry at fault.

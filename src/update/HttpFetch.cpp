@@ -6,6 +6,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslError>
 #include <QTimer>
 
 namespace update {
@@ -96,6 +97,12 @@ FetchResult HttpFetch::fetch(const QUrl &url, qint64 maxBytes, QIODevice &sink)
         if (cancelled && cancelled())
             stop(Status::Cancelled, QStringLiteral("cancelled"));
     });
+    // A certificate the system does not trust ends the request; the reason is the certificate's.
+    QStringList certificateFaults;
+    QObject::connect(reply, &QNetworkReply::sslErrors, &loop, [&](const QList<QSslError> &errors) {
+        for (const QSslError &error : errors)
+            certificateFaults << error.errorString();
+    });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     silence.start();
     if (!reply->isFinished())
@@ -105,7 +112,10 @@ FetchResult HttpFetch::fetch(const QUrl &url, qint64 maxBytes, QIODevice &sink)
         result.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (reply->error() != QNetworkReply::NoError && result.httpStatus == 0) {
             result.status = Status::Unreachable;
-            result.detail = reply->errorString();
+            result.detail = certificateFaults.isEmpty()
+                                ? reply->errorString()
+                                : QStringLiteral("the server's certificate is not trusted: %1")
+                                      .arg(certificateFaults.join(QStringLiteral("; ")));
         } else if (result.httpStatus != 200) {
             result.status = Status::HttpError;
             result.detail = QStringLiteral("the server answered %1 %2")

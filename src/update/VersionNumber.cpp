@@ -31,8 +31,14 @@ std::optional<VersionNumber> VersionNumber::parse(const QString &text)
 
 VersionNumber VersionNumber::running()
 {
-    return VersionNumber{{quint32(ProgramVersion::Major), quint32(ProgramVersion::Minor),
-                          quint32(ProgramVersion::Release), quint32(ProgramVersion::Build)}};
+    // Read from the text that --version prints and the About box shows, so that the update
+    // check compares the very version the program names.
+    static const VersionNumber version = parse(QString::fromLatin1(ProgramVersion::Text))
+                                             .value_or(VersionNumber{{quint32(ProgramVersion::Major),
+                                                                      quint32(ProgramVersion::Minor),
+                                                                      quint32(ProgramVersion::Release),
+                                                                      quint32(ProgramVersion::Build)}});
+    return version;
 }
 
 QString VersionNumber::toString() const

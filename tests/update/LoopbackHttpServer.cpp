@@ -4,8 +4,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSemaphore>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+#include <functional>
+#include <memory>
 
 namespace {
 QSemaphore *startedSignal = nullptr;
@@ -22,6 +31,12 @@ LoopbackHttpServer::~LoopbackHttpServer()
     wait();
 }
 
+void LoopbackHttpServer::useTls(const QSslCertificate &certificate, const QSslKey &key)
+{
+    m_certificate = certificate;
+    m_key = key;
+}
+
 bool LoopbackHttpServer::begin()
 {
     QSemaphore started;
@@ -34,7 +49,10 @@ bool LoopbackHttpServer::begin()
 
 QUrl LoopbackHttpServer::url(const QString &path) const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path));
+    return QUrl(QStringLiteral("%1://127.0.0.1:%2%3")
+                    .arg(m_certificate.isNull() ? QStringLiteral("http") : QStringLiteral("https"))
+                    .arg(m_port)
+                    .arg(path));
 }
 
 void LoopbackHttpServer::stall(const QString &path)
@@ -51,13 +69,26 @@ QStringList LoopbackHttpServer::requests() const
 
 void LoopbackHttpServer::run()
 {
-    QTcpServer server;
+    std::unique_ptr<QTcpServer> tcp;
+    if (m_certificate.isNull()) {
+        tcp = std::make_unique<QTcpServer>();
+    } else {
+        auto tls = std::make_unique<QSslServer>();
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        configuration.setLocalCertificate(m_certificate);
+        configuration.setPrivateKey(m_key);
+        configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+        tls->setSslConfiguration(configuration);
+        tcp = std::move(tls);
+    }
+    QTcpServer &server = *tcp;
     m_listening = server.listen(QHostAddress::LocalHost, 0);
     m_port = server.serverPort();
     startedSignal->release();
     if (!m_listening)
         return;
-    QObject::connect(&server, &QTcpServer::newConnection, &server, [this, &server] {
+    // After the TLS handshake when there is one.
+    QObject::connect(&server, &QTcpServer::pendingConnectionAvailable, &server, [this, &server] {
         while (QTcpSocket *socket = server.nextPendingConnection()) {
             QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
@@ -97,6 +128,54 @@ void LoopbackHttpServer::run()
         }
     });
     exec();
+}
+
+TlsIdentity makeSelfSignedIdentity(const QString &commonName)
+{
+    EVP_PKEY *key = EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256");
+    X509 *certificate = X509_new();
+    if (!key || !certificate)
+        qFatal("cannot make a certificate");
+    X509_set_version(certificate, 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(certificate), 1);
+    X509_gmtime_adj(X509_getm_notBefore(certificate), -3600);
+    X509_gmtime_adj(X509_getm_notAfter(certificate), 24 * 3600);
+    X509_set_pubkey(certificate, key);
+    X509_NAME *name = X509_get_subject_name(certificate);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8,
+                               reinterpret_cast<const unsigned char *>(commonName.toUtf8().constData()), -1, -1, 0);
+    X509_set_issuer_name(certificate, name);
+    X509V3_CTX context;
+    X509V3_set_ctx_nodb(&context);
+    X509V3_set_ctx(&context, certificate, certificate, nullptr, nullptr, 0);
+    for (const auto &[nid, value] : {std::pair{NID_subject_alt_name, "IP:127.0.0.1, DNS:localhost"},
+                                     std::pair{NID_basic_constraints, "critical, CA:TRUE"}}) {
+        X509_EXTENSION *extension = X509V3_EXT_conf_nid(nullptr, &context, nid, value);
+        X509_add_ext(certificate, extension, -1);
+        X509_EXTENSION_free(extension);
+    }
+    if (X509_sign(certificate, key, EVP_sha256()) == 0)
+        qFatal("cannot sign the certificate");
+    const auto pem = [](const std::function<int(BIO *)> &write) {
+        BIO *bio = BIO_new(BIO_s_mem());
+        write(bio);
+        char *data = nullptr;
+        const long length = BIO_get_mem_data(bio, &data);
+        QByteArray bytes(data, length);
+        BIO_free(bio);
+        return bytes;
+    };
+    TlsIdentity identity;
+    identity.certificate = QSslCertificate(pem([&](BIO *bio) { return PEM_write_bio_X509(bio, certificate); }));
+    identity.key = QSslKey(pem([&](BIO *bio) {
+                               return PEM_write_bio_PrivateKey(bio, key, nullptr, nullptr, 0, nullptr, nullptr);
+                           }),
+                           QSsl::Ec);
+    X509_free(certificate);
+    EVP_PKEY_free(key);
+    if (identity.certificate.isNull() || identity.key.isNull())
+        qFatal("the certificate made cannot be read back");
+    return identity;
 }
 
 quint16 closedLoopbackPort()

@@ -2,13 +2,16 @@
 
 #include <QMutex>
 #include <QSet>
+#include <QSslCertificate>
+#include <QSslKey>
 #include <QString>
 #include <QThread>
 #include <QUrl>
 
 // A small HTTP/1.0 server on 127.0.0.1 for the update tests, in a thread of its own so that it
 // answers while the test waits on a process. It serves the files of a folder (GET only); a
-// missing file is 404; paths set to stall get no answer at all, as from a hung server.
+// missing file is 404; paths set to stall get no answer at all, as from a hung server. Given a
+// certificate and its key before begin(), it speaks HTTPS instead.
 class LoopbackHttpServer : public QThread
 {
     Q_OBJECT
@@ -17,6 +20,7 @@ public:
     explicit LoopbackHttpServer(const QString &root);
     ~LoopbackHttpServer() override;
 
+    void useTls(const QSslCertificate &certificate, const QSslKey &key);
     // Starts listening; false when no port could be had.
     bool begin();
     quint16 port() const { return m_port; }
@@ -31,12 +35,22 @@ protected:
 
 private:
     QString m_root;
+    QSslCertificate m_certificate;
+    QSslKey m_key;
     quint16 m_port = 0;
     mutable QMutex m_mutex;
     QSet<QString> m_stalled;
     QStringList m_requests;
     bool m_listening = false;
 };
+
+// A self-signed certificate for 127.0.0.1 and localhost with its key, made afresh.
+struct TlsIdentity
+{
+    QSslCertificate certificate;
+    QSslKey key;
+};
+TlsIdentity makeSelfSignedIdentity(const QString &commonName = QStringLiteral("127.0.0.1"));
 
 // A port on loopback where nothing listens.
 quint16 closedLoopbackPort();

@@ -18,11 +18,16 @@
 #include "update/WebUpdate.h"
 
 #include <QDirIterator>
+#include <QScopeGuard>
+#include <QSslConfiguration>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <archive.h>
+#include <archive_entry.h>
 
 #include <functional>
 
@@ -49,6 +54,41 @@ Snapshot snapshot(const QString &folder)
         files.insert(name, file.readAll());
     }
     return files;
+}
+
+// A tar archive (which, unlike a cabinet, can hold links) of a plain file "quindrelo", a
+// symbolic link "lang" to /etc, a hard link "readme.txt" to "quindrelo", a folder and a device.
+QByteArray tarWithLinks()
+{
+    QByteArray bytes(64 * 1024, '\0');
+    size_t used = 0;
+    archive *writer = archive_write_new();
+    archive_write_set_format_pax_restricted(writer);
+    archive_write_open_memory(writer, bytes.data(), size_t(bytes.size()), &used);
+    const auto add = [writer](const char *name, mode_t type, const char *symlink, const char *hardlink) {
+        archive_entry *entry = archive_entry_new();
+        archive_entry_set_pathname(entry, name);
+        archive_entry_set_filetype(entry, type);
+        archive_entry_set_perm(entry, 0644);
+        archive_entry_set_size(entry, type == AE_IFREG && !hardlink ? 4 : 0);
+        if (symlink)
+            archive_entry_set_symlink(entry, symlink);
+        if (hardlink)
+            archive_entry_set_hardlink(entry, hardlink);
+        archive_write_header(writer, entry);
+        if (type == AE_IFREG && !hardlink)
+            archive_write_data(writer, "evil", 4);
+        archive_entry_free(entry);
+    };
+    add("quindrelo", AE_IFREG, nullptr, nullptr);
+    add("lang", AE_IFLNK, "/etc", nullptr);
+    add("readme.txt", AE_IFREG, nullptr, "quindrelo");
+    add("bin", AE_IFDIR, nullptr, nullptr);
+    add("console", AE_IFCHR, nullptr, nullptr);
+    archive_write_close(writer);
+    archive_write_free(writer);
+    bytes.truncate(qsizetype(used));
+    return bytes;
 }
 
 QByteArray readAll(const QString &path)
@@ -207,6 +247,7 @@ private slots:
         QTest::newRow("cabinet into @") << "cabinet @" << "work folder";
         QTest::newRow("cabinet bomb") << "cabinet bomb" << "more than the";
         QTest::newRow("cabinet entry swapped") << "cabinet swapped" << "differs from the file announced";
+        QTest::newRow("tar with links in place of a cabinet") << "tar" << "is no readable cabinet";
         QTest::newRow("description names series.dll") << "series.dll" << "catalogue";
     }
     void hostileAndFailedUpdatesChangeNothing()
@@ -266,6 +307,9 @@ private slots:
                                              {QStringLiteral("lang/pt.txt"), QStringLiteral("readme.txt")}),
                      QString());
             r->replaceCabinet(hostile);
+        } else if (fault == QLatin1String("tar")) {
+            writeFile(hostile, tarWithLinks());
+            r->replaceCabinet(hostile);
         } else if (fault == QLatin1String("series.dll")) {
             QByteArray text = readAll(r->inf);
             text = text.left(text.indexOf("[signature]"));
@@ -277,6 +321,68 @@ private slots:
         QVERIFY2(failure.contains(message), qPrintable(failure));
         QVERIFY(!QFileInfo::exists(r->staging()));
         QCOMPARE(snapshot(r->program), before);
+    }
+
+    // A cabinet as libarchive reads it holds plain files only, so links are met in a tar: every
+    // entry that is not a plain file is refused by the check each cabinet entry passes.
+    void linksAndOtherNonFilesAreRefusedAsEntries()
+    {
+        const QByteArray tar = tarWithLinks();
+        archive *reader = archive_read_new();
+        const auto freeReader = qScopeGuard([reader] { archive_read_free(reader); });
+        archive_read_support_format_tar(reader);
+        QCOMPARE(archive_read_open_memory(reader, tar.constData(), size_t(tar.size())), ARCHIVE_OK);
+        QMap<QString, QString> refused;
+        archive_entry *entry = nullptr;
+        while (archive_read_next_header(reader, &entry) == ARCHIVE_OK)
+            refused.insert(QString::fromUtf8(archive_entry_pathname(entry)), refusedEntryType(entry));
+        const QMap<QString, QString> expected{{QStringLiteral("quindrelo"), QString()},
+                                              {QStringLiteral("lang"), QStringLiteral("is a symbolic link")},
+                                              {QStringLiteral("readme.txt"), QStringLiteral("is a hard link")},
+                                              {QStringLiteral("bin/"), QStringLiteral("is not a plain file")},
+                                              {QStringLiteral("console"), QStringLiteral("is not a plain file")}};
+        QCOMPARE(refused, expected);
+    }
+
+    // The same release over HTTPS from a server whose certificate the client trusts (here: added
+    // to the default TLS configuration, as a system's certificate store would hold it); from a
+    // server with a certificate it does not trust the check fails, saying so, and nothing changes.
+    void httpsWorksAndAnUntrustedCertificateIsRefused_data()
+    {
+        QTest::addColumn<bool>("trusted");
+        QTest::newRow("trusted certificate") << true;
+        QTest::newRow("untrusted certificate") << false;
+    }
+    void httpsWorksAndAnUntrustedCertificateIsRefused()
+    {
+        QFETCH(bool, trusted);
+        Release r;
+        const TlsIdentity identity = makeSelfSignedIdentity();
+        r.server = std::make_unique<LoopbackHttpServer>(r.release);
+        r.server->useTls(identity.certificate, identity.key);
+        QVERIFY(r.server->begin());
+        r.settings.URL = r.server->url(DescriptionPath);
+        QCOMPARE(r.settings.URL.scheme(), QStringLiteral("https"));
+        const QSslConfiguration system = QSslConfiguration::defaultConfiguration();
+        const auto restore = qScopeGuard([&system] { QSslConfiguration::setDefaultConfiguration(system); });
+        QSslConfiguration configuration = system;
+        configuration.addCaCertificate(trusted ? identity.certificate : makeSelfSignedIdentity().certificate);
+        QSslConfiguration::setDefaultConfiguration(configuration);
+        const Snapshot before = snapshot(r.program);
+
+        CheckOutcome outcome;
+        const QString failure = r.checkAndDownload(&outcome);
+        if (!trusted) {
+            QCOMPARE(outcome.kind, CheckOutcome::Kind::Unreachable);
+            QVERIFY2(failure.contains(QLatin1String("the server's certificate is not trusted")), qPrintable(failure));
+            QVERIFY(!QFileInfo::exists(r.staging()));
+            QCOMPARE(snapshot(r.program), before);
+            return;
+        }
+        QCOMPARE(failure, QString());
+        QCOMPARE(r.server->requests().size(), 4); // the description, two files, the cabinet
+        replaceProgramFiles(r.program, r.staging(), r.key.publicKey, UpdateLog());
+        QCOMPARE(snapshot(r.program).value(QStringLiteral("quindrelo")), readAll(r.build + QStringLiteral("/quindrelo")));
     }
 
     void aFailureWhileReplacingRestoresThePreviousFiles()

@@ -33,7 +33,16 @@ UpdateCommands::UpdateCommands(const QString &programFolder, StringHolder &messa
     , m_endRun(std::move(endRun))
     , m_window(window)
 {
-    runWizard = [](WebUpdateWizard &wizard) { wizard.exec(); };
+    runWizard = [](WebUpdateWizard &wizard) {
+        // With an update address from the environment (a maker's staging server, the tests of
+        // the whole program) the wizard can be answered from it too, for an update without a
+        // person at the screen: QUINDRELO_UPDATE_WIZARD_ANSWERS="next next next".
+        const QString answers = qEnvironmentVariable("QUINDRELO_UPDATE_WIZARD_ANSWERS");
+        if (!answers.isEmpty() && !qEnvironmentVariableIsEmpty("QUINDRELO_UPDATE_URL"))
+            wizard.answer(answers.split(QLatin1Char(' '), Qt::SkipEmptyParts));
+        else
+            wizard.exec();
+    };
 }
 
 UpdateCommands::~UpdateCommands() = default;

@@ -184,6 +184,30 @@ void WebUpdateWizard::startFromLastCheck()
     showCheckResult();
 }
 
+bool WebUpdateWizard::answer(const QStringList &answers)
+{
+    setResult(0);
+    bool given = true;
+    for (const QString &answer : answers) {
+        if (result() != 0)
+            break;
+        QAbstractButton *button = nullptr;
+        if (answer == QLatin1String("next"))
+            button = m_next;
+        else if (answer == QLatin1String("cancel"))
+            button = m_cancel;
+        else if (answer == QLatin1String("accept"))
+            button = m_accept;
+        given = button && button->isVisibleTo(this) && button->isEnabled();
+        if (!given)
+            break;
+        button->click();
+    }
+    if (result() == 0)
+        reject();
+    return given;
+}
+
 const QStringList &WebUpdateWizard::textNames()
 {
     static const QStringList names{

@@ -54,6 +54,12 @@ public:
     QRadioButton *acceptLicense() const { return m_accept; }
     QString messageText() const;
 
+    // Gives the answers a person would, in order, without showing the wizard: "accept" (the
+    // licence), "next" (the page's Next, Get update or Restart button), "cancel". The wizard is
+    // then closed as by Cancel unless an answer ended it. Returns false at an answer that cannot
+    // be given (unknown, or its button is disabled), which closes it too.
+    bool answer(const QStringList &answers);
+
     // Opens a text in the desktop's text viewer (WhatsNewPopup, LicensePopup); tests replace it.
     std::function<void(const QString &)> openInViewer;
 

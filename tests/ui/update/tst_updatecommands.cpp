@@ -155,11 +155,26 @@ private slots:
         QVERIFY(!wizardShown); // Cancel behaves like No
     }
 
-    void theStartIsQuickAndQuietWhenTheServerHangs()
+    // The run at start with a server that hangs or that is not there: the window appears soon,
+    // nothing is asked or told, the log has the reason.
+    void theStartIsQuickAndQuietWhenTheServerCannotBeReached_data()
     {
+        QTest::addColumn<bool>("hangs");
+        QTest::newRow("server hangs") << true;
+        QTest::newRow("server down") << false;
+    }
+    void theStartIsQuickAndQuietWhenTheServerCannotBeReached()
+    {
+        QFETCH(bool, hangs);
         Server server;
         server.publish(QStringLiteral("1.0.1.0"));
-        server.http->stall(update::DescriptionPath);
+        if (hangs) {
+            server.http->stall(update::DescriptionPath);
+        } else {
+            QUrl down = server.http->url();
+            down.setPort(closedLoopbackPort());
+            qputenv("QUINDRELO_UPDATE_URL", down.toString().toUtf8());
+        }
         QElapsedTimer clock;
         clock.start();
         WindowFixture run;
@@ -167,6 +182,7 @@ private slots:
         QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(run.prompter.requests.isEmpty());
         QCOMPARE(run.window->updateCommands()->session().lastCheck().kind, update::CheckOutcome::Kind::Unreachable);
+        QVERIFY(readFile(run.folder.filePath(QStringLiteral("WUPDATE.LOG"))).contains("Server not reached"));
     }
 
     void spanishRunsTheSpanishWizard()
