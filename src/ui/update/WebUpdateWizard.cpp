@@ -186,10 +186,11 @@ void WebUpdateWizard::startFromLastCheck()
 
 bool WebUpdateWizard::answer(const QStringList &answers)
 {
-    setResult(0);
+    bool ended = false;
+    const QMetaObject::Connection watch = connect(this, &QDialog::finished, this, [&ended] { ended = true; });
     bool given = true;
     for (const QString &answer : answers) {
-        if (result() != 0)
+        if (ended)
             break;
         QAbstractButton *button = nullptr;
         if (answer == QLatin1String("next"))
@@ -203,7 +204,8 @@ bool WebUpdateWizard::answer(const QStringList &answers)
             break;
         button->click();
     }
-    if (result() == 0)
+    disconnect(watch);
+    if (!ended)
         reject();
     return given;
 }

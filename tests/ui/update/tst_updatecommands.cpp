@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -241,6 +242,38 @@ private slots:
         QCOMPARE(run.prompter.requests.size(), 2);
         QCOMPARE(run.prompter.requests.last().text, QStringLiteral("The updater could not be started. Nothing was changed."));
         QVERIFY(!QFileInfo::exists(run.folder.filePath(QStringLiteral("quindrelo"))));
+    }
+
+    // Answers from the environment (an update without a person at the screen) are only those a
+    // person could give: Start, then the licence accepted before Next. An answer the wizard
+    // cannot take closes it with nothing fetched.
+    void theWizardTakesItsAnswersFromTheEnvironment_data()
+    {
+        QTest::addColumn<QString>("answers");
+        QTest::addColumn<bool>("staged");
+        QTest::newRow("licence accepted") << "next accept next next next" << true;
+        QTest::newRow("licence not accepted") << "next next next next" << false;
+        QTest::newRow("cancelled before the download") << "next accept next cancel next" << false;
+        QTest::newRow("an answer no button gives") << "next yes" << false;
+    }
+    void theWizardTakesItsAnswersFromTheEnvironment()
+    {
+        QFETCH(QString, answers);
+        QFETCH(bool, staged);
+        Server server;
+        WindowFixture run(0, 0, WindowFixture::settingsWith(3, QStringLiteral("AtNumber"), true));
+        server.publish(QStringLiteral("1.0.1.0"));
+        qputenv("QUINDRELO_UPDATE_WIZARD_ANSWERS", answers.toUtf8());
+        const auto unset = qScopeGuard([] { qunsetenv("QUINDRELO_UPDATE_WIZARD_ANSWERS"); });
+        run.prompter.answer(MessageButton::Yes);
+        run.prompter.answer(MessageButton::Ok);
+        run.window->updateCommands()->ActionUpdatesExecute();
+
+        QCOMPARE(QFileInfo::exists(run.folder.filePath(update::StagingFolderName + QStringLiteral("/files/quindrelo"))),
+                 staged);
+        QCOMPARE(run.window->isVisible(), !staged);
+        // Restart asked for the updater, which this temporary program folder lacks.
+        QCOMPARE(run.prompter.requests.size(), staged ? 2 : 1);
     }
 
     // A handler of the wizard that fails, with any kind of exception, leaves the wizard on its
