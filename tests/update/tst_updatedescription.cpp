@@ -3,6 +3,7 @@
 
 #include "UpdateFixtures.h"
 
+#include "app/Version.h"
 #include "cli/CliCommands.h"
 #include "update/DescriptionSignature.h"
 #include "update/ProgramFiles.h"
@@ -13,6 +14,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTest>
@@ -75,9 +77,39 @@ private slots:
         QVERIFY(!VersionNumber::parse(text));
     }
 
+    // Read from the text --version prints; the same as the build's four numbers.
     void theRunningVersionIsTheBuilds()
     {
-        QCOMPARE(VersionNumber::running().toString(), QStringLiteral("1.0.0.0"));
+        QCOMPARE(VersionNumber::running().toString(), QLatin1String(ProgramVersion::Text));
+        QCOMPARE(VersionNumber::running(), (VersionNumber{{quint32(ProgramVersion::Major), quint32(ProgramVersion::Minor),
+                                                           quint32(ProgramVersion::Release),
+                                                           quint32(ProgramVersion::Build)}}));
+    }
+
+    // The example of docs/update-description.md, its placeholders filled in, is a description
+    // the parser takes, with what the comments beside it say.
+    void theDocumentedExampleParses()
+    {
+        QFile document(QStringLiteral(QUINDRELO_SOURCE_DIR "/docs/update-description.md"));
+        QVERIFY(document.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(document.readAll());
+        const qsizetype start = text.indexOf(QLatin1String("    ; Quindrelo update description"));
+        const qsizetype end = text.indexOf(QLatin1String("    [signature]"), start);
+        QVERIFY(start >= 0 && end > start);
+        QString example;
+        for (const QString &line : text.mid(start, end - start).split(QLatin1Char('\n')))
+            example += line.mid(4) + QLatin1Char('\n');
+        example.replace(QRegularExpression(QStringLiteral("<[^>]*>")), QString(64, QLatin1Char('a')));
+        const ParsedDescription parsed = parseDescription(example.toUtf8());
+        QVERIFY2(parsed.description, qPrintable(parsed.error));
+        const UpdateDescription &d = *parsed.description;
+        QCOMPARE(d.version.toString(), QStringLiteral("1.0.1.0"));
+        QCOMPARE(d.date, QStringLiteral("12/12/2026"));
+        QVERIFY(d.restart);
+        QVERIFY(d.files.value(0).executable);
+        QCOMPARE(d.cabinets.value(0).entries.size(), 2);
+        QCOMPARE(d.deletions, QStringList{QStringLiteral("old-helper")});
+        QCOMPARE(d.eula.value(QStringLiteral("EN")), QStringLiteral("The licence text."));
     }
 
     void aFullDescriptionParsesAndWritesBackTheSame()
