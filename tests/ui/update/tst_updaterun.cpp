@@ -237,6 +237,7 @@ private slots:
         const QMap<qint64, QStringList> restarted = processesOf(folder.filePath(QStringLiteral("quindrelo")));
         QCOMPARE(restarted.size(), 1);
         QCOMPARE(restarted.first().value(0), QStringLiteral("-pid"));
+        QVERIFY(restarted.first().value(1).toLongLong() > 0); // the updater's, which has ended
         QVERIFY(readFile(log).contains("Updated to version " + next));
         QVERIFY2(readFile(log).contains("this program " + running + "\n"), readFile(log).constData());
         for (const QString &name : Executables)
