@@ -265,7 +265,7 @@ QString MainWindow::settingsPath() const
 void MainWindow::FormCreate()
 {
     m_errors->run([this] { m_updates->DoUpdate(); });
-    // The settings choose the language, the position and the sort order.
+    // The settings choose the language, the position, the size and the sort order.
     m_errors->run([this] { m_placedBySettings = LoadSettings(*this, settingsPath()); });
     m_errors->run([this] { bringGenresToActiveLanguage(); });
     // Placing the window brings it back to its normal state: the settings' state comes after.

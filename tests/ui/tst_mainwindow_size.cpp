@@ -1,4 +1,5 @@
 #include "app/uSettings.h"
+#include "ui/ActionList.h"
 #include "ui/MainWindow.h"
 #include "ui/SeriesGrid.h"
 #include "WindowFixture.h"
@@ -232,6 +233,34 @@ private slots:
         const QByteArray tail = "AtSatisfaction=0\nWidth=" + QByteArray::number(enlarged.width())
                                 + "\nHeight=" + QByteArray::number(enlarged.height()) + "\nMaximized=0\n";
         QVERIFY2(saved.endsWith(tail), saved.constData());
+    }
+
+    // Another language brings other texts (and may bring another font): the window keeps its size,
+    // designed or enlarged, and the switch saves it with the language.
+    void aLanguageSwitchKeepsTheSizeAndSavesIt_data()
+    {
+        QTest::addColumn<QSize>("growth");
+        QTest::newRow("designed") << QSize(0, 0);
+        QTest::newRow("enlarged") << QSize(300, 200);
+    }
+
+    void aLanguageSwitchKeepsTheSizeAndSavesIt()
+    {
+        QFETCH(QSize, growth);
+        WindowFixture run(3);
+        MainWindow &window = *run.window;
+        window.resize(window.designedSize() + growth);
+        QCoreApplication::processEvents();
+        window.actionList()->updateActions();
+        run.prompter.answer(MessageButton::Yes);
+        run.find<QAction>("ActDeutsch")->trigger();
+        QCOMPARE(window.activeLanguage(), 2);
+        QCOMPARE(window.size(), window.designedSize() + growth);
+        compareWithDesign(window, growth);
+        const QByteArray saved = readFile(uSettings::ProgramPaths::forFolder(run.folder.path()).SettingsDatPath);
+        QVERIFY2(saved.contains("\nWidth=" + QByteArray::number(window.width()) + "\nHeight="
+                                + QByteArray::number(window.height()) + "\n"),
+                 saved.constData());
     }
 
     void withoutASensibleSizeTheWindowOpensAtTheDesignedSize_data()
