@@ -160,9 +160,12 @@ private slots:
         QCOMPARE(window.size(), designed);
     }
 
+    // Enlarged, the grid and the right side take the room; another language (other texts, maybe
+    // another font) keeps the size, designed or not, and the switch saves it with the language.
     void enlargedTheGridAndTheRightSideTakeTheRoom_data()
     {
         QTest::addColumn<QSize>("growth");
+        QTest::newRow("designed") << QSize(0, 0);
         QTest::newRow("one pixel each way") << QSize(1, 1);
         QTest::newRow("400 wider, 300 higher") << QSize(400, 300);
         QTest::newRow("wider only") << QSize(700, 0);
@@ -186,6 +189,17 @@ private slots:
         // The extra height shows more series.
         if (growth.height() > 100)
             QVERIFY(grid->rowAt(grid->viewport()->height() - 1) >= rows + growth.height() / 17 - 1);
+
+        window.actionList()->updateActions();
+        run.prompter.answer(MessageButton::Yes);
+        run.find<QAction>("ActDeutsch")->trigger();
+        QCOMPARE(window.activeLanguage(), 2);
+        QCOMPARE(window.size(), window.designedSize() + growth);
+        compareWithDesign(window, growth);
+        const QByteArray saved = readFile(uSettings::ProgramPaths::forFolder(run.folder.path()).SettingsDatPath);
+        QVERIFY2(saved.contains("\nWidth=" + QByteArray::number(window.width()) + "\nHeight="
+                                + QByteArray::number(window.height()) + "\n"),
+                 saved.constData());
     }
 
     void maximisedTheWindowFillsTheScreen()
@@ -233,34 +247,6 @@ private slots:
         const QByteArray tail = "AtSatisfaction=0\nWidth=" + QByteArray::number(enlarged.width())
                                 + "\nHeight=" + QByteArray::number(enlarged.height()) + "\nMaximized=0\n";
         QVERIFY2(saved.endsWith(tail), saved.constData());
-    }
-
-    // Another language brings other texts (and may bring another font): the window keeps its size,
-    // designed or enlarged, and the switch saves it with the language.
-    void aLanguageSwitchKeepsTheSizeAndSavesIt_data()
-    {
-        QTest::addColumn<QSize>("growth");
-        QTest::newRow("designed") << QSize(0, 0);
-        QTest::newRow("enlarged") << QSize(300, 200);
-    }
-
-    void aLanguageSwitchKeepsTheSizeAndSavesIt()
-    {
-        QFETCH(QSize, growth);
-        WindowFixture run(3);
-        MainWindow &window = *run.window;
-        window.resize(window.designedSize() + growth);
-        QCoreApplication::processEvents();
-        window.actionList()->updateActions();
-        run.prompter.answer(MessageButton::Yes);
-        run.find<QAction>("ActDeutsch")->trigger();
-        QCOMPARE(window.activeLanguage(), 2);
-        QCOMPARE(window.size(), window.designedSize() + growth);
-        compareWithDesign(window, growth);
-        const QByteArray saved = readFile(uSettings::ProgramPaths::forFolder(run.folder.path()).SettingsDatPath);
-        QVERIFY2(saved.contains("\nWidth=" + QByteArray::number(window.width()) + "\nHeight="
-                                + QByteArray::number(window.height()) + "\n"),
-                 saved.constData());
     }
 
     void withoutASensibleSizeTheWindowOpensAtTheDesignedSize_data()
