@@ -2,8 +2,8 @@
 // MainWindow.cpp.
 //
 // The designed size is the window's least. Enlarged, the extra height goes to the grid, the
-// extra width to the tool bar's row, the right side (synopsis and picture) and the grid; the
-// detail panel and the grid's columns keep their designed sizes.
+// extra width to the tool bar's row, the right side (synopsis and picture) and the grid, whose
+// two name columns share it; the detail panel and the other columns keep their designed sizes.
 
 #include "ui/MainWindow.h"
 
@@ -413,12 +413,10 @@ void MainWindow::createGrid(QWidget *client)
     };
     auto *model = new SeriesTableModel(m_data.qrySeries, columns, this);
     JvDBGrid = named(new SeriesGrid(model, *m_errors, client), "JvDBGrid");
-    // The grid takes whatever the window gains, its columns keeping their widths.
+    // The grid takes whatever the window gains; the two name columns share its extra width.
     JvDBGrid->setMinimumSize(ClientWidth, GridHeight);
     JvDBGrid->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    const int widths[] = {262, 253, 66, 66, 68, 60, 125, 64};
-    for (int column = 0; column < int(std::size(widths)); ++column)
-        JvDBGrid->setColumnWidth(column, widths[column]);
+    JvDBGrid->setColumnWidths({262, 253, 66, 66, 68, 60, 125, 64}, ClientWidth, {0, 1});
     JvDBGrid->verticalHeader()->setMinimumSectionSize(GridRowHeight);
     JvDBGrid->verticalHeader()->setDefaultSectionSize(GridRowHeight);
     JvDBGrid->verticalHeader()->setFixedWidth(12);

@@ -15,9 +15,10 @@
 using namespace Qt::StringLiterals;
 
 // The main window's size: at its designed size it looks as it always has; enlarged, the grid takes
-// the extra height and shares the extra width with the right side (synopsis and picture); the
-// size and the maximised state come back at the next start. Runs on one 1920 x 1200 screen
-// (large-screen.json), so that a maximised window is larger than the designed one.
+// the extra height and shares the extra width with the right side (synopsis and picture), its two
+// name columns widening with it; the size and the maximised state come back at the next start.
+// Runs on one 1920 x 1200 screen (large-screen.json), so that a maximised window is larger than
+// the designed one.
 class MainWindowSizeTest : public QObject
 {
     Q_OBJECT
@@ -119,6 +120,24 @@ class MainWindowSizeTest : public QObject
         return widths;
     }
 
+    // Wider by `growth`, the grid gives it all to the two name columns, in proportion to their
+    // designed widths (to the pixel: the rounding remainder goes to one of them); every other
+    // column keeps its designed width; so the columns fill the viewport as far as they do at the
+    // designed size, where the last one ends 16 pixels short of its right edge.
+    static void compareColumns(const SeriesGrid &grid, int growth)
+    {
+        const QList<int> designed = {262, 253, 66, 66, 68, 60, 125, 64};
+        const QList<int> shown = columnWidths(grid);
+        QCOMPARE(shown.size(), designed.size());
+        QCOMPARE(shown.mid(2), designed.mid(2));
+        const int first = shown[0] - designed[0];
+        const int second = shown[1] - designed[1];
+        QCOMPARE(first + second, growth);
+        QVERIFY2(std::abs(first * (designed[0] + designed[1]) - growth * designed[0]) < designed[0] + designed[1],
+                 qPrintable(QString::number(first) + u" of "_s + QString::number(growth)));
+        QCOMPARE(grid.horizontalHeader()->length(), grid.viewport()->width() - 16);
+    }
+
     static QByteArray settingsWithSize(const QByteArray &sizeKeys)
     {
         return WindowFixture::defaultSettings() + sizeKeys;
@@ -152,6 +171,7 @@ private slots:
         window.resize(designed);
         QCoreApplication::processEvents();
         compareWithDesign(window, QSize(0, 0));
+        compareColumns(*run.find<SeriesGrid>("JvDBGrid"), 0);
         QCOMPARE(window.grab().toImage(), before);
 
         // Nor can it be made smaller.
@@ -178,13 +198,12 @@ private slots:
         WindowFixture run(40);
         MainWindow &window = *run.window;
         auto *grid = run.find<SeriesGrid>("JvDBGrid");
-        const QList<int> widths = columnWidths(*grid);
         const int rows = grid->rowAt(grid->viewport()->height() - 1);
         window.resize(window.designedSize() + growth);
         QCoreApplication::processEvents();
         compareWithDesign(window, growth);
         compareNothingIsCut(window);
-        QCOMPARE(columnWidths(*grid), widths);
+        compareColumns(*grid, growth.width());
         QVERIFY(grid->horizontalHeader()->sectionResizeMode(0) == QHeaderView::Fixed);
         // The extra height shows more series.
         if (growth.height() > 100)
@@ -196,6 +215,7 @@ private slots:
         QCOMPARE(window.activeLanguage(), 2);
         QCOMPARE(window.size(), window.designedSize() + growth);
         compareWithDesign(window, growth);
+        compareColumns(*grid, growth.width());
         const QByteArray saved = readFile(uSettings::ProgramPaths::forFolder(run.folder.path()).SettingsDatPath);
         QVERIFY2(saved.contains("\nWidth=" + QByteArray::number(window.width()) + "\nHeight="
                                 + QByteArray::number(window.height()) + "\n"),
@@ -212,9 +232,12 @@ private slots:
         QVERIFY(growth.height() > 300);
         compareWithDesign(window, growth);
         compareNothingIsCut(window);
+        auto *grid = run.find<SeriesGrid>("JvDBGrid");
+        compareColumns(*grid, growth.width());
         window.showNormal();
         QTRY_COMPARE(window.size(), window.designedSize());
         compareWithDesign(window, QSize(0, 0));
+        compareColumns(*grid, 0);
     }
 
     void theSizeAndTheMaximisedStateComeBackAtTheNextStart()
@@ -228,6 +251,7 @@ private slots:
         QCOMPARE(run.window->size(), enlarged);
         QVERIFY(!run.window->isMaximized());
         compareWithDesign(*run.window, QSize(400, 300));
+        compareColumns(*run.find<SeriesGrid>("JvDBGrid"), 400);
 
         run.window->showMaximized();
         QTRY_VERIFY(run.window->isMaximized() && run.window->width() > 1800);
