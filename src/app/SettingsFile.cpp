@@ -117,6 +117,14 @@ bool LoadSettings(SettingsSubject &subject, const QString &settingsPath)
             break;
         }
     }
+
+    // The size keys came later: a file without them leaves the window at its designed size.
+    const std::optional<int> width = file.readInteger(Section, "Width");
+    const std::optional<int> height = file.readInteger(Section, "Height");
+    if (width && height)
+        subject.setWindowSize(QSize(*width, *height));
+    if (const std::optional<int> maximized = file.readInteger(Section, "Maximized"))
+        subject.setWindowMaximized(*maximized == 1);
     return left && top;
 }
 
@@ -139,6 +147,11 @@ void SaveSettings(const SettingsSubject &subject, const QString &settingsPath)
 
     for (const QString &attribute : Attributes)
         file.writeInteger(Section, keyOf(attribute), subject.isChecked(attribute) ? 1 : 0);
+
+    const QSize size = subject.windowSize();
+    file.writeInteger(Section, "Width", size.width());
+    file.writeInteger(Section, "Height", size.height());
+    file.writeInteger(Section, "Maximized", subject.isWindowMaximized() ? 1 : 0);
 }
 
 void DefaultSettings(SettingsSubject &subject)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QSize>
 #include <QString>
 
 // What the settings file remembers lives in the main window and the language dispatcher; the
@@ -17,6 +18,13 @@ public:
     virtual QPoint windowPosition() const = 0;
     virtual void setWindowPosition(QPoint position) = 0;
 
+    // The window's size when it is not maximised, and whether it is maximised. The window judges
+    // a remembered size (restoredWindowSize, WindowPlacement.h); the file passes it as read.
+    virtual QSize windowSize() const = 0;
+    virtual void setWindowSize(QSize size) = 0;
+    virtual bool isWindowMaximized() const = 0;
+    virtual void setWindowMaximized(bool maximized) = 0;
+
     // The check marks of the sort commands, by command name: "AtAscendent", "AtDescendant",
     // "AtFormato", "AtGenero", "AtNomeOriginal", "AtNomeSerie", "AtNumber", "AtProducer",
     // "AtSeasons", "AtYear", "AtSatisfaction".
@@ -25,11 +33,15 @@ public:
 };
 
 // The settings file "@/DaZoveri.dat": section General, fourteen integer keys (Lang, Left, Top,
-// AtAscendent, AtDescendant and the nine attribute flags). settingsPath is the plain file's
-// full path. Each value reaches the disk as soon as it is set, the file being replaced whole
-// every time, so a crash never leaves it half-written. Values read as decimal or hexadecimal
-// ("$" or "0x"); anything else reads as the key's default (a missing flag reads as 1). All
-// three throw UserError naming the file when it cannot be read or written.
+// AtAscendent, AtDescendant and the nine attribute flags), then the window's Width, Height and
+// Maximized. These three come last, so that a file without them still reads (the window keeps
+// its designed size) and a program that knows only the first fourteen passes over them.
+// settingsPath is the plain file's full path. Each value reaches the disk as soon as it is set,
+// the file being replaced whole every time, so a crash never leaves it half-written. Values read
+// as decimal or hexadecimal ("$" or "0x"); anything else reads as the key's default (a missing
+// flag reads as 1; a missing or unreadable Width or Height leaves the size alone, and only
+// Maximized=1 maximises). All three throw UserError naming the file when it cannot be read or
+// written.
 
 // Applies the file to the subject; without a file applies the defaults and writes a new file.
 // Returns true when the file gave both Left and Top, so that the window is shown there
@@ -38,7 +50,7 @@ public:
 // the program folder, the defaults are applied and written, and then a UserError tells the
 // user where the damaged file went.
 bool LoadSettings(SettingsSubject &subject, const QString &settingsPath);
-// Writes the current state: language, position, direction, attribute, in that order.
+// Writes the current state: language, position, direction, attribute, size, in that order.
 void SaveSettings(const SettingsSubject &subject, const QString &settingsPath);
 // Portuguese, sorted by number, ascending; the window position is left as it is.
 void DefaultSettings(SettingsSubject &subject);

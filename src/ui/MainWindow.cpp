@@ -265,9 +265,18 @@ QString MainWindow::settingsPath() const
 void MainWindow::FormCreate()
 {
     m_errors->run([this] { m_updates->DoUpdate(); });
-    // The settings choose the language, the position and the sort order.
+    // The settings choose the language, the position, the size and the sort order.
     m_errors->run([this] { m_placedBySettings = LoadSettings(*this, settingsPath()); });
     m_errors->run([this] { bringGenresToActiveLanguage(); });
+    // Placing the window brings it back to its normal state: the settings' state comes after.
+    const bool maximized = isMaximized();
+    placeWindow();
+    if (maximized)
+        setWindowMaximized(true);
+}
+
+void MainWindow::placeWindow()
+{
     const QScreen *primary = QGuiApplication::primaryScreen();
     if (!primary)
         return;
@@ -562,6 +571,34 @@ QPoint MainWindow::windowPosition() const
 void MainWindow::setWindowPosition(QPoint position)
 {
     move(position);
+}
+
+QSize MainWindow::windowSize() const
+{
+    if (isMaximized() || isFullScreen()) {
+        const QRect normal = normalGeometry();
+        if (normal.isValid())
+            return normal.size();
+    }
+    return size();
+}
+
+void MainWindow::setWindowSize(QSize size)
+{
+    QList<QRect> screens;
+    for (const QScreen *screen : QGuiApplication::screens())
+        screens << screen->availableGeometry();
+    resize(restoredWindowSize(size, m_designedSize, screens));
+}
+
+bool MainWindow::isWindowMaximized() const
+{
+    return isMaximized();
+}
+
+void MainWindow::setWindowMaximized(bool maximized)
+{
+    setWindowState(maximized ? windowState() | Qt::WindowMaximized : windowState() & ~Qt::WindowMaximized);
 }
 
 bool MainWindow::isChecked(const QString &command) const

@@ -70,11 +70,19 @@ public:
     // script; nullptr restores the file dialog.
     void setFileChooser(FileChooser *chooser);
 
-    // SettingsSubject: the language, the window position and the sort check marks.
+    // SettingsSubject: the language, the window position and size and the sort check marks.
     int activeLanguage() const override;
     void setActiveLanguage(int language) override;
     QPoint windowPosition() const override;
     void setWindowPosition(QPoint position) override;
+    // The size the window has when it is not maximised; a remembered one that is smaller than
+    // the designed size or fits no screen gives the designed size.
+    QSize windowSize() const override;
+    void setWindowSize(QSize size) override;
+    bool isWindowMaximized() const override;
+    void setWindowMaximized(bool maximized) override;
+    // The least size: the client area as designed below the menu bar.
+    QSize designedSize() const { return m_designedSize; }
     bool isChecked(const QString &command) const override;
     void setChecked(const QString &command, bool checked) override;
 
@@ -131,10 +139,13 @@ private:
     void bindControls();
     void createEditingCommands();
     void createUpdateCommands();
+    // Makes the designed size the window's least, and its size while it has no other.
     void fixClientArea();
     void shareFontWithPopups();
 
     void FormCreate();
+    // Shows the window where the settings put it, or centred on the primary screen.
+    void placeWindow();
     void applyStalePictureRule();
     void showRecordCount();
     // The quick filter: the series narrowed to the words typed, the count following.
@@ -151,6 +162,7 @@ private:
     bool m_destroyed = false;
     bool m_sealed = false;
     bool m_placedBySettings = false;
+    QSize m_designedSize;
     RecordCommands *m_records = nullptr;
     AttachmentCommands *m_attachments = nullptr;
     UpdateCommands *m_updates = nullptr;

@@ -1,5 +1,9 @@
 // The window's design: its components, their names, sizes and places. Behaviour is in
 // MainWindow.cpp.
+//
+// The designed size is the window's least. Enlarged, the extra height goes to the grid, the
+// extra width to the tool bar's row, the right side (synopsis and picture) and the grid, whose
+// two name columns share it; the detail panel and the other columns keep their designed sizes.
 
 #include "ui/MainWindow.h"
 
@@ -23,6 +27,7 @@
 #include "ui/SeriesTableModel.h"
 #include "ui/SpeedButton.h"
 #include "ui/texts/FontFaces.h"
+#include "ui/widgets/EdgeAnchors.h"
 #include "ui/widgets/FilterBox.h"
 #include "ui/widgets/MessageBox.h"
 #include "ui/widgets/RecordNavigator.h"
@@ -236,7 +241,8 @@ void MainWindow::createMenus()
 QWidget *MainWindow::createToolBar(QWidget *client)
 {
     auto *pnlTop = named(new QWidget(client), "pnlTop");
-    pnlTop->setFixedSize(ClientWidth, ToolBarHeight);
+    pnlTop->setFixedHeight(ToolBarHeight);
+    pnlTop->setMinimumWidth(ClientWidth);
     auto *column = new QVBoxLayout(pnlTop);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -367,8 +373,11 @@ QWidget *MainWindow::createDetailPanel(QWidget *client)
 QWidget *MainWindow::createRightSide(QWidget *client)
 {
     auto *pnlAllRight = named(new QWidget(client), "pnlAllRight");
-    pnlAllRight->setFixedSize(ClientWidth - DetailWidth, MiddleHeight);
     const int width = ClientWidth - DetailWidth;
+    pnlAllRight->setFixedHeight(MiddleHeight);
+    pnlAllRight->setMinimumWidth(width);
+    pnlAllRight->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    pnlAllRight->resize(width, MiddleHeight);
 
     auto *pnlText = named(new QWidget(pnlAllRight), "pnlText");
     pnlText->setGeometry(0, 0, width, SynopsisHeight);
@@ -382,6 +391,15 @@ QWidget *MainWindow::createRightSide(QWidget *client)
     pnlImage->setGeometry(0, SynopsisHeight, width, MiddleHeight - SynopsisHeight);
     JvDBImage = named(new PictureBox(pnlImage), "JvDBImage");
     JvDBImage->setGeometry(4, 4, width - 10, MiddleHeight - SynopsisHeight - 8);
+
+    // Wider, the synopsis and the picture widen with the right side; their heights stay.
+    auto *right = new EdgeAnchors(pnlAllRight, pnlAllRight->size());
+    right->follow(pnlText, Qt::Horizontal);
+    right->follow(pnlImage, Qt::Horizontal);
+    auto *synopsis = new EdgeAnchors(pnlText, pnlText->size());
+    synopsis->follow(lblSinopse, Qt::Horizontal);
+    synopsis->follow(JvDBRichEdit, Qt::Horizontal);
+    (new EdgeAnchors(pnlImage, pnlImage->size()))->follow(JvDBImage, Qt::Horizontal);
     return pnlAllRight;
 }
 
@@ -395,10 +413,10 @@ void MainWindow::createGrid(QWidget *client)
     };
     auto *model = new SeriesTableModel(m_data.qrySeries, columns, this);
     JvDBGrid = named(new SeriesGrid(model, *m_errors, client), "JvDBGrid");
-    JvDBGrid->setFixedSize(ClientWidth, GridHeight);
-    const int widths[] = {262, 253, 66, 66, 68, 60, 125, 64};
-    for (int column = 0; column < int(std::size(widths)); ++column)
-        JvDBGrid->setColumnWidth(column, widths[column]);
+    // The grid takes whatever the window gains; the two name columns share its extra width.
+    JvDBGrid->setMinimumSize(ClientWidth, GridHeight);
+    JvDBGrid->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    JvDBGrid->setColumnWidths({262, 253, 66, 66, 68, 60, 125, 64}, ClientWidth, {0, 1});
     JvDBGrid->verticalHeader()->setMinimumSectionSize(GridRowHeight);
     JvDBGrid->verticalHeader()->setDefaultSectionSize(GridRowHeight);
     JvDBGrid->verticalHeader()->setFixedWidth(12);
@@ -434,7 +452,12 @@ void MainWindow::bindControls()
 
 void MainWindow::fixClientArea()
 {
-    // The client area is fixed; the frame is the window manager's.
-    const int height = ClientHeight + (menuBar() ? menuBar()->sizeHint().height() : 0);
-    setFixedSize(ClientWidth, height);
+    // Below the menu bar the client area is at least as designed; the frame is the window
+    // manager's. A window at its designed size stays there as the menu bar's height changes.
+    const QSize designed(ClientWidth, ClientHeight + (menuBar() ? menuBar()->sizeHint().height() : 0));
+    const bool atDesigned = !testAttribute(Qt::WA_Resized) || size() == m_designedSize;
+    m_designedSize = designed;
+    setMinimumSize(designed);
+    if (atDesigned && !isMaximized() && !isFullScreen())
+        resize(designed);
 }

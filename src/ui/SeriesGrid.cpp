@@ -6,6 +6,8 @@
 
 #include <QHeaderView>
 
+#include <algorithm>
+
 SeriesGrid::SeriesGrid(SeriesTableModel *model, GeneralErrorReport &errors, QWidget *parent)
     : QTableView(parent)
     , m_model(model)
@@ -33,6 +35,43 @@ SeriesGrid::SeriesGrid(SeriesTableModel *model, GeneralErrorReport &errors, QWid
     connect(m_dataset, &Dataset::rowsReset, this, &SeriesGrid::followDataset);
     connect(m_dataset, &Dataset::currentChanged, this, &SeriesGrid::followDataset);
     followDataset();
+}
+
+void SeriesGrid::setColumnWidths(QList<int> widths, int designedWidth, QList<int> sharing)
+{
+    m_designedWidths = std::move(widths);
+    m_designedWidth = designedWidth;
+    m_sharing = std::move(sharing);
+    applyColumnWidths();
+}
+
+void SeriesGrid::applyColumnWidths()
+{
+    QList<int> widths = m_designedWidths;
+    const int extra = std::max(0, width() - m_designedWidth);
+    int sharedDesigned = 0;
+    for (int column : std::as_const(m_sharing))
+        sharedDesigned += widths.value(column);
+    if (extra > 0 && sharedDesigned > 0) {
+        int given = 0;
+        for (qsizetype i = 0; i < m_sharing.size(); ++i) {
+            const int column = m_sharing[i];
+            const int share = i + 1 == m_sharing.size()
+                                  ? extra - given
+                                  : int(qint64(extra) * widths[column] / sharedDesigned);
+            widths[column] += share;
+            given += share;
+        }
+    }
+    for (int column = 0; column < int(widths.size()); ++column)
+        setColumnWidth(column, widths[column]);
+}
+
+void SeriesGrid::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    if (!m_designedWidths.isEmpty())
+        applyColumnWidths();
 }
 
 void SeriesGrid::rowChosen(const QModelIndex &current)

@@ -14,6 +14,8 @@ public:
     static inline const QStringList Attributes = {"AtFormato", "AtGenero",  "AtNomeOriginal", "AtNomeSerie",   "AtNumber",
                                                   "AtProducer", "AtSeasons", "AtYear",         "AtSatisfaction"};
 
+    static constexpr QSize DesignedSize{1008, 730};
+
     explicit FakeSettingsWindow(QPoint designedPosition = {})
         : position(designedPosition)
     {
@@ -29,6 +31,11 @@ public:
     }
     QPoint windowPosition() const override { return position; }
     void setWindowPosition(QPoint value) override { position = value; }
+    // The size as the file gives it: the window, not the file, judges it.
+    QSize windowSize() const override { return size; }
+    void setWindowSize(QSize value) override { size = value; }
+    bool isWindowMaximized() const override { return maximized; }
+    void setWindowMaximized(bool value) override { maximized = value; }
     bool isChecked(const QString &command) const override { return checks.value(command); }
     void setChecked(const QString &command, bool checked) override
     {
@@ -55,5 +62,7 @@ public:
 
     int language = 1;
     QPoint position;
+    QSize size = DesignedSize;
+    bool maximized = false;
     QHash<QString, bool> checks;
 };

@@ -162,14 +162,14 @@ private slots:
         QCOMPARE(window.checked(FakeSettingsWindow::Attributes), QStringList{"AtYear"});
     }
 
-    void theFirstRunWritesTheFourteenValuesAtOnce()
+    void theFirstRunWritesTheFourteenValuesAndThenTheSizeAtOnce()
     {
         FakeSettingsWindow window; // the design coordinates: the window has not been shown yet
         QCOMPARE(LoadSettings(window, m_path), false);
         QCOMPARE(readFile(m_path),
                  freshFile({"Lang=1", "Left=0", "Top=0", "AtAscendent=1", "AtDescendant=0", "AtFormato=0", "AtGenero=0",
                             "AtNomeOriginal=0", "AtNomeSerie=0", "AtNumber=1", "AtProducer=0", "AtSeasons=0", "AtYear=0",
-                            "AtSatisfaction=0"}));
+                            "AtSatisfaction=0", "Width=1008", "Height=730", "Maximized=0"}));
         QCOMPARE(window.language, 1);
         QCOMPARE(window.checked(FakeSettingsWindow::Directions), QStringList{"AtAscendent"});
         QCOMPARE(window.checked(FakeSettingsWindow::Attributes), QStringList{"AtNumber"});
@@ -197,16 +197,18 @@ private slots:
         QCOMPARE(readFile(m_path),
                  freshFile({"Lang=3", "Left=12", "Top=34", "AtDescendant=1", "AtAscendent=0", "AtFormato=0", "AtGenero=1",
                             "AtNomeOriginal=0", "AtNomeSerie=0", "AtNumber=0", "AtProducer=0", "AtSeasons=0", "AtYear=0",
-                            "AtSatisfaction=0"}));
+                            "AtSatisfaction=0", "Width=1008", "Height=730", "Maximized=0"}));
 
         window.choose("AtAscendent", "AtSatisfaction");
         window.language = 6;
         window.position = QPoint(-5, 7);
+        window.size = QSize(1600, 1000);
+        window.maximized = true;
         SaveSettings(window, m_path);
         QCOMPARE(readFile(m_path),
                  freshFile({"Lang=6", "Left=-5", "Top=7", "AtDescendant=0", "AtAscendent=1", "AtFormato=0", "AtGenero=0",
                             "AtNomeOriginal=0", "AtNomeSerie=0", "AtNumber=0", "AtProducer=0", "AtSeasons=0", "AtYear=0",
-                            "AtSatisfaction=1"}));
+                            "AtSatisfaction=1", "Width=1600", "Height=1000", "Maximized=1"}));
     }
 
     void whatTheFileSaysComesBack_data()
@@ -215,10 +217,13 @@ private slots:
         QTest::addColumn<QPoint>("position");
         QTest::addColumn<QString>("direction");
         QTest::addColumn<QString>("attribute");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("maximized");
         for (int i = 0; i < FakeSettingsWindow::Attributes.size(); ++i) {
             const QString attribute = FakeSettingsWindow::Attributes[i];
-            QTest::addRow("%s", qPrintable(attribute))
-                << 1 + i % 6 << QPoint(100 * i - 300, 50 * i) << FakeSettingsWindow::Directions[i % 2] << attribute;
+            QTest::addRow("%s", qPrintable(attribute)) << 1 + i % 6 << QPoint(100 * i - 300, 50 * i)
+                                                      << FakeSettingsWindow::Directions[i % 2] << attribute
+                                                      << QSize(1008 + 100 * i, 730 + 40 * i) << (i % 2 == 1);
         }
     }
 
@@ -228,9 +233,13 @@ private slots:
         QFETCH(QPoint, position);
         QFETCH(QString, direction);
         QFETCH(QString, attribute);
+        QFETCH(QSize, size);
+        QFETCH(bool, maximized);
         FakeSettingsWindow saved(position);
         saved.language = language;
         saved.choose(direction, attribute);
+        saved.size = size;
+        saved.maximized = maximized;
         SaveSettings(saved, m_path);
 
         FakeSettingsWindow loaded(QPoint(1, 1));
@@ -238,6 +247,54 @@ private slots:
         QCOMPARE(loaded.language, language);
         QCOMPARE(loaded.position, position);
         QCOMPARE(loaded.checks, saved.checks);
+        QCOMPARE(loaded.size, size);
+        QCOMPARE(loaded.maximized, maximized);
+    }
+
+    // The size keys came after the fourteen: a file without them reads as before, and a save
+    // adds them after the fourteen, which keep their values and order.
+    void theSizeKeysComeAfterTheFourteen_data()
+    {
+        QTest::addColumn<QByteArray>("sizeKeys");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("maximized");
+        const QSize designed = FakeSettingsWindow::DesignedSize;
+        QTest::newRow("none: an older file") << QByteArray() << designed << false;
+        QTest::newRow("width and height") << "Width=1408\r\nHeight=1030\r\n"_ba << QSize(1408, 1030) << false;
+        QTest::newRow("maximised") << "Width=1200\r\nHeight=800\r\nMaximized=1\r\n"_ba << QSize(1200, 800) << true;
+        QTest::newRow("in hexadecimal") << "Width=$580\r\nHeight=0x406\r\n"_ba << QSize(1408, 1030) << false;
+        QTest::newRow("only 1 maximises") << "Maximized=2\r\n"_ba << designed << false;
+        QTest::newRow("maximised, no size") << "Maximized=1\r\n"_ba << designed << true;
+        QTest::newRow("width alone leaves the size") << "Width=1408\r\n"_ba << designed << false;
+        QTest::newRow("a height that is no number leaves the size") << "Width=1408\r\nHeight=tall\r\n"_ba << designed << false;
+        QTest::newRow("a width beyond 32 bits leaves the size") << "Width=99999999999\r\nHeight=1030\r\n"_ba << designed << false;
+        // Numbers pass as read: the window judges them (restoredWindowSize).
+        QTest::newRow("negative numbers pass as read") << "Width=-5\r\nHeight=-7\r\n"_ba << QSize(-5, -7) << false;
+    }
+
+    void theSizeKeysComeAfterTheFourteen()
+    {
+        QFETCH(QByteArray, sizeKeys);
+        QFETCH(QSize, size);
+        QFETCH(bool, maximized);
+        const QByteArray fourteen = freshFile({"Lang=2", "Left=10", "Top=20", "AtAscendent=0", "AtDescendant=1",
+                                               "AtFormato=0", "AtGenero=0", "AtNomeOriginal=0", "AtNomeSerie=0",
+                                               "AtNumber=0", "AtProducer=0", "AtSeasons=0", "AtYear=1", "AtSatisfaction=0"});
+        writeFile(m_path, fourteen + sizeKeys);
+        FakeSettingsWindow window;
+        QVERIFY(LoadSettings(window, m_path));
+        QCOMPARE(window.language, 2);
+        QCOMPARE(window.position, QPoint(10, 20));
+        QCOMPARE(window.checked(FakeSettingsWindow::Directions), QStringList{"AtDescendant"});
+        QCOMPARE(window.checked(FakeSettingsWindow::Attributes), QStringList{"AtYear"});
+        QCOMPARE(window.size, size);
+        QCOMPARE(window.maximized, maximized);
+
+        if (!sizeKeys.isEmpty())
+            return;
+        window.size = QSize(1300, 900);
+        SaveSettings(window, m_path);
+        QCOMPARE(readFile(m_path), fourteen + "Width=1300\r\nHeight=900\r\nMaximized=0\r\n");
     }
 
     void aSaveKeepsEveryOtherLineAndTheFilesLineEnds()
@@ -254,7 +311,8 @@ private slots:
         QCOMPARE(readFile(m_path),
                  "; written by hand\n[Window]\nMaximised=1\n\n[General]\nLang=4\nExtra=kept\nAtYear=0\nLeft=5\nTop=6\n"
                  "AtAscendent=1\nAtDescendant=0\nAtFormato=0\nAtGenero=0\nAtNomeOriginal=0\nAtNomeSerie=0\nAtNumber=1\n"
-                 "AtProducer=0\nAtSeasons=0\nAtSatisfaction=0\n\n[Later]\nAtNumber=7\n"_ba);
+                 "AtProducer=0\nAtSeasons=0\nAtSatisfaction=0\nWidth=1008\nHeight=730\nMaximized=0\n\n[Later]\n"
+                 "AtNumber=7\n"_ba);
     }
 
     void everyChangeReplacesTheWholeFile()
@@ -378,6 +436,39 @@ private slots:
         QFETCH(QRect, primary);
         QFETCH(QPoint, expected);
         QCOMPARE(visibleWindowPosition(window, screens, primary), expected);
+    }
+
+    void aRememberedSizeThatMakesNoSenseGivesTheDesignedSize_data()
+    {
+        QTest::addColumn<QSize>("remembered");
+        QTest::addColumn<QList<QRect>>("screens");
+        QTest::addColumn<QSize>("expected");
+        const QSize designed(1008, 730);
+        const QRect wide(0, 0, 1920, 1040);
+        const QRect tall(1920, 0, 1200, 1880);
+        QTest::newRow("the designed size") << designed << QList{wide} << designed;
+        QTest::newRow("larger") << QSize(1408, 1030) << QList{wide} << QSize(1408, 1030);
+        QTest::newRow("the whole available area") << QSize(1920, 1040) << QList{wide} << QSize(1920, 1040);
+        QTest::newRow("one pixel narrower than designed") << QSize(1007, 900) << QList{wide} << designed;
+        QTest::newRow("one pixel lower than designed") << QSize(1400, 729) << QList{wide} << designed;
+        QTest::newRow("negative") << QSize(-1400, -900) << QList{wide} << designed;
+        QTest::newRow("zero") << QSize(0, 0) << QList{wide} << designed;
+        QTest::newRow("huge") << QSize(2147483647, 2147483647) << QList{wide} << designed;
+        QTest::newRow("one pixel wider than the screen") << QSize(1921, 900) << QList{wide} << designed;
+        QTest::newRow("wide on one screen, tall on the other: neither holds it")
+            << QSize(1900, 1800) << QList{wide, tall} << designed;
+        QTest::newRow("tall on the second screen") << QSize(1100, 1800) << QList{wide, tall} << QSize(1100, 1800);
+        QTest::newRow("no screens known: any sensible size") << QSize(5000, 4000) << QList<QRect>{} << QSize(5000, 4000);
+        QTest::newRow("no screens known: beyond any display")
+            << QSize(LargestWindowSide + 1, 900) << QList<QRect>{} << designed;
+    }
+
+    void aRememberedSizeThatMakesNoSenseGivesTheDesignedSize()
+    {
+        QFETCH(QSize, remembered);
+        QFETCH(QList<QRect>, screens);
+        QFETCH(QSize, expected);
+        QCOMPARE(restoredWindowSize(remembered, QSize(1008, 730), screens), expected);
     }
 
     void textEditsKeepTheRest()

@@ -27,6 +27,22 @@ WindowFixture::WindowFixture(int series, int pictures, const QByteArray &setting
     }
     if (beforeStart)
         beforeStart(folder.path());
+    start(show);
+}
+
+WindowFixture::~WindowFixture()
+{
+    end();
+}
+
+void WindowFixture::restart(bool show)
+{
+    end();
+    start(show);
+}
+
+void WindowFixture::start(bool show)
+{
     startup = std::make_unique<Startup>(folder.path(), notifier);
     if (startup->prepare({}))
         return;
@@ -37,7 +53,7 @@ WindowFixture::WindowFixture(int series, int pictures, const QByteArray &setting
         window->show();
 }
 
-WindowFixture::~WindowFixture()
+void WindowFixture::end()
 {
     window.reset();
     data.reset();

@@ -33,6 +33,9 @@ public:
     static QByteArray settingsWith(int language, const QString &attribute, bool ascending);
 
     bool isValid() const { return window != nullptr; }
+    // Ends the run as the program does and starts it again on the same folder, as the next start
+    // of the program would: the settings saved at the end are the ones read.
+    void restart(bool show = true);
     Dataset *series() const;
     template <typename T> T *find(const QString &name) const { return window->findChild<T *>(name); }
 
@@ -42,4 +45,8 @@ public:
     std::unique_ptr<Startup> startup;
     std::unique_ptr<DataModule> data;
     std::unique_ptr<MainWindow> window;
+
+private:
+    void start(bool show);
+    void end();
 };

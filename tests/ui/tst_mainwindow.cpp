@@ -99,8 +99,8 @@ private slots:
         MainWindow &window = *run.window;
         QCOMPARE(window.objectName(), QStringLiteral("TdlgMainMenu"));
         QCOMPARE(window.windowTitle(), QStringLiteral("Quindrelo"));
-        // The window is fixed; below the menu bar the client area is 1008 x 709.
-        QCOMPARE(window.minimumSize(), window.maximumSize());
+        // It opens at its designed size, its least: below the menu bar the client area is 1008 x 709.
+        QCOMPARE(window.minimumSize(), window.size());
         QCOMPARE(window.width(), 1008);
         QCOMPARE(window.height() - window.menuBar()->height(), 709);
         QCOMPARE(run.find<QWidget>("pnlTop")->size(), QSize(1008, 63));

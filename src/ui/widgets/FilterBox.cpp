@@ -9,6 +9,13 @@ FilterBox::FilterBox(QWidget *parent)
     setMaxLength(255); // as long as the longest text it is compared with
 }
 
+QSize FilterBox::sizeHint() const
+{
+    QSize hint = QLineEdit::sizeHint();
+    hint.setWidth(qBound(minimumWidth(), hint.width(), maximumWidth()));
+    return hint;
+}
+
 void FilterBox::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && !text().isEmpty()) {

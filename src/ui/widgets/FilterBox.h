@@ -10,6 +10,10 @@ class FilterBox : public QLineEdit
 public:
     explicit FilterBox(QWidget *parent = nullptr);
 
+    // Within the box's least and greatest widths: a menu bar places its corner widget by its
+    // size hint, and a box given a fixed width must not reach beyond the bar's end.
+    QSize sizeHint() const override;
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 };

@@ -180,6 +180,8 @@ void RecordNavigator::focusInEvent(QFocusEvent *event)
 void RecordNavigator::focusOutEvent(QFocusEvent *event)
 {
     QWidget::focusOutEvent(event);
-    if (m_focusFrame)
+    // An open menu borrows the keyboard only: the focus comes back when it closes, and the
+    // frame stays meanwhile.
+    if (m_focusFrame && event->reason() != Qt::PopupFocusReason)
         m_focusFrame->setWidget(nullptr);
 }

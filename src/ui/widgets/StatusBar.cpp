@@ -5,7 +5,9 @@
 #include "ui/art/Art.h"
 
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QWindow>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -42,8 +44,9 @@ StatusBar::StatusBar(QWidget *parent)
     , m_timer(new QTimer(this))
 {
     setObjectName(QStringLiteral("JvStatusBar"));
-    // The window has a fixed size; the grip in the corner is a picture, not a handle.
+    // The grip in the corner is the bar's own picture; pressing it resizes the window.
     setSizeGripEnabled(false);
+    setMouseTracking(true);
     setFixedHeight(BarHeight);
     m_texts[NumLockPanel] = numLockLabel;
     m_texts[CapsLockPanel] = capsLockLabel;
@@ -233,5 +236,37 @@ void StatusBar::paintEvent(QPaintEvent *)
         drawFrame(painter, panel);
         drawPanel(painter, panel, locks);
     }
-    painter.drawPixmap(width() - gripSize, gripTop, Art::picture(QStringLiteral("GRIP"), {}, devicePixelRatioF()));
+    painter.drawPixmap(gripRect().topLeft(), Art::picture(QStringLiteral("GRIP"), {}, devicePixelRatioF()));
+}
+
+QRect StatusBar::gripRect() const
+{
+    return QRect(width() - gripSize, gripTop, gripSize, height() - gripTop);
+}
+
+bool StatusBar::gripResizes() const
+{
+    const QWidget *top = window();
+    return top->minimumSize() != top->maximumSize()
+           && !(top->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+}
+
+void StatusBar::mousePressEvent(QMouseEvent *event)
+{
+    QWindow *handle = window()->windowHandle();
+    if (event->button() == Qt::LeftButton && gripRect().contains(event->position().toPoint()) && gripResizes()
+        && handle && handle->startSystemResize(Qt::RightEdge | Qt::BottomEdge)) {
+        event->accept();
+        return;
+    }
+    QStatusBar::mousePressEvent(event);
+}
+
+void StatusBar::mouseMoveEvent(QMouseEvent *event)
+{
+    if (gripRect().contains(event->position().toPoint()) && gripResizes())
+        setCursor(Qt::SizeFDiagCursor);
+    else
+        unsetCursor();
+    QStatusBar::mouseMoveEvent(event);
 }

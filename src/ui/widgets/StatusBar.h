@@ -23,7 +23,8 @@ class StringHolder;
 //   4  "NUM", red on light grey while Num Lock is on
 //   5  "CAPS", red on light grey while Caps Lock is on
 //   6  blank
-// and the size-grip picture in the right corner. A one-second timer (child "TimerStatus")
+// and the size-grip picture in the right corner, which resizes a window whose size may change (the
+// pointer shows it over the grip). A one-second timer (child "TimerStatus")
 // repaints the bar, so the emblem and the lock keys are never more than a second late.
 //
 // As the window's status bar (QMainWindow::setStatusBar) it receives every status tip the window
@@ -87,8 +88,13 @@ public:
 
     QSize sizeHint() const override;
 
+    // The size grip in the bar's right corner.
+    QRect gripRect() const;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
     struct PanelDrawing
@@ -103,6 +109,9 @@ private:
     void drawFrame(QPainter &painter, int panel) const;
     void updatePanel(int panel);
     void showHintOf(const QString &message);
+    // Whether the grip resizes the window: its size may change and it is neither maximised nor
+    // full screen.
+    bool gripResizes() const;
 
     std::array<QString, PanelCount> m_texts;
     bool m_unsaved = false;

@@ -11,6 +11,7 @@
 #include <QFocusFrame>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QStatusTipEvent>
@@ -312,6 +313,18 @@ private slots:
         QVERIFY(frame);
         QTRY_VERIFY(frame->isVisible());
         QVERIFY(frame->geometry().contains(navigator->geometry()));
+
+        // A menu open over the window (the menu bar's, a drop-down button's) leaves the frame.
+        QMenu menu;
+        menu.addAction(QStringLiteral("Deutsch"));
+        menu.popup(window.mapToGlobal(QPoint(0, 0)));
+        QTRY_VERIFY(QApplication::activePopupWidget() == &menu);
+        QVERIFY(frame->isVisible());
+        menu.close();
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QVERIFY(navigator->hasFocus());
+        QVERIFY(frame->isVisible());
+
         other->setFocus();
         QTRY_VERIFY(!frame->isVisible());
     }

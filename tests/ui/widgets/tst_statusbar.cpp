@@ -157,6 +157,28 @@ private slots:
         }
     }
 
+    // Over the grip the pointer offers to resize a window that can change its size; a window of
+    // fixed size, or a maximised one, has a grip that is only a picture.
+    void theGripOffersToResizeAWindowThatCanChangeItsSize()
+    {
+        QVERIFY(m_bar->rect().contains(m_bar->gripRect()));
+        QCOMPARE(m_bar->gripRect().right(), m_bar->width() - 1);
+        const auto cursorOver = [this](QPoint place) {
+            QTest::mouseMove(m_bar, place);
+            QCoreApplication::processEvents();
+            return m_bar->cursor().shape();
+        };
+        QCOMPARE(cursorOver(m_bar->gripRect().center()), Qt::SizeFDiagCursor);
+        QCOMPARE(cursorOver(m_bar->panelRect(StatusBar::ChangePanel).center()), Qt::ArrowCursor);
+        m_window->setFixedSize(m_window->size());
+        QCOMPARE(cursorOver(m_bar->gripRect().center()), Qt::ArrowCursor);
+        m_window->setMinimumSize(0, 0);
+        m_window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        m_window->showMaximized();
+        QTRY_VERIFY(m_window->isMaximized());
+        QCOMPARE(cursorOver(m_bar->gripRect().center() + QPoint(1, 0)), Qt::ArrowCursor);
+    }
+
     void theLastPanelStaysBlank()
     {
         for (const bool unsaved : {false, true}) {
