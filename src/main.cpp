@@ -5,6 +5,7 @@
 #include "app/Startup.h"
 #include "app/Version.h"
 #include "data/DataModule.h"
+#include "lang/LanguageTables.h"
 #include "platform/TerminationRequests.h"
 #include "ui/AccessCatalogueConversion.h"
 #include "ui/Application.h"
@@ -28,6 +29,8 @@ int main(int argc, char *argv[])
         std::printf("Quindrelo %s\n", ProgramVersion::Text);
         return 0;
     }
+    // The program's own messages, in six languages.
+    ProgramText::setTexts(&LanguageTables::programMessage);
     // The notifier outlives the application object, which reports through it to the end.
     MessageBoxNotifier notifier;
     Application application(argc, argv);

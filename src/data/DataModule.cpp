@@ -80,7 +80,7 @@ void DataModule::DataModuleCreate()
         try {
             connection->open(path);
         } catch (const UserError &error) {
-            m_notifier.notify(UserNotifier::Icon::Error, caption, error.message());
+            m_notifier.notify(UserNotifier::Icon::Error, caption, error.text().shown());
             return;
         }
     }
