@@ -1,6 +1,7 @@
 // Quindrelo: a catalogue of television series.
 
 #include "app/ProgramLocation.h"
+#include "app/SettingsFile.h"
 #include "app/Shutdown.h"
 #include "app/Startup.h"
 #include "app/Version.h"
@@ -47,9 +48,10 @@ int main(int argc, char *argv[])
     TerminationResponse response(termination, notifier);
 
     const ProgramLocation location = ProgramLocation::forExecutable(QCoreApplication::applicationDirPath());
-    if (const std::optional<QString> problem = location.prepare()) {
-        notifier.notify(UserNotifier::Icon::Error, QStringLiteral("Error"),
-                        *problem + QStringLiteral("\rThis program will close."));
+    if (const std::optional<ProgramText> problem = location.prepare()) {
+        ProgramText::setLanguage(savedLanguage(uSettings::ProgramPaths::forFolder(location.dataFolder)));
+        notifier.tell(UserNotifier::Icon::Error, ProgramText("ErrorCaption"),
+                      Startup::closing(*problem));
         return Startup::Failed;
     }
     const QString programFolder = location.dataFolder;

@@ -26,12 +26,6 @@ namespace {
 const QString ErrorCaption = QStringLiteral("Error");
 const QString WillClose = QStringLiteral("This program will close.");
 
-// A message that ends the start: the reason, then that the program will close.
-ProgramText closing(const ProgramText &reason)
-{
-    return ProgramText::joined({reason, ProgramText("WillClose")}, QStringLiteral("\r"));
-}
-
 ProgramText nativePath(const QString &path)
 {
     return ProgramText::verbatim(QDir::toNativeSeparators(path));
@@ -53,6 +47,11 @@ const QString Startup::SettingsMissingText = QStringLiteral(
     "Please, do not change nor delete the file!");
 const QString Startup::ForgenMissingText = QStringLiteral("The file 'forgen.dll' was not founded.\r") + WillClose;
 const QString Startup::SeriesMissingText = QStringLiteral("The file 'series.dll' was not founded.\r") + WillClose;
+
+ProgramText Startup::closing(const ProgramText &reason)
+{
+    return ProgramText::joined({reason, ProgramText("WillClose")}, QStringLiteral("\r"));
+}
 
 Startup::Startup(const QString &programFolder, UserNotifier &notifier)
     : m_paths(ProgramPaths::forFolder(programFolder))

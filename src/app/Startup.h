@@ -50,6 +50,9 @@ public:
     static const QString ForgenMissingText;
     static const QString SeriesMissingText;
 
+    // A message that ends the start: the reason, then that the program will close.
+    static ProgramText closing(const ProgramText &reason);
+
     // Exit codes of a start that ends early.
     enum ExitCode { Failed = 1, BadPidSwitch = 2, AlreadyRunning = 3 };
 
