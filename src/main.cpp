@@ -1,10 +1,12 @@
 // Quindrelo: a catalogue of television series.
 
 #include "app/ProgramLocation.h"
+#include "app/SettingsFile.h"
 #include "app/Shutdown.h"
 #include "app/Startup.h"
 #include "app/Version.h"
 #include "data/DataModule.h"
+#include "lang/LanguageTables.h"
 #include "platform/TerminationRequests.h"
 #include "ui/AccessCatalogueConversion.h"
 #include "ui/Application.h"
@@ -28,6 +30,8 @@ int main(int argc, char *argv[])
         std::printf("Quindrelo %s\n", ProgramVersion::Text);
         return 0;
     }
+    // The program's own messages, in six languages.
+    ProgramText::setTexts(&LanguageTables::programMessage);
     // The notifier outlives the application object, which reports through it to the end.
     MessageBoxNotifier notifier;
     Application application(argc, argv);
@@ -44,9 +48,10 @@ int main(int argc, char *argv[])
     TerminationResponse response(termination, notifier);
 
     const ProgramLocation location = ProgramLocation::forExecutable(QCoreApplication::applicationDirPath());
-    if (const std::optional<QString> problem = location.prepare()) {
-        notifier.notify(UserNotifier::Icon::Error, QStringLiteral("Error"),
-                        *problem + QStringLiteral("\rThis program will close."));
+    if (const std::optional<ProgramText> problem = location.prepare()) {
+        ProgramText::setLanguage(savedLanguage(uSettings::ProgramPaths::forFolder(location.dataFolder)));
+        notifier.tell(UserNotifier::Icon::Error, ProgramText("ErrorCaption"),
+                      Startup::closing(*problem));
         return Startup::Failed;
     }
     const QString programFolder = location.dataFolder;

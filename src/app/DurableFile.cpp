@@ -16,28 +16,32 @@ namespace {
 
 constexpr qsizetype CopyBufferSize = 1 << 20;
 
-UserError cannotWrite(const QString &path, const QString &reason)
-{
-    return UserError(QStringLiteral("The file '%1' cannot be written: %2.").arg(QDir::toNativeSeparators(path), reason));
-}
-
 } // namespace
 
-QString write(QSaveFile &file, const char *data, qint64 size)
+ProgramText cannotRead(const QString &path, const ProgramText &reason)
+{
+    return ProgramText("FileNotRead", {ProgramText::verbatim(QDir::toNativeSeparators(path)), reason});
+}
+
+ProgramText cannotWrite(const QString &path, const ProgramText &reason)
+{
+    return ProgramText("FileNotWritten", {ProgramText::verbatim(QDir::toNativeSeparators(path)), reason});
+}
+
+ProgramText write(QSaveFile &file, const char *data, qint64 size)
 {
     if (file.write(data, size) == size)
         return {};
-    return file.error() != QFileDevice::NoError ? file.errorString()
-                                                : QStringLiteral("not all of it could be written (is the disk full?)");
+    return file.error() != QFileDevice::NoError ? ProgramText::verbatim(file.errorString()) : ProgramText("DiskFull");
 }
 
-QString commit(QSaveFile &file)
+ProgramText commit(QSaveFile &file)
 {
     const bool synced = file.flush() && ::fdatasync(file.handle()) == 0;
     if (!synced || !file.commit()) {
         const QString reason = file.errorString();
         file.cancelWriting();
-        return reason.isEmpty() ? QStringLiteral("the disk refused the data") : reason;
+        return reason.isEmpty() ? ProgramText("DiskRefused") : ProgramText::verbatim(reason);
     }
     platform::syncFolder(QFileInfo(file.fileName()).absolutePath());
     return {};
@@ -47,34 +51,32 @@ void writeFile(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw cannotWrite(path, file.errorString());
-    QString reason = write(file, bytes.constData(), bytes.size());
+        throw UserError(cannotWrite(path, ProgramText::verbatim(file.errorString())));
+    ProgramText reason = write(file, bytes.constData(), bytes.size());
     if (reason.isEmpty())
         reason = commit(file);
     if (!reason.isEmpty())
-        throw cannotWrite(path, reason);
+        throw UserError(cannotWrite(path, reason));
 }
 
 void copyFile(const QString &source, const QString &target)
 {
     QFile input(source);
     if (!input.open(QIODevice::ReadOnly))
-        throw UserError(QStringLiteral("The file '%1' cannot be read: %2.")
-                            .arg(QDir::toNativeSeparators(source), input.errorString()));
+        throw UserError(cannotRead(source, ProgramText::verbatim(input.errorString())));
     QSaveFile output(target);
     if (!output.open(QIODevice::WriteOnly))
-        throw cannotWrite(target, output.errorString());
+        throw UserError(cannotWrite(target, ProgramText::verbatim(output.errorString())));
     QByteArray buffer(CopyBufferSize, Qt::Uninitialized);
-    QString reason;
+    ProgramText reason;
     for (qint64 read; reason.isEmpty() && (read = input.read(buffer.data(), buffer.size())) > 0;)
         reason = write(output, buffer.constData(), read);
     if (input.error() != QFileDevice::NoError)
-        throw UserError(QStringLiteral("The file '%1' cannot be read: %2.")
-                            .arg(QDir::toNativeSeparators(source), input.errorString()));
+        throw UserError(cannotRead(source, ProgramText::verbatim(input.errorString())));
     if (reason.isEmpty())
         reason = commit(output);
     if (!reason.isEmpty())
-        throw cannotWrite(target, reason);
+        throw UserError(cannotWrite(target, reason));
 }
 
 } // namespace durable

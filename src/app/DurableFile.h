@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ProgramText.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -13,11 +15,15 @@ namespace durable {
 // Writes all of the bytes to a save file. Returns an empty text on success; otherwise the
 // reason. A short write (a full disk, a file-size limit) is no error to QFileDevice, so it is
 // caught here: committed, it would put a truncated file in the old one's place.
-QString write(QSaveFile &file, const char *data, qint64 size);
+ProgramText write(QSaveFile &file, const char *data, qint64 size);
 
 // Commits a save file written to completion. Returns an empty text on success; otherwise the
 // reason, with the target untouched and the save file discarded.
-QString commit(QSaveFile &file);
+ProgramText commit(QSaveFile &file);
+
+// "The file '<path>' cannot be read: <reason>." and "... cannot be written: ...".
+ProgramText cannotRead(const QString &path, const ProgramText &reason);
+ProgramText cannotWrite(const QString &path, const ProgramText &reason);
 
 // Replaces the file at path with these bytes. Throws UserError naming the file.
 void writeFile(const QString &path, const QByteArray &bytes);

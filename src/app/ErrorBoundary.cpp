@@ -11,7 +11,7 @@ QString currentErrorText() noexcept
     try {
         throw;
     } catch (const UserError &error) {
-        return error.message();
+        return error.text().shown();
     } catch (const std::exception &error) {
         return QString::fromLocal8Bit(error.what());
     } catch (...) {

@@ -11,8 +11,8 @@
 // unwind through Qt's event dispatch.
 namespace ErrorBoundary {
 
-// The text of the exception being handled (call it inside a catch block): a UserError's message,
-// a standard exception's what(), empty for anything else.
+// The text of the exception being handled (call it inside a catch block): a UserError's text in
+// the language the user reads, a standard exception's what(), empty for anything else.
 QString currentErrorText() noexcept;
 
 // Runs handler and stops any exception it throws. Returns the exception's text

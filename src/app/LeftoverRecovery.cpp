@@ -12,9 +12,14 @@ using namespace uSettings;
 
 namespace {
 
-QString nameOf(const QString &path)
+ProgramText nameOf(const QString &path)
 {
-    return QFileInfo(path).fileName();
+    return ProgramText::verbatim(QFileInfo(path).fileName());
+}
+
+ProgramText nativePath(const QString &path)
+{
+    return ProgramText::verbatim(QDir::toNativeSeparators(path));
 }
 
 bool isAccessDatabase(const QString &path)
@@ -64,7 +69,7 @@ LeftoverRecovery::Outcome LeftoverRecovery::recover(PairId id)
         bool allKept = true;
         if (database) {
             for (const QString &side : workfilecheck::databaseSideFiles(files.plain))
-                allKept = keepAside(side, files.passPhrase, QStringLiteral("its database is gone")) && allKept;
+                allKept = keepAside(side, files.passPhrase, ProgramText("ProblemDatabaseGone")) && allKept;
         }
         return allKept ? Outcome::None : Outcome::Stuck;
     }
@@ -74,29 +79,26 @@ LeftoverRecovery::Outcome LeftoverRecovery::recover(PairId id)
     if (database && isAccessDatabase(files.plain) && sealsSameAs(files.sealed, files.plain, files.passPhrase))
         return QFile::remove(files.plain) ? Outcome::None : Outcome::Stuck;
 
-    const QString problem = database ? workfilecheck::databaseProblem(files.plain)
-                                     : workfilecheck::settingsProblem(files.plain);
+    const ProgramText problem = database ? workfilecheck::databaseProblem(files.plain)
+                                         : workfilecheck::settingsProblem(files.plain);
     if (!problem.isEmpty())
         return keepAside(files.plain, files.passPhrase, problem) ? Outcome::KeptAside : Outcome::Stuck;
     if (sealsSameAs(files.sealed, files.plain, files.passPhrase))
         return Outcome::Unchanged;
     try {
         const QString backup = sealKeepingBackup(files);
-        m_sealed << (backup.isEmpty() ? QStringLiteral("'%1' (new)").arg(nameOf(files.sealed))
-                                      : QStringLiteral("'%1' (the previous one is kept as '%2')")
-                                            .arg(nameOf(files.sealed), nameOf(backup)));
+        m_sealed << (backup.isEmpty() ? ProgramText("LeftoverSealedNew", {nameOf(files.sealed)})
+                                      : ProgramText("LeftoverSealedKeeping", {nameOf(files.sealed), nameOf(backup)}));
         return Outcome::Sealed;
     } catch (const UserError &error) {
-        m_problems << QStringLiteral("The changes in '%1' could not be sealed into '%2': %3\r"
-                                     "This run goes on with them, and they are sealed when it ends.")
-                          .arg(nameOf(files.plain), nameOf(files.sealed), error.message());
+        m_problems << ProgramText("LeftoverNotSealed", {nameOf(files.plain), nameOf(files.sealed), error.text()});
         return Outcome::NotSealed;
     }
 }
 
-bool LeftoverRecovery::keepAside(const QString &plain, const QString &passPhrase, const QString &problem)
+bool LeftoverRecovery::keepAside(const QString &plain, const QString &passPhrase, const ProgramText &problem)
 {
-    const QString kept = keptaside::freeName(m_paths.ProgramPath, nameOf(plain) + QStringLiteral(".damaged"));
+    const QString kept = keptaside::freeName(m_paths.ProgramPath, QFileInfo(plain).fileName() + QStringLiteral(".damaged"));
     // Side files go first, under the names SQLite looks for beside the kept copy once unsealed:
     // a database kept without its journal would look whole when it is not.
     bool allKept = true;
@@ -104,16 +106,12 @@ bool LeftoverRecovery::keepAside(const QString &plain, const QString &passPhrase
         allKept = keptaside::keepSealed(side, kept + side.mid(plain.size()), passPhrase) && allKept;
     allKept = allKept && keptaside::keepSealed(plain, kept, passPhrase);
 
-    QString text = QStringLiteral("The work file '%1' left by the unfinished run is damaged: %2.\r").arg(nameOf(plain), problem);
     if (allKept) {
-        text += QStringLiteral("It has been kept, sealed, as '%1'; the catalogue starts from its sealed file.")
-                    .arg(QDir::toNativeSeparators(kept));
+        m_problems << ProgramText("LeftoverDamagedKept", {nameOf(plain), problem, nativePath(kept)});
     } else {
-        text += QStringLiteral("It cannot be moved aside into '%1', and starting would overwrite it. Please move it "
-                               "out of '%2' yourself, then start the program again.")
-                    .arg(QDir::toNativeSeparators(m_paths.ProgramPath), QDir::toNativeSeparators(m_paths.WorkFolder));
+        m_problems << ProgramText("LeftoverDamagedStuck",
+                                  {nameOf(plain), problem, nativePath(m_paths.ProgramPath), nativePath(m_paths.WorkFolder)});
     }
-    m_problems << text;
     return allKept;
 }
 
@@ -121,17 +119,15 @@ void LeftoverRecovery::tell(bool ending) const
 {
     if (m_sealed.isEmpty() && m_problems.isEmpty())
         return;
-    QStringList paragraphs;
-    if (!m_sealed.isEmpty()) {
-        paragraphs << QStringLiteral("The last run of the program did not end properly. Its changes have been kept "
-                                     "and sealed into %1.")
-                          .arg(m_sealed.join(QStringLiteral(", ")));
-    }
+    QList<ProgramText> paragraphs;
+    if (!m_sealed.isEmpty())
+        paragraphs << ProgramText("LeftoverSealed", {ProgramText::joined(m_sealed, QStringLiteral(", "))});
     paragraphs << m_problems;
     if (ending)
-        paragraphs << QStringLiteral("This program will close.");
+        paragraphs << ProgramText("WillClose");
     const UserNotifier::Icon icon = ending ? UserNotifier::Icon::Error
                                    : m_problems.isEmpty() ? UserNotifier::Icon::Information
                                                           : UserNotifier::Icon::Warning;
-    m_notifier.notify(icon, QStringLiteral("Quindrelo"), paragraphs.join(QStringLiteral("\r\r")));
+    m_notifier.tell(icon, ProgramText::verbatim(QStringLiteral("Quindrelo")),
+                    ProgramText::joined(paragraphs, QStringLiteral("\r\r")));
 }

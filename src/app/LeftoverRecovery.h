@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ProgramText.h"
 #include "app/uSettings.h"
 
 #include <QList>
@@ -39,11 +40,11 @@ public:
 private:
     enum class Outcome { None, Unchanged, Sealed, NotSealed, KeptAside, Stuck };
     Outcome recover(uSettings::PairId id);
-    bool keepAside(const QString &plain, const QString &passPhrase, const QString &problem);
+    bool keepAside(const QString &plain, const QString &passPhrase, const ProgramText &problem);
     void tell(bool ending) const;
 
     uSettings::ProgramPaths m_paths;
     UserNotifier &m_notifier;
-    QStringList m_sealed;
-    QStringList m_problems;
+    QList<ProgramText> m_sealed;
+    QList<ProgramText> m_problems;
 };

@@ -16,7 +16,7 @@ ProfileFile::ProfileFile(const QString &path)
         return;
     m_existed = true;
     if (const QString reason = platform::openRegularFile(file); !reason.isEmpty())
-        throw UserError(QStringLiteral("The file '%1' cannot be read: %2.").arg(QDir::toNativeSeparators(path), reason));
+        throw UserError(durable::cannotRead(path, ProgramText::verbatim(reason)));
     const QByteArray bytes = file.readAll();
     m_isText = ProfileText::isText(bytes);
     if (m_isText)

@@ -66,12 +66,12 @@ ProgramLocation ProgramLocation::forExecutable(const QString &executableFolder, 
     return location;
 }
 
-std::optional<QString> ProgramLocation::prepare() const
+std::optional<ProgramText> ProgramLocation::prepare() const
 {
     if (!isInstalled())
         return std::nullopt;
     if (!workfolder::prepare(dataFolder))
-        return QStringLiteral("The data folder '%1' cannot be created.").arg(dataFolder);
+        return ProgramText("DataFolderNotCreated", {ProgramText::verbatim(QDir::toNativeSeparators(dataFolder))});
     // Seeding only a folder without a catalogue: a user's series.dll that went missing is
     // reported by the start, never silently replaced by an empty one.
     const QDir data(dataFolder);
@@ -86,7 +86,8 @@ std::optional<QString> ProgramLocation::prepare() const
         if (isFile(data.filePath(file)))
             continue;
         if (!copyWhole(templates.filePath(file), data.filePath(file)))
-            return QStringLiteral("The file '%1' cannot be copied into the data folder '%2'.").arg(file, dataFolder);
+            return ProgramText("TemplateNotCopied",
+                               {ProgramText::verbatim(file), ProgramText::verbatim(QDir::toNativeSeparators(dataFolder))});
     }
     platform::syncFolder(dataFolder);
     return std::nullopt;

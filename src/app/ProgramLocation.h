@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ProgramText.h"
+
 #include <QString>
 
 #include <optional>
@@ -38,6 +40,6 @@ struct ProgramLocation
 
     // Makes the data folder ready: for an installed program, creates it (owner-only) and, when it
     // holds no forgen.dll yet, copies in every template file it lacks. Nothing to do when
-    // portable. Returns the English message of a failure.
-    std::optional<QString> prepare() const;
+    // portable. Returns the message of a failure.
+    std::optional<ProgramText> prepare() const;
 };

@@ -3,7 +3,8 @@
 #include "app/KeptAside.h"
 #include "app/ProfileFile.h"
 #include "app/UserError.h"
-#include "app/uSettings.h"
+#include "app/WorkFileCheck.h"
+#include "platform/FileAccess.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,8 +59,8 @@ QString keepDamagedAside(const QString &settingsPath)
     const QString programFolder = QFileInfo(settings.absolutePath()).absolutePath();
     const QString kept = keptaside::freeName(programFolder, settings.fileName() + QStringLiteral(".damaged"));
     if (!keptaside::keepSealed(settingsPath, kept, uSettings::SettingsPassPhrase))
-        throw UserError(QStringLiteral("The settings file '%1' is damaged and cannot be moved aside to '%2'.")
-                            .arg(QDir::toNativeSeparators(settingsPath), QDir::toNativeSeparators(kept)));
+        throw UserError(ProgramText("SettingsCannotMoveAside", {ProgramText::verbatim(QDir::toNativeSeparators(settingsPath)),
+                                                                ProgramText::verbatim(QDir::toNativeSeparators(kept))}));
     return kept;
 }
 
@@ -69,14 +70,39 @@ bool isTooLarge(const QString &settingsPath)
 }
 
 // Keeps the damaged file aside, applies and writes the defaults, then tells where the file went.
-[[noreturn]] void replaceDamaged(SettingsSubject &subject, const QString &settingsPath, const QString &problem)
+[[noreturn]] void replaceDamaged(SettingsSubject &subject, const QString &settingsPath, const ProgramText &problem)
 {
     const QString kept = keepDamagedAside(settingsPath);
     DefaultSettings(subject);
     SaveSettings(subject, settingsPath);
-    throw UserError(QStringLiteral("The settings file '%1' was damaged: %2. It has been kept, sealed, as '%3', and the "
-                                   "default settings are used.")
-                        .arg(QDir::toNativeSeparators(settingsPath), problem, QDir::toNativeSeparators(kept)));
+    throw UserError(ProgramText("SettingsReplaced", {ProgramText::verbatim(QDir::toNativeSeparators(settingsPath)),
+                                                     problem,
+                                                     ProgramText::verbatim(QDir::toNativeSeparators(kept))}));
+}
+
+std::optional<int> languageIn(const ProfileText &text)
+{
+    const std::optional<QByteArray> value = text.value(Section, "Lang");
+    const std::optional<int> language = value ? parseProfileInteger(*value) : std::nullopt;
+    if (language && *language >= FirstLanguage && *language <= LastLanguage)
+        return language;
+    return std::nullopt;
+}
+
+// The sealed settings unsealed in memory, with whichever key gives settings text.
+std::optional<ProfileText> sealedSettingsText(const QString &sealedPath)
+{
+    QFile file(sealedPath);
+    if (!platform::openRegularFile(file).isEmpty() || file.size() > uSettings::LargestSettingsFile)
+        return std::nullopt;
+    const QByteArray sealed = file.readAll();
+    for (const SealKeyStrength strength : {SealKeyStrength::Rc4With128BitKey, SealKeyStrength::Rc4With40BitKey}) {
+        QByteArray plain = sealed;
+        Rc4Stream(deriveSealKey(uSettings::SettingsPassPhrase, strength)).apply(plain.data(), plain.size());
+        if (uSettings::recognisePlain(plain) == uSettings::PlainKind::IniText)
+            return ProfileText(plain);
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -84,7 +110,7 @@ bool isTooLarge(const QString &settingsPath)
 bool LoadSettings(SettingsSubject &subject, const QString &settingsPath)
 {
     if (isTooLarge(settingsPath))
-        replaceDamaged(subject, settingsPath, QStringLiteral("it is far too large for a settings file"));
+        replaceDamaged(subject, settingsPath, ProgramText("ProblemTooLarge"));
     const ProfileFile file(settingsPath);
     if (!file.existed()) {
         DefaultSettings(subject);
@@ -92,10 +118,9 @@ bool LoadSettings(SettingsSubject &subject, const QString &settingsPath)
         return false;
     }
     if (!file.isText())
-        replaceDamaged(subject, settingsPath, QStringLiteral("it is not text"));
+        replaceDamaged(subject, settingsPath, ProgramText("ProblemNotText"));
 
-    if (const std::optional<int> language = file.readInteger(Section, "Lang");
-        language && *language >= FirstLanguage && *language <= LastLanguage && *language != subject.activeLanguage())
+    if (const std::optional<int> language = languageIn(file.text()); language && *language != subject.activeLanguage())
         subject.setActiveLanguage(*language);
 
     const std::optional<int> left = file.readInteger(Section, "Left");
@@ -159,4 +184,19 @@ void DefaultSettings(SettingsSubject &subject)
     subject.setActiveLanguage(Portuguese);
     checkOnly(subject, DefaultAttribute, Attributes);
     checkOnly(subject, Ascending, {Ascending, Descending});
+}
+
+int savedLanguage(const uSettings::ProgramPaths &paths)
+{
+    std::optional<int> language;
+    try {
+        if (QFileInfo(paths.SettingsDatPath).isFile() && workfilecheck::settingsProblem(paths.SettingsDatPath).isEmpty())
+            language = languageIn(ProfileFile(paths.SettingsDatPath).text());
+    } catch (const UserError &) {
+    }
+    if (!language) {
+        if (const std::optional<ProfileText> text = sealedSettingsText(paths.SettingsIniPath))
+            language = languageIn(*text);
+    }
+    return language.value_or(Portuguese);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/uSettings.h"
+
 #include <QPoint>
 #include <QSize>
 #include <QString>
@@ -54,3 +56,8 @@ bool LoadSettings(SettingsSubject &subject, const QString &settingsPath);
 void SaveSettings(const SettingsSubject &subject, const QString &settingsPath);
 // Portuguese, sorted by number, ascending; the window position is left as it is.
 void DefaultSettings(SettingsSubject &subject);
+
+// The language (1..6) the user chose last, for the messages shown before the window exists: from
+// the settings that an unfinished run left in the work folder when they are whole, else from the
+// sealed settings. Portuguese, the program's default, when neither can be read.
+int savedLanguage(const uSettings::ProgramPaths &paths);

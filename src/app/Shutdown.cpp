@@ -13,12 +13,9 @@
 
 namespace {
 
-QString shutdownFailedText(const uSettings::ProgramPaths &paths, const QString &reason)
+ProgramText shutdownFailedText(const uSettings::ProgramPaths &paths, const ProgramText &reason)
 {
-    return reason
-           + QStringLiteral("\r\rThe changes of this run have not been lost: they stay in the work folder '%1', "
-                            "and the program seals them in the next time it starts.")
-                 .arg(QDir::toNativeSeparators(paths.WorkFolder));
+    return ProgramText("ShutdownFailed", {reason, ProgramText::verbatim(QDir::toNativeSeparators(paths.WorkFolder))});
 }
 
 // The sealed catalogue as it was before this run, set aside before the seal replaces it. A backup
@@ -48,7 +45,7 @@ void keepBackup(backups::PendingBackup *pending)
 
 ShutdownResult runShutdown(const uSettings::ProgramPaths &paths, const ShutdownSteps &steps, UserNotifier &notifier)
 {
-    QString reason;
+    ProgramText reason;
     try {
         if (steps.saveSettings)
             steps.saveSettings();
@@ -58,15 +55,15 @@ ShutdownResult runShutdown(const uSettings::ProgramPaths &paths, const ShutdownS
         uSettings::sealWorkFiles(paths);
         keepBackup(previous.get());
     } catch (const UserError &error) {
-        reason = error.message();
+        reason = error.text();
     } catch (const std::exception &error) {
-        reason = QString::fromLocal8Bit(error.what());
+        reason = ProgramText::verbatim(QString::fromLocal8Bit(error.what()));
     } catch (...) {
         // This runs while the window is destroyed: nothing may escape, whatever it is.
-        reason = QStringLiteral("An unexpected error occurred.");
+        reason = ProgramText("UnexpectedError");
     }
     if (!reason.isEmpty()) {
-        notifier.notify(UserNotifier::Icon::Error, QStringLiteral("Error"), shutdownFailedText(paths, reason));
+        notifier.tell(UserNotifier::Icon::Error, ProgramText("ErrorCaption"), shutdownFailedText(paths, reason));
         return {};
     }
     return {true, workfolder::removeTree(paths.WorkFolder)};

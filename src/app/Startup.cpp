@@ -5,7 +5,7 @@
 #include "app/KeptAside.h"
 #include "app/LeftoverRecovery.h"
 #include "app/PidSwitch.h"
-#include "app/ProfileFile.h"
+#include "app/SettingsFile.h"
 #include "app/UserNotifier.h"
 #include "app/WorkFolder.h"
 #include "platform/FolderLock.h"
@@ -22,8 +22,14 @@ using namespace uSettings;
 
 namespace {
 
+// The caption of the three start-up messages that are always in English.
 const QString ErrorCaption = QStringLiteral("Error");
 const QString WillClose = QStringLiteral("This program will close.");
+
+ProgramText nativePath(const QString &path)
+{
+    return ProgramText::verbatim(QDir::toNativeSeparators(path));
+}
 
 bool fileExists(const QString &path)
 {
@@ -41,8 +47,11 @@ const QString Startup::SettingsMissingText = QStringLiteral(
     "Please, do not change nor delete the file!");
 const QString Startup::ForgenMissingText = QStringLiteral("The file 'forgen.dll' was not founded.\r") + WillClose;
 const QString Startup::SeriesMissingText = QStringLiteral("The file 'series.dll' was not founded.\r") + WillClose;
-const QString Startup::AlreadyRunningText =
-    QStringLiteral("Quindrelo is already running from this folder.\rThis program will close.");
+
+ProgramText Startup::closing(const ProgramText &reason)
+{
+    return ProgramText::joined({reason, ProgramText("WillClose")}, QStringLiteral("\r"));
+}
 
 Startup::Startup(const QString &programFolder, UserNotifier &notifier)
     : m_paths(ProgramPaths::forFolder(programFolder))
@@ -55,6 +64,12 @@ Startup::~Startup() = default;
 int Startup::fail(const QString &text)
 {
     m_notifier.notify(UserNotifier::Icon::Error, ErrorCaption, text);
+    return Failed;
+}
+
+int Startup::fail(const ProgramText &reason)
+{
+    m_notifier.tell(UserNotifier::Icon::Error, ProgramText("ErrorCaption"), closing(reason));
     return Failed;
 }
 
@@ -93,12 +108,14 @@ void Startup::abandon()
 
 std::optional<int> Startup::runSteps(const QStringList &arguments)
 {
+    // Every message from here on is in the language the user chose last.
+    ProgramText::setLanguage(savedLanguage(m_paths));
     const PidSwitch pid = PidSwitch::parse(arguments);
     if (pid.present) {
         const std::optional<qint64> processId = pid.processId();
         if (!processId) {
-            m_notifier.notify(UserNotifier::Icon::Error, ErrorCaption,
-                              QStringLiteral("'%1' is not a valid process number for the switch -pid.").arg(pid.value));
+            m_notifier.tell(UserNotifier::Icon::Error, ProgramText("ErrorCaption"),
+                            ProgramText("BadPidSwitch", {ProgramText::verbatim(pid.value)}));
             return BadPidSwitch;
         }
         platform::waitForProcessExit(*processId);
@@ -106,14 +123,15 @@ std::optional<int> Startup::runSteps(const QStringList &arguments)
 
     // After the wait: an updater's new start must wait for the old run to let go of the folder.
     if (!holdProgramFolder()) {
-        m_notifier.notify(UserNotifier::Icon::Information, QStringLiteral("Quindrelo"), AlreadyRunningText);
+        m_notifier.tell(UserNotifier::Icon::Information, ProgramText::verbatim(QStringLiteral("Quindrelo")),
+                        ProgramText("AlreadyRunning"));
         return AlreadyRunning;
     }
     if (m_folderRecovery)
         m_folderRecovery();
 
     if (!workfolder::prepare(m_paths.WorkFolder))
-        return fail(QStringLiteral("The work folder '%1' cannot be created.\r").arg(m_paths.WorkFolder) + WillClose);
+        return fail(ProgramText("WorkFolderNotCreated", {nativePath(m_paths.WorkFolder)}));
     m_workFolderPrepared = true;
 
     const LeftoverRecovery::Result recovery = LeftoverRecovery(m_paths, m_notifier).run();
@@ -125,7 +143,7 @@ std::optional<int> Startup::runSteps(const QStringList &arguments)
         try {
             unsealSettings();
         } catch (const UserError &error) {
-            return fail(error.message() + QLatin1Char('\r') + WillClose);
+            return fail(error.text());
         }
     }
 
@@ -155,8 +173,7 @@ void Startup::unsealSettings()
         // The same limit as everywhere settings are read: a start must not accept what the
         // recovery after a crash would call damaged.
         if (QFileInfo(m_paths.SettingsIniPath).size() > LargestSettingsFile)
-            throw SealError(QStringLiteral("The file '%1' is far too large for a settings file.")
-                                .arg(QDir::toNativeSeparators(m_paths.SettingsIniPath)));
+            throw SealError(ProgramText("SettingsTooLarge", {nativePath(m_paths.SettingsIniPath)}));
         unsealRecognised(m_paths.SettingsIniPath, m_paths.SettingsDatPath, SettingsPassPhrase, false);
         m_unsealed << PairId::Settings;
     } catch (const SealError &error) {
@@ -167,10 +184,9 @@ void Startup::unsealSettings()
         if (QFileInfo(m_paths.SettingsIniPath).isFile())
             QFile::copy(m_paths.SettingsIniPath, keptAside);
         QFile::remove(m_paths.SettingsDatPath);
-        m_notifier.notify(UserNotifier::Icon::Warning, ErrorCaption,
-                          error.message() + QStringLiteral("\rThe default settings will be used; the damaged file "
-                                                           "was kept as '%1'.")
-                                                .arg(QFileInfo(keptAside).fileName()));
+        m_notifier.tell(UserNotifier::Icon::Warning, ProgramText("ErrorCaption"),
+                        ProgramText("SettingsDefaultsUsed",
+                                    {error.text(), ProgramText::verbatim(QFileInfo(keptAside).fileName())}));
     }
 }
 
@@ -186,13 +202,10 @@ std::optional<int> Startup::unsealDatabase(PairId id)
         }
         if (outcome.kind == PlainKind::AccessJet) {
             QFile::remove(files.plain);
-            return fail(QStringLiteral("The file '%1' holds a Microsoft Access catalogue from an earlier installation.\r"
-                                       "This version cannot open it yet; the file has been left as it is.\r")
-                            .arg(QFileInfo(files.sealed).fileName())
-                        + WillClose);
+            return fail(ProgramText("AccessNotYet", {ProgramText::verbatim(QFileInfo(files.sealed).fileName())}));
         }
     } catch (const UserError &error) {
-        return fail(error.message() + QLatin1Char('\r') + WillClose);
+        return fail(error.text());
     }
     return std::nullopt;
 }
@@ -206,20 +219,9 @@ QString convertedName(const SealedPair &files)
 
 } // namespace
 
-int Startup::settingsLanguage() const
-{
-    constexpr int Portuguese = 1;
-    try {
-        const std::optional<int> language = ProfileFile(m_paths.SettingsDatPath).readInteger("General", "Lang");
-        return language && *language >= 1 && *language <= 6 ? *language : Portuguese;
-    } catch (const UserError &) {
-        return Portuguese;
-    }
-}
-
 std::optional<int> Startup::convertAccessCatalogue()
 {
-    if (!m_conversion->confirm(settingsLanguage())) {
+    if (!m_conversion->confirm(savedLanguage(m_paths))) {
         discardAccessWork();
         return Failed;
     }
@@ -228,7 +230,7 @@ std::optional<int> Startup::convertAccessCatalogue()
         convertAccessDatabases(keptOriginals);
     } catch (const UserError &error) {
         discardAccessWork();
-        m_conversion->failed(error.message());
+        m_conversion->failed(error.text().shown());
         return Failed;
     }
     m_conversion->converted(keptOriginals);
@@ -253,7 +255,7 @@ void Startup::convertAccessDatabases(QStringList &keptOriginals)
     for (const PairId id : std::as_const(m_accessPairs)) {
         const SealedPair files = pair(m_paths, id);
         if (std::rename(QFile::encodeName(convertedName(files)).constData(), QFile::encodeName(files.plain).constData()) != 0)
-            throw UserError(QStringLiteral("The converted catalogue cannot be put in the work folder '%1'.").arg(m_paths.WorkFolder));
+            throw UserError(ProgramText("ConvertedNotPlaced", {nativePath(m_paths.WorkFolder)}));
         // Sealed at once, so that the program folder holds the converted catalogue from now on;
         // should that fail, the end of the run seals it.
         try {

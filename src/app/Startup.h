@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ProgramText.h"
 #include "app/uSettings.h"
 
 #include <QList>
@@ -48,7 +49,9 @@ public:
     static const QString SettingsMissingText;
     static const QString ForgenMissingText;
     static const QString SeriesMissingText;
-    static const QString AlreadyRunningText;
+
+    // A message that ends the start: the reason, then that the program will close.
+    static ProgramText closing(const ProgramText &reason);
 
     // Exit codes of a start that ends early.
     enum ExitCode { Failed = 1, BadPidSwitch = 2, AlreadyRunning = 3 };
@@ -59,10 +62,11 @@ private:
     std::optional<int> runSteps(const QStringList &arguments);
     std::optional<int> unsealDatabase(uSettings::PairId id);
     int fail(const QString &text);
+    // Tells the reason and that the program will close, in the user's language.
+    int fail(const ProgramText &reason);
     std::optional<int> convertAccessCatalogue();
     void convertAccessDatabases(QStringList &keptOriginals);
     void discardAccessWork();
-    int settingsLanguage() const;
 
     uSettings::ProgramPaths m_paths;
     UserNotifier &m_notifier;

@@ -14,23 +14,24 @@ namespace workfilecheck {
 
 namespace {
 
-QString describeRows(const QStringList &rows)
+ProgramText describeRows(const QStringList &rows)
 {
-    const QString first = rows.value(0, QStringLiteral("no answer"));
-    return rows.size() > 1 ? QStringLiteral("%1 (and %2 more problems)").arg(first).arg(rows.size() - 1) : first;
+    const ProgramText first = rows.isEmpty() ? ProgramText("ProblemNoAnswer") : ProgramText::verbatim(rows.first());
+    return rows.size() > 1 ? ProgramText("ProblemsMore", {first, ProgramText::verbatim(QString::number(rows.size() - 1))})
+                           : first;
 }
 
 } // namespace
 
-QString databaseProblem(const QString &path)
+ProgramText databaseProblem(const QString &path)
 {
     QFile file(path);
     if (const QString reason = platform::openRegularFile(file); !reason.isEmpty())
-        return QStringLiteral("it cannot be read: %1").arg(reason);
+        return ProgramText("ProblemUnreadable", {ProgramText::verbatim(reason)});
     const uSettings::PlainKind kind = uSettings::recognisePlain(file.read(100));
     file.close();
     if (kind != uSettings::PlainKind::SQLite)
-        return QStringLiteral("it is %1, not a catalogue database").arg(uSettings::describe(kind));
+        return ProgramText("ProblemNotDatabase", {uSettings::describe(kind)});
 
     sqlite3 *database = nullptr;
     const QByteArray name = QFile::encodeName(path);
@@ -52,9 +53,9 @@ QString databaseProblem(const QString &path)
     sqlite3_close(database);
 
     if (status != SQLITE_OK)
-        return QStringLiteral("SQLite cannot read it: %1").arg(engineError);
+        return ProgramText("ProblemSQLiteCannotRead", {ProgramText::verbatim(engineError)});
     if (rows != QStringList{QStringLiteral("ok")})
-        return QStringLiteral("SQLite finds it damaged: %1").arg(describeRows(rows));
+        return ProgramText("ProblemSQLiteDamaged", {describeRows(rows)});
     // A journal may still lie beside it: one that was never made valid (the process died before
     // the journal was synced, so the database had not been touched). SQLite passes over such a
     // journal and replaces it at the next write; a valid one it would have rolled back above, or
@@ -62,20 +63,20 @@ QString databaseProblem(const QString &path)
     return {};
 }
 
-QString settingsProblem(const QString &path)
+ProgramText settingsProblem(const QString &path)
 {
     QFile file(path);
     if (const QString reason = platform::openRegularFile(file); !reason.isEmpty())
-        return QStringLiteral("it cannot be read: %1").arg(reason);
+        return ProgramText("ProblemUnreadable", {ProgramText::verbatim(reason)});
     if (file.size() > uSettings::LargestSettingsFile)
-        return QStringLiteral("it is far too large for a settings file");
+        return ProgramText("ProblemTooLarge");
     const QByteArray bytes = file.readAll();
     if (bytes.trimmed().isEmpty())
-        return QStringLiteral("it is empty");
+        return ProgramText("ProblemEmpty");
     if (!ProfileText::isText(bytes))
-        return QStringLiteral("it is not text");
+        return ProgramText("ProblemNotText");
     if (!ProfileText(bytes).hasSection("General"))
-        return QStringLiteral("it has no [General] section");
+        return ProgramText("ProblemNoGeneral");
     return {};
 }
 

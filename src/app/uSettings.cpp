@@ -21,15 +21,15 @@ constexpr qsizetype CipherBufferSize = 1 << 20;
 constexpr qsizetype RecognitionHeadSize = 4096;
 constexpr qint64 WriteBackStep = 8 << 20;
 
-QString quoted(const QString &path)
+ProgramText pathText(const QString &path)
 {
-    return QStringLiteral("'%1'").arg(QDir::toNativeSeparators(path));
+    return ProgramText::verbatim(QDir::toNativeSeparators(path));
 }
 
 void openForReading(QFile &file)
 {
     if (const QString reason = platform::openRegularFile(file); !reason.isEmpty())
-        throw SealError(QStringLiteral("The file %1 cannot be read: %2.").arg(quoted(file.fileName()), reason));
+        throw SealError(durable::cannotRead(file.fileName(), ProgramText::verbatim(reason)));
 }
 
 QByteArray readHead(const QString &path, qsizetype size)
@@ -87,15 +87,14 @@ void cryptFileWithKey(const QString &source, const QString &target, const QStrin
 {
     // Writing a file over itself would encipher it in place, half-read.
     if (platform::sameFile(source, target))
-        throw SealError(QStringLiteral("The file %1 cannot be written: it is the file being read (%2).")
-                            .arg(quoted(target), quoted(source)));
+        throw SealError(ProgramText("FileIsBeingRead", {pathText(target), pathText(source)}));
     QFile input(source);
     openForReading(input);
     Rc4Stream stream(deriveSealKey(passPhrase, strength));
 
     QSaveFile output(target);
     if (!output.open(QIODevice::WriteOnly))
-        throw SealError(QStringLiteral("The file %1 cannot be written: %2.").arg(quoted(target), output.errorString()));
+        throw SealError(durable::cannotWrite(target, ProgramText::verbatim(output.errorString())));
 
     QByteArray buffer(CipherBufferSize, Qt::Uninitialized);
     qint64 written = 0;
@@ -103,13 +102,13 @@ void cryptFileWithKey(const QString &source, const QString &target, const QStrin
     for (;;) {
         const qint64 read = input.read(buffer.data(), buffer.size());
         if (read < 0)
-            throw SealError(QStringLiteral("The file %1 cannot be read: %2.").arg(quoted(source), input.errorString()));
+            throw SealError(durable::cannotRead(source, ProgramText::verbatim(input.errorString())));
         if (read == 0)
             break;
         stream.apply(buffer.data(), read);
         // Leaving now discards the new file: the old one stays as it was.
-        if (const QString reason = durable::write(output, buffer.constData(), read); !reason.isEmpty())
-            throw SealError(QStringLiteral("The file %1 cannot be written: %2.").arg(quoted(target), reason));
+        if (const ProgramText reason = durable::write(output, buffer.constData(), read); !reason.isEmpty())
+            throw SealError(durable::cannotWrite(target, reason));
         written += read;
         // Large files go to disk while we work on, instead of all at the final sync.
         if (written - writeBackStart >= WriteBackStep && output.flush()) {
@@ -117,8 +116,8 @@ void cryptFileWithKey(const QString &source, const QString &target, const QStrin
             writeBackStart = written;
         }
     }
-    if (const QString reason = durable::commit(output); !reason.isEmpty())
-        throw SealError(QStringLiteral("The file %1 cannot be written: %2.").arg(quoted(target), reason));
+    if (const ProgramText reason = durable::commit(output); !reason.isEmpty())
+        throw SealError(durable::cannotWrite(target, reason));
 }
 
 void CryptFile(const QString &Source, const QString &Target, const QString &PassPhrase, bool Encrypt)
@@ -141,21 +140,21 @@ PlainKind recognisePlain(QByteArrayView head)
     return PlainKind::Unknown;
 }
 
-QString describe(PlainKind kind)
+ProgramText describe(PlainKind kind)
 {
     switch (kind) {
     case PlainKind::Empty:
-        return QStringLiteral("an empty file");
+        return ProgramText("KindEmpty");
     case PlainKind::SQLite:
-        return QStringLiteral("an SQLite database");
+        return ProgramText("KindSQLite");
     case PlainKind::AccessJet:
-        return QStringLiteral("a Microsoft Access database");
+        return ProgramText("KindAccess");
     case PlainKind::IniText:
-        return QStringLiteral("a settings text");
+        return ProgramText("KindSettings");
     case PlainKind::Unknown:
         break;
     }
-    return QStringLiteral("unrecognisable data");
+    return ProgramText("KindUnknown");
 }
 
 namespace {
@@ -188,9 +187,7 @@ UnsealOutcome unsealRecognised(const QString &source, const QString &target, con
         cryptFileWithKey(source, target, passPhrase, outcome->key);
         return *outcome;
     }
-    throw SealError(QStringLiteral("The file %1 is damaged or is not %2: it does not unseal to a readable file.")
-                        .arg(quoted(source), expectDatabase ? QStringLiteral("a catalogue database")
-                                                            : QStringLiteral("a settings file")));
+    throw SealError(ProgramText(expectDatabase ? "UnsealNotCatalogue" : "UnsealNotSettings", {pathText(source)}));
 }
 
 bool unsealsWith(const QString &source, const QString &passPhrase, bool expectDatabase)

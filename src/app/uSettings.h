@@ -63,7 +63,8 @@ void cryptFileWithKey(const QString &source, const QString &target, const QStrin
 // What a plain file is, told by its first bytes.
 enum class PlainKind { Empty, SQLite, AccessJet, IniText, Unknown };
 PlainKind recognisePlain(QByteArrayView head);
-QString describe(PlainKind kind);
+// "an SQLite database", "an empty file"...: the kind in words.
+ProgramText describe(PlainKind kind);
 
 struct UnsealOutcome
 {

@@ -5,6 +5,7 @@
 #include "cli/CatalogueCliCommands.h"
 #include "cli/DemoCatalogue.h"
 #include "cli/ImportCommand.h"
+#include "lang/LanguageTables.h"
 #include "platform/FileAccess.h"
 #include "rtf/RtfCli.h"
 #include "update/UpdateCli.h"
@@ -96,7 +97,7 @@ int sealCommand(const QStringList &args, bool seal, QTextStream &out, QTextStrea
         }
         throw;
     }
-    out << "Unsealed " << uSettings::describe(outcome.kind)
+    out << "Unsealed " << uSettings::describe(outcome.kind).in(ProgramText::English)
         << (outcome.key == SealKeyStrength::Rc4With40BitKey ? " (40-bit key of an older installation)" : "") << ".\n";
     return Success;
 }
@@ -156,6 +157,9 @@ int initCommand(const QStringList &args, QTextStream &out, QTextStream &err)
 
 int runCli(const QStringList &arguments, QTextStream &out, QTextStream &err)
 {
+    // The command line speaks English: the program's messages come from its tables in English.
+    ProgramText::setTexts(&LanguageTables::programMessage);
+    ProgramText::setLanguage(ProgramText::English);
     if (arguments.isEmpty())
         return badUsage(err, QStringLiteral("no command given."));
     const QString command = arguments[0];

@@ -1,5 +1,6 @@
 #include "data/CatalogueImport.h"
 
+#include "app/ProgramText.h"
 #include "data/CatalogueExport.h"
 #include "data/CatalogueSchema.h"
 #include "data/GenreVocabulary.h"
@@ -226,29 +227,9 @@ private:
 
 } // namespace
 
-namespace {
-
-// The text with %1..%9 replaced by values in one pass, so a value holding "%2" stays as it is.
-QString filledIn(const QString &text, const QStringList &values)
-{
-    QString filled;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const int number = i + 1 < text.size() && text[i] == QLatin1Char('%') ? text[i + 1].digitValue() : -1;
-        if (number >= 1 && number <= values.size()) {
-            filled += values[number - 1];
-            ++i;
-        } else {
-            filled += text[i];
-        }
-    }
-    return filled;
-}
-
-} // namespace
-
 QString Problem::text(int language) const
 {
-    return filledIn(problemTexts(language).value(int(kind)), values);
+    return ProgramText::filledIn(problemTexts(language).value(int(kind)), values);
 }
 
 FileProblem::FileProblem(Problem problem)
@@ -259,7 +240,7 @@ FileProblem::FileProblem(Problem problem)
 
 QString Refusal::text(int language) const
 {
-    return filledIn(problemTexts(language).value(RowTextIndex), {QString::number(row), problem.text(language)});
+    return ProgramText::filledIn(problemTexts(language).value(RowTextIndex), {QString::number(row), problem.text(language)});
 }
 
 bool Report::refusesExistingKeys() const

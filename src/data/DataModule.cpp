@@ -1,5 +1,6 @@
 #include "data/DataModule.h"
 
+#include "app/ProgramText.h"
 #include "app/UserNotifier.h"
 #include "app/uSettings.h"
 #include "data/CatalogueSchema.h"
@@ -80,7 +81,7 @@ void DataModule::DataModuleCreate()
         try {
             connection->open(path);
         } catch (const UserError &error) {
-            m_notifier.notify(UserNotifier::Icon::Error, caption, error.message());
+            m_notifier.notify(UserNotifier::Icon::Error, caption, error.text().shown());
             return;
         }
     }
@@ -114,7 +115,7 @@ QString DataModule::schemaProblem() const
             }
         }
         if (!missing.isEmpty())
-            return LanguageTables::safetyText(QStringLiteral("SchemaMissing"), siLangDispatcher->ActiveLanguage())
+            return LanguageTables::safetyText(QStringLiteral("SchemaMissing"), ProgramText::language())
                 .arg(QFileInfo(sealedPath).fileName(), missing.join(QStringLiteral(", ")));
     }
     return {};

@@ -36,8 +36,9 @@ public:
     void DataModuleCreate();
 
     // What a connected catalogue lacks of the tables and columns the program needs, as a text for
-    // the user in the active language (empty when nothing is missing). Asked once at start: a
-    // catalogue that lacks a column cannot be worked on, and every command would fail on it.
+    // the user in the language he reads, the saved one at start (empty when nothing is missing).
+    // Asked once at start: a catalogue that lacks a column cannot be worked on, and every command
+    // would fail on it.
     QString schemaProblem() const;
 
     // Opens the four datasets in the order the main window needs them.

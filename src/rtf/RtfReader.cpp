@@ -224,15 +224,20 @@ RtfReadResult readInto(QTextDocument *document, const RtfReadLimits &limits, Fee
     RtfReadResult result;
     const bool undo = document->isUndoRedoEnabled();
     document->setUndoRedoEnabled(false);
-    document->clear();
     {
-        DocumentSink sink(document, limits);
+        // The clearing goes in the edit block too: the layout then sees one new document, which
+        // it lays out as far as is shown and the rest a step at a time, not an empty one and
+        // then a change to lay out whole.
         QTextCursor batch(document);
         batch.beginEditBlock();
-        feed(sink);
+        document->clear();
+        {
+            DocumentSink sink(document, limits);
+            feed(sink);
+            result.cut = sink.cut();
+            result.wordsBroken = sink.wordsBroken();
+        }
         batch.endEditBlock();
-        result.cut = sink.cut();
-        result.wordsBroken = sink.wordsBroken();
     }
     document->setUndoRedoEnabled(undo);
     result.ok = true;

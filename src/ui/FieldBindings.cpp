@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
+#include <QScrollBar>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
@@ -119,6 +120,19 @@ RichTextBinding::RichTextBinding(Dataset *dataset, const QString &fieldName, QTe
 }
 
 void RichTextBinding::display(const QVariant &value)
+{
+    // The vertical scroll bar stays as it is while the document is replaced: the empty document
+    // in between would hide it and the new one show it again, and every change of the viewport's
+    // width lays the whole synopsis out anew. Once the new one is in, it shows as it needs.
+    const Qt::ScrollBarPolicy policy = m_edit->verticalScrollBarPolicy();
+    if (policy == Qt::ScrollBarAsNeeded)
+        m_edit->setVerticalScrollBarPolicy(m_edit->verticalScrollBar()->isVisible() ? Qt::ScrollBarAlwaysOn
+                                                                                     : Qt::ScrollBarAlwaysOff);
+    replace(value);
+    m_edit->setVerticalScrollBarPolicy(policy);
+}
+
+void RichTextBinding::replace(const QVariant &value)
 {
     m_edit->clear();
     if (value.isNull()) {

@@ -84,6 +84,7 @@ protected:
     void display(const QVariant &value) override;
 
 private:
+    void replace(const QVariant &value);
     void edited();
     void store();
     void setShortened(bool shortened);

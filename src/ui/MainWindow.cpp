@@ -265,8 +265,12 @@ QString MainWindow::settingsPath() const
 void MainWindow::FormCreate()
 {
     m_errors->run([this] { m_updates->DoUpdate(); });
+    // The program's own messages follow the window's language from now on.
+    connect(m_data.siLangDispatcher, &LanguageDispatcher::languageChanged, this,
+            [](int language) { ProgramText::setLanguage(language); });
     // The settings choose the language, the position, the size and the sort order.
     m_errors->run([this] { m_placedBySettings = LoadSettings(*this, settingsPath()); });
+    ProgramText::setLanguage(activeLanguage());
     m_errors->run([this] { bringGenresToActiveLanguage(); });
     // Placing the window brings it back to its normal state: the settings' state comes after.
     const bool maximized = isMaximized();

@@ -21,5 +21,8 @@ void MessageBoxNotifier::notify(Icon icon, const QString &caption, const QString
                                            : DialogType::Information;
     request.buttons = {MessageButton::Ok};
     request.defaultIndex = 0;
-    MessageDialogPrompter(m_owner).prompt(request);
+    if (m_prompter)
+        m_prompter->prompt(request);
+    else
+        MessageDialogPrompter(m_owner).prompt(request);
 }

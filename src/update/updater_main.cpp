@@ -14,6 +14,7 @@
 #include "update/WebUpdate.h"
 
 #include "app/ErrorBoundary.h"
+#include "lang/LanguageTables.h"
 #include "platform/FolderLock.h"
 #include "platform/ProcessWait.h"
 
@@ -46,6 +47,9 @@ std::unique_ptr<platform::FolderLock> holdFolder(const QString &folder)
 int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
+    // The log and the standard error are read by whoever looks after the machine: in English.
+    ProgramText::setTexts(&LanguageTables::programMessage);
+    ProgramText::setLanguage(ProgramText::English);
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     QString programFolder, staging;
     qint64 pid = 0;

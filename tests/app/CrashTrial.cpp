@@ -197,10 +197,10 @@ void checkSealedFiles(const QString &folder, QStringList &problems)
                 continue;
             try {
                 unsealRecognised(sealed, scratch, files.passPhrase, id != PairId::Settings);
-                const QString problem = id == PairId::Settings ? workfilecheck::settingsProblem(scratch)
-                                                               : workfilecheck::databaseProblem(scratch);
+                const ProgramText problem = id == PairId::Settings ? workfilecheck::settingsProblem(scratch)
+                                                                   : workfilecheck::databaseProblem(scratch);
                 if (!problem.isEmpty())
-                    problems << QStringLiteral("%1: %2").arg(QFileInfo(sealed).fileName(), problem);
+                    problems << QStringLiteral("%1: %2").arg(QFileInfo(sealed).fileName(), problem.in(ProgramText::English));
             } catch (const UserError &error) {
                 problems << error.message();
             }

@@ -75,7 +75,8 @@ private slots:
         RecordingNotifier notifier;
         QCOMPARE(Startup(folder.path(), notifier).prepare({}), std::optional<int>(Startup::AlreadyRunning));
         QCOMPARE(notifier.notices.size(), 1);
-        QCOMPARE(notifier.notices[0].text, Startup::AlreadyRunningText);
+        QCOMPARE(notifier.notices[0].names, QStringList({"AlreadyRunning"}));
+        QCOMPARE(notifier.notices[0].text, "Quindrelo is already running from this folder.\rThis program will close.");
         QCOMPARE(readFile(paths.SeriesMdbPath), running);
 
         // Killed, the first run leaves no lock behind: the kernel let go of it.

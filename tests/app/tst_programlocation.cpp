@@ -144,9 +144,9 @@ private slots:
         writeFile(installation.root.filePath("blocked"), "a file where the folder should go");
         const ProgramLocation location =
             ProgramLocation::forExecutable(installation.bin(), installation.root.filePath("blocked"));
-        const std::optional<QString> problem = location.prepare();
+        const std::optional<ProgramText> problem = location.prepare();
         QVERIFY(problem);
-        QVERIFY2(problem->contains("cannot be created"), qPrintable(*problem));
+        QCOMPARE(problem->name(), "DataFolderNotCreated");
     }
 };
 

@@ -471,6 +471,38 @@ private slots:
         QCOMPARE(restoredWindowSize(remembered, QSize(1008, 730), screens), expected);
     }
 
+    // The language of the messages before the window: the settings the last run left when they
+    // are whole (they are its newest), else the sealed settings, else Portuguese.
+    void theSavedLanguageComesFromTheNewestReadableSettings_data()
+    {
+        QTest::addColumn<QByteArray>("leftover"); // empty: none
+        QTest::addColumn<QByteArray>("sealed");   // empty: none
+        QTest::addColumn<int>("language");
+        QTest::newRow("nothing saved") << QByteArray() << QByteArray() << 1;
+        QTest::newRow("sealed only") << QByteArray() << freshFile({"Lang=2"}) << 2;
+        QTest::newRow("the leftover is newer") << freshFile({"Lang=5"}) << freshFile({"Lang=2"}) << 5;
+        QTest::newRow("a damaged leftover") << "\x01\x02binary"_ba << freshFile({"Lang=6"}) << 6;
+        QTest::newRow("a leftover without its section") << "Lang=4\r\n"_ba << freshFile({"Lang=3"}) << 3;
+        QTest::newRow("out of range") << QByteArray() << freshFile({"Lang=7"}) << 1;
+        QTest::newRow("sealed, not settings") << QByteArray() << "SQLite format 3"_ba << 1;
+    }
+
+    void theSavedLanguageComesFromTheNewestReadableSettings()
+    {
+        QFETCH(QByteArray, leftover);
+        QFETCH(QByteArray, sealed);
+        QFETCH(int, language);
+        const uSettings::ProgramPaths paths = uSettings::ProgramPaths::forFolder(m_programFolder.path());
+        if (!leftover.isEmpty())
+            writeFile(paths.SettingsDatPath, leftover);
+        if (!sealed.isEmpty()) {
+            const QString plain = m_programFolder.filePath("settings.plain");
+            writeFile(plain, sealed);
+            uSettings::CryptFile(plain, paths.SettingsIniPath, uSettings::SettingsPassPhrase, true);
+        }
+        QCOMPARE(savedLanguage(paths), language);
+    }
+
     void textEditsKeepTheRest()
     {
         ProfileText text("\xEF\xBB\xBF[general]\n; note\nLang=1\n\n[Other]\nx=1"_ba);

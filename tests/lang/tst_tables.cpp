@@ -3,6 +3,9 @@
 #include "lang/LanguageTables.h"
 #include "lang/MessageIndex.h"
 
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 
@@ -80,6 +83,8 @@ private slots:
     void unsavedChangesStressesItsKeyWord();
     void fixedTextsAreTheSameEverywhere();
     void everyMessageHasSixTexts();
+    void everyProgramMessageTheSourcesNameHasSixTexts();
+    void programMessagesKeepTheirValuesInEveryLanguage();
 };
 
 void TestTables::initTestCase()
@@ -362,4 +367,70 @@ void TestTables::everyMessageHasSixTexts()
         }
     }
     QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char('\n'))));
+}
+
+// The program's own messages are named in the code (ProgramText("AlreadyRunning", ...),
+// programMessage(QStringLiteral("NotABitmap"), ...)) and written in the tables: every name the
+// sources use must be a row with a text in each language, or the user would read the bare name.
+void TestTables::everyProgramMessageTheSourcesNameHasSixTexts()
+{
+    const QRegularExpression textCall(QStringLiteral(R"re(ProgramText\(([^;]*))re"));
+    const QRegularExpression tableCall(QStringLiteral(R"re(programMessage\(QStringLiteral\("(\w+)"\))re"));
+    const QRegularExpression literal(QStringLiteral(R"re("(\w+)")re"));
+    QSet<QString> names;
+    QDirIterator files(QStringLiteral(QUINDRELO_SOURCE_DIR "/src"), {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString code = QString::fromUtf8(file.readAll());
+        for (const QRegularExpressionMatch &call : textCall.globalMatch(code)) {
+            const QString arguments = call.captured(1);
+            // Only the names: a literal after an opening bracket or a ternary's choices.
+            for (const QRegularExpressionMatch &name : literal.globalMatch(arguments)) {
+                const QString before = arguments.left(name.capturedStart()).trimmed();
+                if (before.isEmpty() || before.endsWith(QLatin1Char('?')) || before.endsWith(QLatin1Char(':')))
+                    names << name.captured(1);
+            }
+        }
+        for (const QRegularExpressionMatch &call : tableCall.globalMatch(code))
+            names << call.captured(1);
+    }
+    // The walk finds the messages of a start, of an end and of the windows.
+    for (const char *known : {"AlreadyRunning", "LeftoverSealed", "ShutdownFailed", "SettingsReplaced", "FileNotWritten",
+                              "UnsealNotSettings", "UnsealNotCatalogue", "NumberOutOfRange"})
+        QVERIFY2(names.contains(QLatin1String(known)), known);
+
+    QStringList missing;
+    for (const QString &name : std::as_const(names)) {
+        const TranslationRow *r = LanguageTables::programMessages().find(QStringLiteral("ProgramMessages"), name);
+        for (int language : AllLanguages) {
+            if (!r || r->text(language).isEmpty())
+                missing << QStringLiteral("%1, language %2").arg(name).arg(language);
+        }
+    }
+    missing.sort();
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char('\n'))));
+}
+
+// A translation that loses a %2 would drop a file name or a reason from the message.
+void TestTables::programMessagesKeepTheirValuesInEveryLanguage()
+{
+    const QRegularExpression value(QStringLiteral("%[1-9]"));
+    const auto valuesOf = [&value](const QString &text) {
+        QStringList found;
+        for (const QRegularExpressionMatch &match : value.globalMatch(text))
+            found << match.captured();
+        found.sort();
+        found.removeDuplicates();
+        return found;
+    };
+    QStringList wrong;
+    for (const TranslationRow &r : LanguageTables::programMessages().rows()) {
+        const QStringList design = valuesOf(r.text(LanguageDispatcher::English));
+        for (int language : AllLanguages) {
+            if (valuesOf(r.text(language)) != design)
+                wrong << QStringLiteral("%1, language %2: %3").arg(r.name()).arg(language).arg(r.text(language));
+        }
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
 }

@@ -2,13 +2,22 @@
 
 #include "app/uSettings.h"
 #include "cli/DemoCatalogue.h"
+#include "lang/LanguageTables.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
 
+namespace {
+
+// The program's messages read from its tables in every test that links this support.
+const bool textsGiven = (ProgramText::setTexts(&LanguageTables::programMessage), true);
+
+} // namespace
+
 TemporaryProgramFolder::TemporaryProgramFolder(int series, int pictures)
 {
+    Q_UNUSED(textsGiven)
     if (!m_folder.isValid())
         return;
     if (series > 0) {

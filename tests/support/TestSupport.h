@@ -8,7 +8,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
-// Records notices instead of showing them.
+// Records notices instead of showing them. A message of the program's tables is recorded in
+// English, with the names of the rows it uses and the language the user would read it in.
 class RecordingNotifier : public UserNotifier
 {
 public:
@@ -17,9 +18,16 @@ public:
         Icon icon;
         QString caption;
         QString text;
+        QStringList names = {};
+        int language = 0;
     };
 
     void notify(Icon icon, const QString &caption, const QString &text) override { notices.append({icon, caption, text}); }
+    void tell(Icon icon, const ProgramText &caption, const ProgramText &text) override
+    {
+        notices.append({icon, caption.in(ProgramText::English), text.in(ProgramText::English), text.names(),
+                        ProgramText::language()});
+    }
 
     QList<Notice> notices;
 };

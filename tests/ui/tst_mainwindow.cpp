@@ -30,6 +30,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
 #include <QTextEdit>
@@ -762,6 +763,38 @@ private slots:
         QCOMPARE(cursor.charFormat().fontWeight(), int(QFont::Bold));
         cursor.setPosition(17);
         QVERIFY(cursor.charFormat().fontItalic());
+    }
+
+    // Moving between long and short synopses: each shows whole, from its start, with the
+    // scroll bar as its length needs it once it is laid out; the box keeps showing the bar as
+    // needed, not always or never.
+    void theSynopsisScrollBarFollowsEachSynopsis()
+    {
+        WindowFixture run(4);
+        Dataset *series = run.series();
+        QString longText = QStringLiteral("{\\rtf1\\ansi ");
+        for (int paragraph = 0; paragraph < 200; ++paragraph)
+            longText += QStringLiteral("Par\\'e1grafo %1 de uma sinopse longa.\\par ").arg(paragraph);
+        longText += QLatin1Char('}');
+        const QStringList texts = {longText, "{\\rtf1\\ansi curta\\par}", longText, QString()};
+        for (int row = 0; row < texts.size(); ++row) {
+            series->moveTo(row);
+            series->Edit();
+            series->setValue("texto", texts[row].isEmpty() ? QVariant() : QVariant(texts[row]));
+            series->Post();
+        }
+        auto *box = run.find<QTextEdit>("JvDBRichEdit");
+        for (const int row : {0, 1, 2, 0, 3, 2}) {
+            series->moveTo(row);
+            QCOMPARE(box->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+            const bool isLong = texts[row] == longText;
+            QCOMPARE(box->toPlainText().count(QStringLiteral("Parágrafo")), isLong ? 200 : 0);
+            QVERIFY(box->toPlainText().startsWith(isLong ? QStringLiteral("Parágrafo 0 ") : QString()));
+            QTRY_COMPARE(box->verticalScrollBar()->isVisible(), isLong);
+            QCOMPARE(box->verticalScrollBar()->value(), 0);
+            if (isLong)
+                QTRY_VERIFY(box->verticalScrollBar()->maximum() > 200 * box->fontMetrics().height() / 2);
+        }
     }
 
     // ---- closing ----

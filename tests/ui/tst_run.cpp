@@ -3,11 +3,13 @@
 #include "app/uSettings.h"
 #include "data/DataModule.h"
 #include "data/Dataset.h"
+#include "lang/LanguageTables.h"
 #include "platform/TerminationRequests.h"
 #include "ui/MainWindow.h"
 #include "ui/MessageBoxNotifier.h"
 #include "ui/TerminationResponse.h"
 #include "ui/widgets/MessageDialogPrompter.h"
+#include "ui/widgets/ScriptedPrompter.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -182,7 +184,7 @@ private slots:
         QVERIFY2(!errors.contains("terminate called"), qPrintable(errors));
 
         if (situation == "seal fails") {
-            QVERIFY2(errors.contains("have not been lost"), qPrintable(errors));
+            QVERIFY2(errors.contains("não se perderam"), qPrintable(errors)); // in the saved language, Portuguese
             QVERIFY(QFileInfo(paths.SeriesMdbPath).isFile());
             QVERIFY(QDir(paths.SettingsIniPath).removeRecursively());
             return;
@@ -197,6 +199,51 @@ private slots:
                 after.insert(name, readFile(folder.filePath(name)));
             QCOMPARE(after, sealed);
         }
+    }
+
+    // A start after a run that never ended, with German chosen last: the notice that the run's
+    // changes were sealed in comes, before any window exists, in German; the window's messages
+    // follow it.
+    void theRecoveryNoticeComesInTheSavedLanguage()
+    {
+        TemporaryProgramFolder folder(3);
+        const ProgramPaths paths = ProgramPaths::forFolder(folder.path());
+        writeFile(folder.filePath("settings.plain"), "[General]\nLang=2\n");
+        CryptFile(folder.filePath("settings.plain"), paths.SettingsIniPath, SettingsPassPhrase, true);
+        QFile::remove(folder.filePath("settings.plain"));
+        // The killed run's catalogue, changed and never sealed.
+        QVERIFY(QDir().mkpath(paths.WorkFolder));
+        unsealRecognised(paths.SeriesDllPath, paths.SeriesMdbPath, SeriesPassPhrase, true);
+        {
+            QSqlDatabase database = QSqlDatabase::addDatabase("QSQLITE", "leftover");
+            database.setDatabaseName(paths.SeriesMdbPath);
+            QVERIFY(database.open());
+            QVERIFY(QSqlQuery(database).exec("UPDATE serie SET nome_serie = 'Geändert'"));
+            database.close();
+        }
+        QSqlDatabase::removeDatabase("leftover");
+
+        MessageBoxNotifier notifier;
+        ScriptedPrompter boxes;
+        notifier.setPrompter(&boxes);
+        Startup startup(folder.path(), notifier);
+        QCOMPARE(startup.prepare({}), std::nullopt);
+        QCOMPARE(boxes.requests.size(), 1);
+        constexpr int German = 2;
+        const QString expected =
+            LanguageTables::programMessage("LeftoverSealed", German)
+                .replace("%1", LanguageTables::programMessage("LeftoverSealedKeeping", German)
+                                   .replace("%1", "series.dll")
+                                   .replace("%2", "series.dll.bak"));
+        QCOMPARE(boxes.requests[0].text, expected);
+        QVERIFY2(expected.startsWith("Die letzte Ausführung"), qPrintable(expected));
+        QCOMPARE(boxes.requests[0].type, DialogType::Information);
+
+        // The window takes the language from the settings, and the program's messages with it.
+        DataModule dataModule(folder.path(), notifier);
+        MainWindow window(dataModule, folder.path(), notifier);
+        QCOMPARE(ProgramText::language(), German);
+        window.close();
     }
 
     // A question open in the window when a termination request arrives gets no answer (as
