@@ -170,7 +170,10 @@ private slots:
                                      || (situation == "no settings" && QFileInfo::exists(paths.WorkFolder)),
                                  10000);
         QTest::qWait(1000); // let the window or the message come up
-        QCOMPARE(run.state(), QProcess::Running);
+        QVERIFY2(run.state() == QProcess::Running,
+                 qPrintable(QStringLiteral("the program ended on its own (exit code %1): %2")
+                                .arg(run.exitCode())
+                                .arg(QString::fromLocal8Bit(run.readAllStandardError()))));
         if (situation == "seal fails") {
             // The sealed settings' name is taken by a folder: the end cannot seal them.
             QVERIFY(QFile::remove(paths.SettingsIniPath));
