@@ -20,12 +20,12 @@ constexpr qsizetype CopyBufferSize = 1 << 20;
 
 ProgramText cannotRead(const QString &path, const ProgramText &reason)
 {
-    return ProgramText("FileNotRead", {ProgramText::verbatim(QDir::toNativeSeparators(path)), reason});
+    return ProgramText("FileNotRead", {ProgramText::path(path), reason});
 }
 
 ProgramText cannotWrite(const QString &path, const ProgramText &reason)
 {
-    return ProgramText("FileNotWritten", {ProgramText::verbatim(QDir::toNativeSeparators(path)), reason});
+    return ProgramText("FileNotWritten", {ProgramText::path(path), reason});
 }
 
 ProgramText write(QSaveFile &file, const char *data, qint64 size)

@@ -17,11 +17,6 @@ ProgramText nameOf(const QString &path)
     return ProgramText::verbatim(QFileInfo(path).fileName());
 }
 
-ProgramText nativePath(const QString &path)
-{
-    return ProgramText::verbatim(QDir::toNativeSeparators(path));
-}
-
 bool isAccessDatabase(const QString &path)
 {
     QFile file(path);
@@ -107,10 +102,10 @@ bool LeftoverRecovery::keepAside(const QString &plain, const QString &passPhrase
     allKept = allKept && keptaside::keepSealed(plain, kept, passPhrase);
 
     if (allKept) {
-        m_problems << ProgramText("LeftoverDamagedKept", {nameOf(plain), problem, nativePath(kept)});
+        m_problems << ProgramText("LeftoverDamagedKept", {nameOf(plain), problem, ProgramText::path(kept)});
     } else {
         m_problems << ProgramText("LeftoverDamagedStuck",
-                                  {nameOf(plain), problem, nativePath(m_paths.ProgramPath), nativePath(m_paths.WorkFolder)});
+                                  {nameOf(plain), problem, ProgramText::path(m_paths.ProgramPath), ProgramText::path(m_paths.WorkFolder)});
     }
     return allKept;
 }

@@ -71,7 +71,7 @@ std::optional<ProgramText> ProgramLocation::prepare() const
     if (!isInstalled())
         return std::nullopt;
     if (!workfolder::prepare(dataFolder))
-        return ProgramText("DataFolderNotCreated", {ProgramText::verbatim(QDir::toNativeSeparators(dataFolder))});
+        return ProgramText("DataFolderNotCreated", {ProgramText::path(dataFolder)});
     // Seeding only a folder without a catalogue: a user's series.dll that went missing is
     // reported by the start, never silently replaced by an empty one.
     const QDir data(dataFolder);
@@ -87,7 +87,7 @@ std::optional<ProgramText> ProgramLocation::prepare() const
             continue;
         if (!copyWhole(templates.filePath(file), data.filePath(file)))
             return ProgramText("TemplateNotCopied",
-                               {ProgramText::verbatim(file), ProgramText::verbatim(QDir::toNativeSeparators(dataFolder))});
+                               {ProgramText::verbatim(file), ProgramText::path(dataFolder)});
     }
     platform::syncFolder(dataFolder);
     return std::nullopt;

@@ -1,5 +1,7 @@
 #include "app/ProgramText.h"
 
+#include <QDir>
+
 namespace {
 
 ProgramText::Texts tables = nullptr;
@@ -49,6 +51,11 @@ ProgramText ProgramText::verbatim(const QString &value)
     ProgramText text;
     text.m_value = value;
     return text;
+}
+
+ProgramText ProgramText::path(const QString &path)
+{
+    return verbatim(QDir::toNativeSeparators(path));
 }
 
 ProgramText ProgramText::joined(QList<ProgramText> parts, const QString &separator)

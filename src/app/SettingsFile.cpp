@@ -4,7 +4,6 @@
 #include "app/ProfileFile.h"
 #include "app/UserError.h"
 #include "app/WorkFileCheck.h"
-#include "platform/FileAccess.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,8 +58,8 @@ QString keepDamagedAside(const QString &settingsPath)
     const QString programFolder = QFileInfo(settings.absolutePath()).absolutePath();
     const QString kept = keptaside::freeName(programFolder, settings.fileName() + QStringLiteral(".damaged"));
     if (!keptaside::keepSealed(settingsPath, kept, uSettings::SettingsPassPhrase))
-        throw UserError(ProgramText("SettingsCannotMoveAside", {ProgramText::verbatim(QDir::toNativeSeparators(settingsPath)),
-                                                                ProgramText::verbatim(QDir::toNativeSeparators(kept))}));
+        throw UserError(ProgramText("SettingsCannotMoveAside", {ProgramText::path(settingsPath),
+                                                                ProgramText::path(kept)}));
     return kept;
 }
 
@@ -75,9 +74,9 @@ bool isTooLarge(const QString &settingsPath)
     const QString kept = keepDamagedAside(settingsPath);
     DefaultSettings(subject);
     SaveSettings(subject, settingsPath);
-    throw UserError(ProgramText("SettingsReplaced", {ProgramText::verbatim(QDir::toNativeSeparators(settingsPath)),
+    throw UserError(ProgramText("SettingsReplaced", {ProgramText::path(settingsPath),
                                                      problem,
-                                                     ProgramText::verbatim(QDir::toNativeSeparators(kept))}));
+                                                     ProgramText::path(kept)}));
 }
 
 std::optional<int> languageIn(const ProfileText &text)
@@ -86,22 +85,6 @@ std::optional<int> languageIn(const ProfileText &text)
     const std::optional<int> language = value ? parseProfileInteger(*value) : std::nullopt;
     if (language && *language >= FirstLanguage && *language <= LastLanguage)
         return language;
-    return std::nullopt;
-}
-
-// The sealed settings unsealed in memory, with whichever key gives settings text.
-std::optional<ProfileText> sealedSettingsText(const QString &sealedPath)
-{
-    QFile file(sealedPath);
-    if (!platform::openRegularFile(file).isEmpty() || file.size() > uSettings::LargestSettingsFile)
-        return std::nullopt;
-    const QByteArray sealed = file.readAll();
-    for (const SealKeyStrength strength : {SealKeyStrength::Rc4With128BitKey, SealKeyStrength::Rc4With40BitKey}) {
-        QByteArray plain = sealed;
-        Rc4Stream(deriveSealKey(uSettings::SettingsPassPhrase, strength)).apply(plain.data(), plain.size());
-        if (uSettings::recognisePlain(plain) == uSettings::PlainKind::IniText)
-            return ProfileText(plain);
-    }
     return std::nullopt;
 }
 
@@ -195,8 +178,8 @@ int savedLanguage(const uSettings::ProgramPaths &paths)
     } catch (const UserError &) {
     }
     if (!language) {
-        if (const std::optional<ProfileText> text = sealedSettingsText(paths.SettingsIniPath))
-            language = languageIn(*text);
+        if (const std::optional<QByteArray> plain = uSettings::unsealedSettings(paths.SettingsIniPath))
+            language = languageIn(ProfileText(*plain));
     }
     return language.value_or(Portuguese);
 }

@@ -15,7 +15,7 @@ namespace {
 
 ProgramText shutdownFailedText(const uSettings::ProgramPaths &paths, const ProgramText &reason)
 {
-    return ProgramText("ShutdownFailed", {reason, ProgramText::verbatim(QDir::toNativeSeparators(paths.WorkFolder))});
+    return ProgramText("ShutdownFailed", {reason, ProgramText::path(paths.WorkFolder)});
 }
 
 // The sealed catalogue as it was before this run, set aside before the seal replaces it. A backup

@@ -26,11 +26,6 @@ namespace {
 const QString ErrorCaption = QStringLiteral("Error");
 const QString WillClose = QStringLiteral("This program will close.");
 
-ProgramText nativePath(const QString &path)
-{
-    return ProgramText::verbatim(QDir::toNativeSeparators(path));
-}
-
 bool fileExists(const QString &path)
 {
     const QFileInfo info(path);
@@ -131,7 +126,7 @@ std::optional<int> Startup::runSteps(const QStringList &arguments)
         m_folderRecovery();
 
     if (!workfolder::prepare(m_paths.WorkFolder))
-        return fail(ProgramText("WorkFolderNotCreated", {nativePath(m_paths.WorkFolder)}));
+        return fail(ProgramText("WorkFolderNotCreated", {ProgramText::path(m_paths.WorkFolder)}));
     m_workFolderPrepared = true;
 
     const LeftoverRecovery::Result recovery = LeftoverRecovery(m_paths, m_notifier).run();
@@ -173,7 +168,7 @@ void Startup::unsealSettings()
         // The same limit as everywhere settings are read: a start must not accept what the
         // recovery after a crash would call damaged.
         if (QFileInfo(m_paths.SettingsIniPath).size() > LargestSettingsFile)
-            throw SealError(ProgramText("SettingsTooLarge", {nativePath(m_paths.SettingsIniPath)}));
+            throw SealError(ProgramText("SettingsTooLarge", {ProgramText::path(m_paths.SettingsIniPath)}));
         unsealRecognised(m_paths.SettingsIniPath, m_paths.SettingsDatPath, SettingsPassPhrase, false);
         m_unsealed << PairId::Settings;
     } catch (const SealError &error) {
@@ -221,7 +216,7 @@ QString convertedName(const SealedPair &files)
 
 std::optional<int> Startup::convertAccessCatalogue()
 {
-    if (!m_conversion->confirm(savedLanguage(m_paths))) {
+    if (!m_conversion->confirm(ProgramText::language())) {
         discardAccessWork();
         return Failed;
     }
@@ -255,7 +250,7 @@ void Startup::convertAccessDatabases(QStringList &keptOriginals)
     for (const PairId id : std::as_const(m_accessPairs)) {
         const SealedPair files = pair(m_paths, id);
         if (std::rename(QFile::encodeName(convertedName(files)).constData(), QFile::encodeName(files.plain).constData()) != 0)
-            throw UserError(ProgramText("ConvertedNotPlaced", {nativePath(m_paths.WorkFolder)}));
+            throw UserError(ProgramText("ConvertedNotPlaced", {ProgramText::path(m_paths.WorkFolder)}));
         // Sealed at once, so that the program folder holds the converted catalogue from now on;
         // should that fail, the end of the run seals it.
         try {

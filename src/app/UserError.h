@@ -18,7 +18,7 @@ public:
     {
     }
     explicit UserError(const ProgramText &text)
-        : std::runtime_error(text.name().toStdString())
+        : std::runtime_error(text.in(ProgramText::English).toStdString())
         , m_text(text)
     {
     }

@@ -21,11 +21,6 @@ constexpr qsizetype CipherBufferSize = 1 << 20;
 constexpr qsizetype RecognitionHeadSize = 4096;
 constexpr qint64 WriteBackStep = 8 << 20;
 
-ProgramText pathText(const QString &path)
-{
-    return ProgramText::verbatim(QDir::toNativeSeparators(path));
-}
-
 void openForReading(QFile &file)
 {
     if (const QString reason = platform::openRegularFile(file); !reason.isEmpty())
@@ -87,7 +82,7 @@ void cryptFileWithKey(const QString &source, const QString &target, const QStrin
 {
     // Writing a file over itself would encipher it in place, half-read.
     if (platform::sameFile(source, target))
-        throw SealError(ProgramText("FileIsBeingRead", {pathText(target), pathText(source)}));
+        throw SealError(ProgramText("FileIsBeingRead", {ProgramText::path(target), ProgramText::path(source)}));
     QFile input(source);
     openForReading(input);
     Rc4Stream stream(deriveSealKey(passPhrase, strength));
@@ -187,12 +182,25 @@ UnsealOutcome unsealRecognised(const QString &source, const QString &target, con
         cryptFileWithKey(source, target, passPhrase, outcome->key);
         return *outcome;
     }
-    throw SealError(ProgramText(expectDatabase ? "UnsealNotCatalogue" : "UnsealNotSettings", {pathText(source)}));
+    throw SealError(ProgramText(expectDatabase ? "UnsealNotCatalogue" : "UnsealNotSettings", {ProgramText::path(source)}));
 }
 
 bool unsealsWith(const QString &source, const QString &passPhrase, bool expectDatabase)
 {
     return recognisedHead(readHead(source, RecognitionHeadSize), passPhrase, expectDatabase).has_value();
+}
+
+std::optional<QByteArray> unsealedSettings(const QString &sealed)
+{
+    QFile file(sealed);
+    if (!platform::openRegularFile(file).isEmpty() || file.size() > LargestSettingsFile)
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    const std::optional<UnsealOutcome> outcome = recognisedHead(bytes.left(RecognitionHeadSize), SettingsPassPhrase, false);
+    if (!outcome || outcome->kind != PlainKind::IniText)
+        return std::nullopt;
+    Rc4Stream(deriveSealKey(SettingsPassPhrase, outcome->key)).apply(bytes.data(), bytes.size());
+    return bytes;
 }
 
 bool sealsSameAs(const QString &sealed, const QString &plain, const QString &passPhrase)

@@ -3,8 +3,11 @@
 #include "app/Rc4Stream.h"
 #include "app/UserError.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+
+#include <optional>
 
 // The program's files: the three sealed files in the program folder, their plain forms in the
 // work folder "@", and the cipher that turns one into the other.
@@ -81,6 +84,11 @@ UnsealOutcome unsealRecognised(const QString &source, const QString &target, con
 // Whether `source` unseals with passPhrase (either key strength) to what unsealRecognised
 // accepts, without writing anything: which kind of sealed file a file is.
 bool unsealsWith(const QString &source, const QString &passPhrase, bool expectDatabase);
+
+// The plain settings of a sealed settings file, unsealed in memory as unsealRecognised would
+// unseal it; nothing when the file cannot be read, is larger than LargestSettingsFile or does not
+// unseal to settings text.
+std::optional<QByteArray> unsealedSettings(const QString &sealed);
 
 // Whether unsealing sealed gives exactly the bytes of plain, with either key strength; sealing
 // plain again would then change nothing. False when either cannot be read.
