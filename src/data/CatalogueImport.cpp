@@ -27,7 +27,7 @@ namespace {
 // refused row ("row %1: %2").
 QStringList problemTexts(int language)
 {
-    const TranslationRow *row = LanguageTables::catalogueTools().find(QStringLiteral("ImportProblems"), QStringLiteral("Strings"));
+    const TranslationRow *row = LanguageTables::importProblems().find(QStringLiteral("ImportProblems"), QStringLiteral("Strings"));
     return row ? row->list(language) : QStringList();
 }
 

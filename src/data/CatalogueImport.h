@@ -27,7 +27,7 @@ struct Options
 };
 
 // What is wrong with a file or one of its rows: a kind and the values its text names. The texts
-// are data in six languages ("ImportProblems.Strings" of catalogue_tools.tsv, in Kind's order):
+// are data in six languages ("ImportProblems.Strings" of import_problems.tsv, in Kind's order):
 // the command line words them in English, the window in the user's language.
 struct Problem
 {

@@ -89,3 +89,9 @@ const TranslationTable &LanguageTables::catalogueTools()
     static const TranslationTable table = load({"catalogue_tools.tsv"});
     return table;
 }
+
+const TranslationTable &LanguageTables::importProblems()
+{
+    static const TranslationTable table = load({"import_problems.tsv"});
+    return table;
+}

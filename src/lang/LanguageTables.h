@@ -36,6 +36,8 @@ const TranslationTable &languages();
 // The main window's catalogue tools (quick filter, export, import): catalogue_tools.tsv, with
 // the texts the window composes as "CatalogueTexts.Strings".
 const TranslationTable &catalogueTools();
+// What an import finds wrong: import_problems.tsv (read by the import, not applied to components).
+const TranslationTable &importProblems();
 
 // ":/lang/<file>", where the table files are embedded.
 QString resourcePath(const QString &file);

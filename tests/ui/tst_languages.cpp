@@ -225,6 +225,10 @@ private slots:
             QVERIFY(storedIn(run, language));
             QCOMPARE(savedLanguage(run), language);
             verifyTexts(run, language);
+            // Every row of the window's tables reaches a component: a row that names none is a
+            // text the user never sees (and a warning at every switch).
+            for (const Translator *translator : run.window->findChildren<Translator *>())
+                QCOMPARE(translator->unappliedRows(), QStringList());
             for (int row = 0; row < run.series()->RecordCount(); ++row) {
                 const QString shown = run.series()->valueAt(row, run.series()->fieldIndex("genero")).toString();
                 QCOMPARE(shown, storedTexts(run)[row]);
