@@ -51,7 +51,7 @@ const TranslationTable &LanguageTables::update()
 
 const TranslationTable &LanguageTables::programMessages()
 {
-    static const TranslationTable table = load({"program_messages.tsv"});
+    static const TranslationTable table = load({"program_messages.tsv", "catalogue_messages.tsv", "data_messages.tsv", "update_messages.tsv"});
     return table;
 }
 

@@ -17,7 +17,8 @@ const TranslationTable &accessImport();
 // The update check's own texts: update.tsv ("UpdateMessages.<name>").
 const TranslationTable &update();
 
-// The program's messages outside the windows' tables: program_messages.tsv ("ProgramMessages").
+// The program's messages outside the windows' tables: program_messages.tsv and, by area,
+// catalogue_messages.tsv, data_messages.tsv and update_messages.tsv ("ProgramMessages").
 const TranslationTable &programMessages();
 // One of them by name in language 1..6; the name itself when the table has no such row.
 QString programMessage(const QString &name, int language);
