@@ -1,20 +1,10 @@
 #include "cli/CatalogueCliCommands.h"
 
-#include "app/CatalogueBackups.h"
-#include "app/uSettings.h"
-#include "data/CatalogueExport.h"
-#include "data/CatalogueImport.h"
-#include "platform/FolderLock.h"
-#include "data/DatabaseConnection.h"
+#include "data/CatalogueService.h"
 #include "lang/LanguageDispatcher.h"
 
 #include "rtf/RtfReader.h"
 
-#include <QDateTime>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QTemporaryDir>
 #include <QTextStream>
 
 namespace {
@@ -29,7 +19,7 @@ int backupsCommand(const QStringList &args, QTextStream &out, QTextStream &err)
         err << "quindrelo-cli: backups takes a program folder.\n";
         return BadUsage;
     }
-    const QList<backups::Backup> found = backups::list(uSettings::ProgramPaths::forFolder(args[0]));
+    const QList<backups::Backup> found = CatalogueService(args[0]).backups();
     if (found.isEmpty())
         out << "No backups in " << args[0] << ".\n";
     for (const backups::Backup &backup : found)
@@ -43,40 +33,10 @@ int restoreCommand(const QStringList &args, QTextStream &out, QTextStream &err)
         err << "quindrelo-cli: restore takes a program folder and the name of a backup.\n";
         return BadUsage;
     }
-    backups::restore(uSettings::ProgramPaths::forFolder(args[0]), args[1], QDateTime::currentDateTime());
+    CatalogueService(args[0]).restore(args[1]);
     out << "Restored the backup " << args[1] << "; the catalogue it replaced is the newest backup.\n";
     return Success;
 }
-
-// The plain databases of a program folder's sealed catalogue, unsealed into a scratch folder for
-// as long as the object lives.
-class UnsealedCatalogue
-{
-public:
-    explicit UnsealedCatalogue(const QString &programFolder)
-        : m_series(QStringLiteral("export:series"))
-        , m_forgen(QStringLiteral("export:forgen"))
-    {
-        if (!m_scratch.isValid())
-            throw UserError(QStringLiteral("No scratch folder can be made."));
-        const uSettings::ProgramPaths paths = uSettings::ProgramPaths::forFolder(programFolder);
-        const std::pair<DatabaseConnection *, uSettings::PairId> files[] = {
-            {&m_series, uSettings::PairId::Series}, {&m_forgen, uSettings::PairId::Forgen}};
-        for (const auto &[connection, id] : files) {
-            const uSettings::SealedPair pair = uSettings::pair(paths, id);
-            const QString plain = QDir(m_scratch.path()).filePath(QFileInfo(pair.plain).fileName());
-            uSettings::unsealRecognised(pair.sealed, plain, pair.passPhrase, true);
-            connection->open(plain);
-        }
-    }
-
-private:
-    QTemporaryDir m_scratch; // first made, last removed
-
-public:
-    DatabaseConnection m_series;
-    DatabaseConnection m_forgen;
-};
 
 int exportCommand(const QStringList &args, QTextStream &out, QTextStream &err)
 {
@@ -106,13 +66,7 @@ int exportCommand(const QStringList &args, QTextStream &out, QTextStream &err)
         return BadUsage;
     }
     options.synopsisText = [](const QByteArray &rtf) { return rtfToPlainText(rtf); };
-    int written = 0;
-    {
-        UnsealedCatalogue catalogue(args[0]);
-        written = CatalogueExport::write(catalogue.m_series.database(), catalogue.m_forgen.database(), args[1], options);
-        catalogue.m_series.close();
-        catalogue.m_forgen.close();
-    }
+    const int written = CatalogueService(args[0]).exportTo(args[1], options);
     out << "Exported " << written << " series to " << args[1] << ".\n";
     return Success;
 }
@@ -135,25 +89,7 @@ int importCommand(const QString &command, const QStringList &args, QTextStream &
             return BadUsage;
         }
     }
-    QFile file(args[1]);
-    if (!file.open(QIODevice::ReadOnly))
-        throw UserError(QStringLiteral("The file '%1' cannot be read: %2.").arg(args[1], file.errorString()));
-    const QByteArray data = file.readAll();
-    const uSettings::ProgramPaths paths = uSettings::ProgramPaths::forFolder(args[0]);
-    platform::FolderLock lock(paths.ProgramPath);
-    if (lock.state() == platform::FolderLock::State::Taken)
-        throw UserError(QStringLiteral("The program is running on '%1': end it before importing.").arg(args[0]));
-    CatalogueImport::Report report;
-    QString plainSeries;
-    {
-        UnsealedCatalogue catalogue(args[0]);
-        report = CatalogueImport::import(catalogue.m_series.database(), catalogue.m_forgen.database(), data, options);
-        plainSeries = catalogue.m_series.path();
-        catalogue.m_series.close();
-        catalogue.m_forgen.close();
-        if (report.written)
-            uSettings::CryptFile(plainSeries, paths.SeriesDllPath, uSettings::SeriesPassPhrase, true);
-    }
+    const CatalogueImport::Report report = CatalogueService(args[0]).importFile(args[1], options);
     for (const CatalogueImport::Refusal &refusal : std::as_const(report.refused))
         err << "refused " << refusal.text(LanguageDispatcher::English) << '\n';
     if (!report.written) {

@@ -38,7 +38,7 @@ QString usage()
         "  import OLD_FOLDER PROGRAM_FOLDER [--force]\n"
         "      Brings the catalogue of an earlier installation (its Access files, sealed with either key or\n"
         "      plain .mdb files) into the program folder. A catalogue with series is replaced only with\n"
-        "      --force, and kept as .bak.\n");
+        "      --force; the replaced catalogue is kept among the backups.\n");
     text += catalogueCliUsage();
     text += rtfCliUsage();
     text += updateCliUsage();

@@ -233,9 +233,16 @@ private slots:
         QCOMPARE(again.exitCode, 1);
         QVERIFY(again.err.contains("--force"));
         QCOMPARE(readFile(program.filePath("series.dll")), before);
+        const QDir kept(program.filePath("backups"));
+        const qsizetype backupsBefore = kept.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
         QCOMPARE(cli({"import", old.path(), program.path(), "--force"}).exitCode, 0);
-        QCOMPARE(readFile(program.filePath("series.dll.bak")), before);
-        QVERIFY(QDir(program.path()).entryList({".import-*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
+        const QStringList backupNames = kept.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        QCOMPARE(backupNames.size(), backupsBefore + 1);
+        QCOMPARE(readFile(kept.filePath(backupNames.last() + "/series.dll")), before);
+        // A second forced import keeps the first catalogue too: no backup slot is overwritten.
+        QCOMPARE(cli({"import", old.path(), program.path(), "--force"}).exitCode, 0);
+        QCOMPARE(kept.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), backupsBefore + 2);
+        QVERIFY(QDir(program.path()).entryList({".import-*", "*.bak", "*.replacing"}, QDir::AllEntries | QDir::Hidden).isEmpty());
     }
 
     void importRefusesAnUnreadableCatalogueAndChangesNothing()
