@@ -43,8 +43,8 @@ constexpr int RowTextIndex = int(Problem::Kind::TooManyParagraphs) + 1;
 
 using Row = QHash<QString, QVariant>; // absent column: not given; null QVariant: NULL
 
-// Written by the export and accepted, but not stored: the format's name is checked against its
-// number, the synopsis's plain text is left out (the synopsis itself is the RTF file).
+// Written by the export and accepted, but not stored as they are: the format's name is checked
+// against its number; the synopsis's plain text stands in only for a missing <PK>.rtf.
 const QStringList ReadOnlyColumns = {QStringLiteral("formato"), QStringLiteral("sinopse")};
 const QString Key = QStringLiteral("PK");
 const QString Picture = QStringLiteral("imagem");

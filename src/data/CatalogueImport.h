@@ -17,12 +17,14 @@
 // Without a PK a series gets a new one, with NULL or the defaults for the columns not given.
 //
 // Pictures and synopses come back from beside the file, as the export writes them: <PK>.bmp
-// and <PK>.rtf in besideFolder, named by the file's PK. A picture must be a BMP file, a
-// synopsis an RTF document or UTF-8 text within the synopsis limits (rtf/RtfLimits.h);
-// anything else refuses its row. Without its .rtf, a series takes the column "sinopse" (the
-// synopsis's plain text, which the synopsis box shows as such) as its synopsis: NULL stays
-// NULL, an empty text stays empty; so a file moved without its .rtf files still carries the
-// words. Without either, the synopsis is not given; without its .bmp, neither is the picture.
+// and <PK>.rtf in besideFolder, named by the file's PK. A picture must be a BMP file of at
+// most 64 MB, a synopsis an RTF document or UTF-8 text within the synopsis limits
+// (rtf/RtfLimits.h); anything else refuses its row. Without its .rtf, a series takes the
+// column "sinopse" (the synopsis's plain text, which the synopsis box shows as such) as its
+// synopsis: NULL stays NULL, an empty text stays empty, and a file moved without its .rtf
+// files still carries the words, if not their look. Without either, the synopsis is not
+// given; without its .bmp, neither is the picture (an empty picture is exported as no file,
+// so it comes back as none).
 namespace CatalogueImport {
 
 enum class Format { Csv, Json };
