@@ -257,6 +257,26 @@ private slots:
         }
     }
 
+    void renumberedSeriesTakeTheirFilesAlong()
+    {
+        // The files beside are named by the file's number, not by the one the series gets.
+        const Catalogue catalogue = newCatalogue();
+        QVERIFY(import(catalogue, "PK,nome_serie\r\n1,Velha\r\n").written);
+        const QString beside = m_folder.filePath("beside" + QString::number(++m_catalogues));
+        QDir().mkpath(beside);
+        writeFile(beside + "/1.bmp", bitmap(2, 1));
+        writeFile(beside + "/1.rtf", "{\\rtf1 Nova}");
+        CatalogueImport::Options renumber;
+        renumber.renumberExisting = true;
+        renumber.besideFolder = beside;
+        QVERIFY(CatalogueImport::import(catalogue.series->database(), catalogue.forgen->database(),
+                                        "PK,nome_serie\r\n1,Nova\r\n", renumber).written);
+        QVERIFY(value(catalogue, 1, "imagem").isNull());
+        QVERIFY(value(catalogue, 1, "texto").isNull());
+        QCOMPARE(value(catalogue, 2, "imagem").toByteArray(), bitmap(2, 1));
+        QCOMPARE(value(catalogue, 2, "texto").toString(), QString("{\\rtf1 Nova}"));
+    }
+
     void acceptsWhatTheEditorsHold()
     {
         // The bounds of the window's boxes, and NULL where the column allows it.
