@@ -203,6 +203,9 @@ CatalogueImport::Report CatalogueService::importFile(const QString &file, Catalo
         throw UserError(ProgramText("FileNotOpened", {ProgramText::path(file), ProgramText::verbatim(reason)}));
     const QByteArray data = source.readAll();
     source.close();
+    // Pictures and synopses that an export wrote beside the file come back with their series.
+    if (options.besideFolder.isEmpty())
+        options.besideFolder = QFileInfo(file).absolutePath();
 
     CatalogueImport::Report report;
     if (m_data) {
@@ -223,15 +226,22 @@ CatalogueImport::Report CatalogueService::importFile(const QString &file, Catalo
 
 QStringList CatalogueService::exportWouldReplace(const QString &target, const CatalogueExport::Options &options)
 {
-    Q_UNUSED(options)
-    QStringList existing;
-    if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
-        existing << target;
-    return existing;
+    // Refused before anyone is asked whether to replace it.
+    CatalogueExport::refuseProtectedTarget(target, m_programFolder);
+    if (m_data) {
+        saveEditedSeries();
+        return CatalogueExport::existingFiles(target, m_data->FDConnectionSeries->database(), options);
+    }
+    requireProgramFolder();
+    FolderSession session(m_programFolder, FolderSession::Mode::Read);
+    session.open();
+    return CatalogueExport::existingFiles(target, session.series.database(), options);
 }
 
-int CatalogueService::exportTo(const QString &target, const CatalogueExport::Options &options)
+int CatalogueService::exportTo(const QString &target, CatalogueExport::Options options)
 {
+    // Whatever the caller asked, the catalogue's own files are never an export's target.
+    options.programFolder = m_programFolder;
     if (m_data) {
         saveEditedSeries();
         return CatalogueExport::write(m_data->FDConnectionSeries->database(), m_data->FDConnectionFG->database(), target, options);
@@ -239,10 +249,7 @@ int CatalogueService::exportTo(const QString &target, const CatalogueExport::Opt
     requireProgramFolder();
     FolderSession session(m_programFolder, FolderSession::Mode::Read);
     session.open();
-    const int written = CatalogueExport::write(session.series.database(), session.forgen.database(), target, options);
-    session.series.close();
-    session.forgen.close();
-    return written;
+    return CatalogueExport::write(session.series.database(), session.forgen.database(), target, options);
 }
 
 CatalogueService::InstallationImport CatalogueService::importInstallation(const QString &oldFolder, bool replaceNonEmpty)
