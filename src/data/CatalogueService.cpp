@@ -59,10 +59,13 @@ ProgramText catalogueProblem(const QString &plain, PairId id)
     } catch (const UserError &error) {
         return error.text();
     }
-    QSqlQuery check(connection.database());
-    if (!check.exec(QStringLiteral("PRAGMA quick_check")) || !check.next() || check.value(0).toString() != QLatin1String("ok"))
+    bool whole = false;
+    {
+        QSqlQuery check(connection.database());
+        whole = check.exec(QStringLiteral("PRAGMA quick_check")) && check.next() && check.value(0).toString() == QLatin1String("ok");
+    }
+    if (!whole)
         return ProgramText("CatalogueDamaged");
-    check.finish();
     const QStringList missing = CatalogueSchema::missingColumns(connection.database(), tablesOf(id));
     connection.close();
     if (!missing.isEmpty())

@@ -80,6 +80,7 @@ void DatabaseConnection::open(const QString &path)
             throw DatabaseError(QStringLiteral("The database %1 cannot be prepared for sorting.").arg(quoted(path)));
         execute(database, QStringLiteral("SELECT count(*) FROM sqlite_schema"), path);
     } catch (...) {
+        database = QSqlDatabase(); // let go of it, so that close() removes the connection whole
         close();
         throw;
     }
