@@ -12,6 +12,7 @@
 #include "platform/FolderLock.h"
 #include "platform/HardLink.h"
 #include "platform/ProcessWait.h"
+#include "platform/TerminationRequests.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -115,7 +116,8 @@ std::optional<int> Startup::runSteps(const QStringList &arguments)
                             ProgramText("BadPidSwitch", {ProgramText::verbatim(pid.value)}));
             return BadPidSwitch;
         }
-        platform::waitForProcessExit(*processId);
+        if (!platform::waitForProcessExit(*processId, TerminationRequests::wakeDescriptor()))
+            return EndedOnRequest; // asked to end while it waited: nothing was done yet
     }
 
     // After the wait: an updater's new start must wait for the old run to let go of the folder.

@@ -54,7 +54,7 @@ public:
     static ProgramText closing(const ProgramText &reason);
 
     // Exit codes of a start that ends early.
-    enum ExitCode { Failed = 1, BadPidSwitch = 2, AlreadyRunning = 3 };
+    enum ExitCode { EndedOnRequest = 0, Failed = 1, BadPidSwitch = 2, AlreadyRunning = 3 };
 
 private:
     bool holdProgramFolder();

@@ -44,6 +44,11 @@ bool TerminationRequests::wasRequested()
     return g_requested != 0;
 }
 
+int TerminationRequests::wakeDescriptor()
+{
+    return g_pipe[1];
+}
+
 TerminationRequests::~TerminationRequests()
 {
     if (!m_notifier)

@@ -18,6 +18,9 @@ public:
 
     // Whether a termination signal has arrived since the first object was created.
     static bool wasRequested();
+    // A descriptor that becomes readable when a termination signal arrives (-1 while no object
+    // exists): a step that blocks outside the event loop waits on it too.
+    static int wakeDescriptor();
 
 signals:
     void requested();

@@ -1,9 +1,15 @@
 #include "app/PidSwitch.h"
 #include "platform/ProcessWait.h"
+#include "platform/TerminationRequests.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTest>
+
+#include <csignal>
+#include <thread>
+#include <unistd.h>
 
 class PidSwitchTest : public QObject
 {
@@ -57,6 +63,30 @@ private slots:
         // end as a zombie, which pidfd reports as ended too.
         platform::waitForProcessExit(child.processId());
         QVERIFY(child.waitForFinished(0) || child.state() == QProcess::NotRunning);
+    }
+
+    // SIGTERM, SIGINT or SIGHUP while the start waits for another process (-pid 1, the user's
+    // shell) ends the wait: the request must not be held back until that process ends.
+    void aTerminationRequestEndsTheWait()
+    {
+        QProcess child;
+        child.start("sleep", {"60"});
+        QVERIFY(child.waitForStarted());
+        TerminationRequests requests;
+        std::thread signaller([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            ::kill(::getpid(), SIGTERM);
+        });
+        const bool ended = platform::waitForProcessExit(child.processId(), TerminationRequests::wakeDescriptor());
+        signaller.join();
+        QVERIFY(!ended);
+        QVERIFY(TerminationRequests::wasRequested());
+        QCOMPARE(child.state(), QProcess::Running);
+        // The request still reaches the event loop once one runs.
+        QSignalSpy spy(&requests, &TerminationRequests::requested);
+        QVERIFY(spy.wait(5000));
+        child.kill();
+        child.waitForFinished();
     }
 
     void aProcessThatIsGoneNeedsNoWait()
