@@ -47,8 +47,20 @@ ProgramText commit(QSaveFile &file)
     return {};
 }
 
+ProgramText irregularTarget(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink())
+        return ProgramText("TargetIsLink");
+    if (info.exists() && !info.isFile() && !info.isDir())
+        return ProgramText("TargetIsDevice");
+    return {};
+}
+
 void writeFile(const QString &path, const QByteArray &bytes)
 {
+    if (const ProgramText problem = irregularTarget(path); !problem.isEmpty())
+        throw UserError(cannotWrite(path, problem));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw UserError(cannotWrite(path, ProgramText::verbatim(file.errorString())));
@@ -61,6 +73,8 @@ void writeFile(const QString &path, const QByteArray &bytes)
 
 void copyFile(const QString &source, const QString &target)
 {
+    if (const ProgramText problem = irregularTarget(target); !problem.isEmpty())
+        throw UserError(cannotWrite(target, problem));
     QFile input(source);
     if (!input.open(QIODevice::ReadOnly))
         throw UserError(cannotRead(source, ProgramText::verbatim(input.errorString())));

@@ -25,6 +25,11 @@ ProgramText commit(QSaveFile &file);
 ProgramText cannotRead(const QString &path, const ProgramText &reason);
 ProgramText cannotWrite(const QString &path, const ProgramText &reason);
 
+// Why a file may not be replaced at path: it is a symbolic link (a write would land wherever it
+// leads), a device, a FIFO or a socket (a rename would put a regular file in the node's place).
+// Empty when path is a regular file or does not exist.
+ProgramText irregularTarget(const QString &path);
+
 // Replaces the file at path with these bytes. Throws UserError naming the file.
 void writeFile(const QString &path, const QByteArray &bytes);
 

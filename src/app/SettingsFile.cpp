@@ -65,7 +65,7 @@ QString keepDamagedAside(const QString &settingsPath)
 
 bool isTooLarge(const QString &settingsPath)
 {
-    return QFileInfo(settingsPath).size() > uSettings::LargestSettingsFile;
+    return QFileInfo(settingsPath).size() > uSettings::LargestTakenSettingsFile;
 }
 
 // Keeps the damaged file aside, applies and writes the defaults, then tells where the file went.

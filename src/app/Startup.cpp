@@ -171,23 +171,32 @@ std::optional<int> Startup::runSteps(const QStringList &arguments)
 
 void Startup::unsealSettings()
 {
-    if (!fileExists(m_paths.SettingsIniPath)) {
+    // A link or a device under the settings' name is not the program's file: it is neither read
+    // nor written through (the end would write the sealed settings wherever the link leads), but
+    // moved aside as it is, so that the end writes a file of its own.
+    const QFileInfo settings(m_paths.SettingsIniPath);
+    const bool notRegular = settings.isSymLink() || (settings.exists() && !settings.isFile() && !settings.isDir());
+    if (!notRegular && !fileExists(m_paths.SettingsIniPath)) {
         m_notifier.notify(UserNotifier::Icon::Warning, ErrorCaption, SettingsMissingText);
         return;
     }
     try {
-        // The same limit as everywhere settings are read: a start must not accept what the
-        // recovery after a crash would call damaged.
-        if (QFileInfo(m_paths.SettingsIniPath).size() > LargestSettingsFile)
+        if (notRegular)
+            throw SealError(ProgramText("SettingsNotRegular", {ProgramText::path(m_paths.SettingsIniPath)}));
+        // The same limit as everywhere settings are taken in: a start must not accept a file that
+        // the program's own keys would make too large when it is written back.
+        if (settings.size() > LargestTakenSettingsFile)
             throw SealError(ProgramText("SettingsTooLarge", {ProgramText::path(m_paths.SettingsIniPath)}));
         unsealRecognised(m_paths.SettingsIniPath, m_paths.SettingsDatPath, SettingsPassPhrase, false);
         m_unsealed << PairId::Settings;
     } catch (const SealError &error) {
         // Settings can be rebuilt from defaults; the damaged file (sealed as it is) is kept aside
         // because the end of the run writes a new one over it. Only a regular file is copied:
-        // anything else would block the copy.
+        // anything else would block the copy, or copy what a link leads to.
         const QString keptAside = keptaside::freeName(m_paths.ProgramPath, QStringLiteral("DaZoveri.ini.damaged"));
-        if (QFileInfo(m_paths.SettingsIniPath).isFile())
+        if (notRegular)
+            std::rename(QFile::encodeName(m_paths.SettingsIniPath).constData(), QFile::encodeName(keptAside).constData());
+        else if (settings.isFile())
             QFile::copy(m_paths.SettingsIniPath, keptAside);
         QFile::remove(m_paths.SettingsDatPath);
         m_notifier.tell(UserNotifier::Icon::Warning, ProgramText("ErrorCaption"),

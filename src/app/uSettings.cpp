@@ -83,6 +83,8 @@ void cryptFileWithKey(const QString &source, const QString &target, const QStrin
     // Writing a file over itself would encipher it in place, half-read.
     if (platform::sameFile(source, target))
         throw SealError(ProgramText("FileIsBeingRead", {ProgramText::path(target), ProgramText::path(source)}));
+    if (const ProgramText problem = durable::irregularTarget(target); !problem.isEmpty())
+        throw SealError(durable::cannotWrite(target, problem));
     QFile input(source);
     openForReading(input);
     Rc4Stream stream(deriveSealKey(passPhrase, strength));

@@ -22,6 +22,9 @@ inline const QString WorkFolderName = QStringLiteral("@");
 // A settings file holds a few hundred bytes; anything larger than this is not one, wherever it
 // is met (a start, a leftover of an unfinished run, the settings read by the window).
 inline constexpr qint64 LargestSettingsFile = 1 << 20;
+// The largest settings file that the program takes in to work with: the keys it writes back (a
+// few hundred bytes) can never make it larger than LargestSettingsFile.
+inline constexpr qint64 LargestTakenSettingsFile = LargestSettingsFile - (64 << 10);
 
 // The paths of one program folder. ProgramPath ends with a separator.
 struct ProgramPaths

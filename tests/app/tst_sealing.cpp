@@ -2,6 +2,8 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -187,6 +189,48 @@ private slots:
         // And a seal that succeeds replaces the file, never appends to it.
         CryptFile(source, target, SeriesPassPhrase, true);
         QCOMPARE(readFile(target).size(), 3000);
+    }
+
+    // Sealing or unsealing never writes through a link or replaces a device or a FIFO with a
+    // regular file: the target is refused as it is.
+    void refusesATargetThatIsNoRegularFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a link to a file elsewhere") << "link";
+        QTest::newRow("a link that leads nowhere") << "dangling link";
+        QTest::newRow("a FIFO") << "fifo";
+    }
+
+    void refusesATargetThatIsNoRegularFile()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir folder;
+        const QString plain = folder.filePath("plain");
+        const QString target = folder.filePath("target");
+        const QString elsewhere = folder.filePath("elsewhere");
+        writeFile(plain, "[General]\r\nLang=3\r\n");
+        if (kind == "link") {
+            writeFile(elsewhere, "someone else's");
+            QVERIFY(QFile::link(elsewhere, target));
+        } else if (kind == "dangling link") {
+            QVERIFY(QFile::link(elsewhere, target));
+        } else {
+            QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
+        }
+        for (const bool seal : {true, false}) {
+            try {
+                CryptFile(plain, target, SettingsPassPhrase, seal);
+                QFAIL("written over a target that is no regular file");
+            } catch (const SealError &error) {
+                QVERIFY2(error.message().contains("cannot be written"), qPrintable(error.message()));
+            }
+        }
+        QCOMPARE(QFileInfo(target).isSymLink(), kind != "fifo");
+        QCOMPARE(readFile(elsewhere), kind == "link" ? QByteArray("someone else's") : QByteArray());
+        if (kind == "fifo") {
+            struct stat info {};
+            QVERIFY(::lstat(QFile::encodeName(target).constData(), &info) == 0 && S_ISFIFO(info.st_mode));
+        }
     }
 
     void recognisesPlainContent_data()

@@ -1,6 +1,8 @@
+#include "app/Shutdown.h"
 #include "app/Startup.h"
 #include "app/uSettings.h"
 #include "TestSupport.h"
+#include "WorkFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -191,22 +193,66 @@ private slots:
         QCOMPARE(after, sealed);
     }
 
-    // One limit for settings everywhere: a start does not take what the recovery after a crash
-    // would call damaged; the file is kept aside as it is (sealed) and the defaults are used.
-    void settingsFarTooLargeAreKeptAsideAtAStart()
+    // A start takes in no settings file that the program could not take in again after writing
+    // its own keys back: a file at the limit is kept aside as it is (sealed), defaults are used,
+    // and the program's own file opens at the next start without a word.
+    void settingsTooLargeAreKeptAsideAtAStart_data()
     {
+        QTest::addColumn<qint64>("size");
+        QTest::newRow("far over the limit") << LargestSettingsFile * 2;
+        QTest::newRow("exactly at the limit") << LargestSettingsFile;
+        QTest::newRow("too close to the limit to be written back") << LargestTakenSettingsFile + 1;
+    }
+
+    void settingsTooLargeAreKeptAsideAtAStart()
+    {
+        QFETCH(qint64, size);
         TemporaryProgramFolder folder;
         const ProgramPaths paths = ProgramPaths::forFolder(folder.path());
-        writeFile(folder.filePath("settings.plain"),
-                  "[General]\nLang=3\n" + QByteArray(LargestSettingsFile, ';') + "\n");
+        const QByteArray head = "[General]\nLang=3\n";
+        writeFile(folder.filePath("settings.plain"), head + QByteArray(size - head.size() - 1, ';') + "\n");
         CryptFile(folder.filePath("settings.plain"), paths.SettingsIniPath, SettingsPassPhrase, true);
         QFile::remove(folder.filePath("settings.plain"));
-        RecordingNotifier notifier;
-        QCOMPARE(Startup(folder.path(), notifier).prepare({}), std::nullopt);
-        QCOMPARE(notifier.notices.size(), 1);
-        QVERIFY2(notifier.notices[0].text.contains("far too large"), qPrintable(notifier.notices[0].text));
-        QCOMPARE(readFile(paths.SettingsIniPath + ".damaged"), readFile(paths.SettingsIniPath));
-        QVERIFY(!QFileInfo::exists(paths.SettingsDatPath));
+        {
+            RecordingNotifier notifier;
+            Startup startup(folder.path(), notifier);
+            QCOMPARE(startup.prepare({}), std::nullopt);
+            QCOMPARE(notifier.notices.size(), 1);
+            QVERIFY2(notifier.notices[0].text.contains("far too large"), qPrintable(notifier.notices[0].text));
+            QCOMPARE(readFile(paths.SettingsIniPath + ".damaged"), readFile(paths.SettingsIniPath));
+            QVERIFY(!QFileInfo::exists(paths.SettingsDatPath));
+            writeFile(paths.SettingsDatPath, "[General]\r\nLang=3\r\n"); // what the window saves
+            QVERIFY(runShutdown(paths, {}, notifier));
+        }
+        RecordingNotifier next;
+        QCOMPARE(Startup(folder.path(), next).prepare({}), std::nullopt);
+        QVERIFY(next.notices.isEmpty());
+    }
+
+    // Settings that are a link to a file elsewhere are neither read nor written through: the link
+    // is moved aside as it is, and the end writes the program's own settings file.
+    void aSettingsLinkIsNeverWrittenThrough()
+    {
+        TemporaryProgramFolder folder;
+        QTemporaryDir elsewhere;
+        const ProgramPaths paths = ProgramPaths::forFolder(folder.path());
+        const QString outside = elsewhere.filePath("system-file");
+        writeFile(outside, "belongs to someone else\n");
+        QFile::remove(paths.SettingsIniPath);
+        QVERIFY(QFile::link(outside, paths.SettingsIniPath));
+        {
+            RecordingNotifier notifier;
+            Startup startup(folder.path(), notifier);
+            QCOMPARE(startup.prepare({}), std::nullopt);
+            QCOMPARE(notifier.notices.size(), 1);
+            QVERIFY2(notifier.notices[0].text.contains("not a regular file"), qPrintable(notifier.notices[0].text));
+            QVERIFY(QFileInfo(paths.SettingsIniPath + ".damaged").isSymLink());
+            writeFile(paths.SettingsDatPath, "[General]\r\nLang=3\r\n");
+            QVERIFY(runShutdown(paths, {}, notifier));
+        }
+        QCOMPARE(readFile(outside), QByteArray("belongs to someone else\n"));
+        QVERIFY(!QFileInfo(paths.SettingsIniPath).isSymLink());
+        QCOMPARE(sealedSettings(paths.SettingsIniPath, elsewhere.path()), QByteArray("[General]\r\nLang=3\r\n"));
     }
 
     void aSettingsFifoIsNotReadButKeptAsIs()
