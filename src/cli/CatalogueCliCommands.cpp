@@ -19,33 +19,41 @@
 
 namespace {
 
-constexpr int Success = 0;
-constexpr int Failure = 1;
-constexpr int BadUsage = 2;
-
-int backupsCommand(const QStringList &args, QTextStream &out, QTextStream &err)
+// The paths of a program folder that holds a sealed catalogue. Throws UserError for a folder
+// that does not exist or lacks one of the catalogue's files: these commands make none.
+uSettings::ProgramPaths catalogueFolder(const QString &folder)
 {
-    if (args.size() != 1) {
-        err << "quindrelo-cli: backups takes a program folder.\n";
-        return BadUsage;
+    const QFileInfo info(folder);
+    if (!info.exists())
+        throw UserError(QStringLiteral("The folder '%1' does not exist.").arg(QDir::toNativeSeparators(folder)));
+    if (!info.isDir())
+        throw UserError(QStringLiteral("'%1' is not a folder.").arg(QDir::toNativeSeparators(folder)));
+    const uSettings::ProgramPaths paths = uSettings::ProgramPaths::forFolder(folder);
+    for (const QString &file : {paths.SeriesDllPath, paths.ForgenDllPath}) {
+        if (!QFileInfo(file).isFile())
+            throw UserError(QStringLiteral("The folder '%1' holds no catalogue: %2 is missing (quindrelo-cli init makes one).")
+                                .arg(QDir::toNativeSeparators(folder), QFileInfo(file).fileName()));
     }
-    const QList<backups::Backup> found = backups::list(uSettings::ProgramPaths::forFolder(args[0]));
-    if (found.isEmpty())
-        out << "No backups in " << args[0] << ".\n";
-    for (const backups::Backup &backup : found)
-        out << backup.name << '\t' << backup.bytes << " bytes\n";
-    return Success;
+    return paths;
 }
 
-int restoreCommand(const QStringList &args, QTextStream &out, QTextStream &err)
+ExitCode backupsCommand(const QCommandLineParser &line, QTextStream &out, QTextStream &)
 {
-    if (args.size() != 2) {
-        err << "quindrelo-cli: restore takes a program folder and the name of a backup.\n";
-        return BadUsage;
-    }
-    backups::restore(uSettings::ProgramPaths::forFolder(args[0]), args[1], QDateTime::currentDateTime());
+    const QString folder = line.positionalArguments().at(0);
+    const QList<backups::Backup> found = backups::list(catalogueFolder(folder));
+    if (found.isEmpty())
+        out << "No backups in " << folder << ".\n";
+    for (const backups::Backup &backup : found)
+        out << backup.name << '\t' << backup.bytes << " bytes\n";
+    return ExitCode::Success;
+}
+
+ExitCode restoreCommand(const QCommandLineParser &line, QTextStream &out, QTextStream &)
+{
+    const QStringList args = line.positionalArguments();
+    backups::restore(catalogueFolder(args[0]), args[1], QDateTime::currentDateTime());
     out << "Restored the backup " << args[1] << "; the catalogue it replaced is the newest backup.\n";
-    return Success;
+    return ExitCode::Success;
 }
 
 // The plain databases of a program folder's sealed catalogue, unsealed into a scratch folder for
@@ -59,7 +67,7 @@ public:
     {
         if (!m_scratch.isValid())
             throw UserError(QStringLiteral("No scratch folder can be made."));
-        const uSettings::ProgramPaths paths = uSettings::ProgramPaths::forFolder(programFolder);
+        const uSettings::ProgramPaths paths = catalogueFolder(programFolder);
         const std::pair<DatabaseConnection *, uSettings::PairId> files[] = {
             {&m_series, uSettings::PairId::Series}, {&m_forgen, uSettings::PairId::Forgen}};
         for (const auto &[connection, id] : files) {
@@ -78,33 +86,20 @@ public:
     DatabaseConnection m_forgen;
 };
 
-int exportCommand(const QStringList &args, QTextStream &out, QTextStream &err)
+ExitCode exportCommand(const QCommandLineParser &line, QTextStream &out, QTextStream &)
 {
-    if (args.size() < 3 || args[0].startsWith(QLatin1String("--")) || args[1].startsWith(QLatin1String("--"))) {
-        err << "quindrelo-cli: export takes a program folder, a target file and --csv or --json.\n";
-        return BadUsage;
-    }
+    const QStringList args = line.positionalArguments();
+    const bool csv = line.isSet(QStringLiteral("csv"));
+    if (csv == line.isSet(QStringLiteral("json")))
+        throw UsageError(QStringLiteral("export takes one of --csv and --json."));
     CatalogueExport::Options options;
-    int formats = 0;
-    for (const QString &option : args.mid(2)) {
-        if (option == QLatin1String("--csv") || option == QLatin1String("--json")) {
-            options.format = option == QLatin1String("--csv") ? CatalogueExport::Format::Csv : CatalogueExport::Format::Json;
-            ++formats;
-        } else if (option == QLatin1String("--bom")) {
-            options.byteOrderMark = true;
-        } else if (option == QLatin1String("--pictures")) {
-            options.pictures = true;
-        } else if (option == QLatin1String("--synopses")) {
-            options.synopses = true;
-        } else {
-            err << "quindrelo-cli: unknown option '" << option << "'.\n";
-            return BadUsage;
-        }
-    }
-    if (formats != 1) {
-        err << "quindrelo-cli: export takes one of --csv and --json.\n";
-        return BadUsage;
-    }
+    options.format = csv ? CatalogueExport::Format::Csv : CatalogueExport::Format::Json;
+    options.byteOrderMark = line.isSet(QStringLiteral("bom"));
+    options.pictures = line.isSet(QStringLiteral("pictures"));
+    options.synopses = line.isSet(QStringLiteral("synopses"));
+    catalogueFolder(args[0]);
+    if (!line.isSet(QStringLiteral("force")) && QFileInfo::exists(args[1]))
+        throw UserError(QStringLiteral("'%1' exists already; use --force to replace it.").arg(QDir::toNativeSeparators(args[1])));
     options.synopsisText = [](const QByteArray &rtf) { return rtfToPlainText(rtf); };
     int written = 0;
     {
@@ -114,32 +109,24 @@ int exportCommand(const QStringList &args, QTextStream &out, QTextStream &err)
         catalogue.m_forgen.close();
     }
     out << "Exported " << written << " series to " << args[1] << ".\n";
-    return Success;
+    return ExitCode::Success;
 }
 
-int importCommand(const QString &command, const QStringList &args, QTextStream &out, QTextStream &err)
+ExitCode importCommand(const QCommandLineParser &line, CatalogueImport::Format format, QTextStream &out, QTextStream &err)
 {
-    if (args.size() < 2 || args[0].startsWith(QLatin1String("--")) || args[1].startsWith(QLatin1String("--"))) {
-        err << "quindrelo-cli: " << command << " takes a program folder and a file.\n";
-        return BadUsage;
-    }
+    const QStringList args = line.positionalArguments();
     CatalogueImport::Options options;
-    options.format = command == QLatin1String("import-json") ? CatalogueImport::Format::Json : CatalogueImport::Format::Csv;
-    for (const QString &option : args.mid(2)) {
-        if (option == QLatin1String("--skip-bad-rows")) {
-            options.skipBadRows = true;
-        } else if (option == QLatin1String("--replace")) {
-            options.replaceExisting = true;
-        } else {
-            err << "quindrelo-cli: unknown option '" << option << "'.\n";
-            return BadUsage;
-        }
-    }
+    options.format = format;
+    options.skipBadRows = line.isSet(QStringLiteral("skip-bad-rows"));
+    options.replaceExisting = line.isSet(QStringLiteral("replace"));
+    options.renumberExisting = line.isSet(QStringLiteral("renumber"));
+    if (options.replaceExisting && options.renumberExisting)
+        throw UsageError(QStringLiteral("--replace and --renumber exclude each other."));
+    const uSettings::ProgramPaths paths = catalogueFolder(args[0]);
     QFile file(args[1]);
     if (!file.open(QIODevice::ReadOnly))
         throw UserError(QStringLiteral("The file '%1' cannot be read: %2.").arg(args[1], file.errorString()));
     const QByteArray data = file.readAll();
-    const uSettings::ProgramPaths paths = uSettings::ProgramPaths::forFolder(args[0]);
     platform::FolderLock lock(paths.ProgramPath);
     if (lock.state() == platform::FolderLock::State::Taken)
         throw UserError(QStringLiteral("The program is running on '%1': end it before importing.").arg(args[0]));
@@ -158,42 +145,67 @@ int importCommand(const QString &command, const QStringList &args, QTextStream &
         err << "refused " << refusal.text(LanguageDispatcher::English) << '\n';
     if (!report.written) {
         err << "quindrelo-cli: nothing was imported; --skip-bad-rows adds the other rows.\n";
-        return Failure;
+        return ExitCode::Failure;
     }
     out << "Imported " << report.added << " series";
     if (!report.refused.isEmpty())
         out << ", refused " << report.refused.size();
     out << ".\n";
-    return Success;
+    return ExitCode::Success;
+}
+
+CliCommand importFileCommand(const QString &name, CatalogueImport::Format format, const QString &fileDescription)
+{
+    return {name,
+            QStringLiteral("PROGRAM_FOLDER FILE [--skip-bad-rows] [--replace|--renumber]"),
+            QStringLiteral("Adds the series of an exported file, every value checked; one bad row adds nothing unless\n"
+                           "--skip-bad-rows. A series whose number exists is refused, replaced with --replace or added\n"
+                           "under a new number with --renumber. Not while the program runs on the folder."),
+            {{QStringLiteral("PROGRAM_FOLDER"), QStringLiteral("the program folder whose catalogue receives the series")},
+             {QStringLiteral("FILE"), fileDescription}},
+            {{{QStringLiteral("skip-bad-rows")}, QStringLiteral("Adds the good rows of a file with bad ones.")},
+             {{QStringLiteral("replace")}, QStringLiteral("Replaces a series whose number exists already.")},
+             {{QStringLiteral("renumber")}, QStringLiteral("Adds a series whose number exists already under a new number.")}},
+            [format](const QCommandLineParser &line, QTextStream &out, QTextStream &err) {
+                return importCommand(line, format, out, err);
+            }};
 }
 
 } // namespace
 
-QString catalogueCliUsage()
+QList<CliCommand> catalogueCliCommands()
 {
-    return QStringLiteral("  export PROGRAM_FOLDER OUT (--csv|--json) [--bom] [--pictures] [--synopses]\n"
-                          "      Writes every series of the sealed catalogue to OUT: CSV (RFC 4180, UTF-8; --bom for\n"
-                          "      spreadsheets) or JSON. Pictures and synopses go beside OUT as <PK>.bmp and <PK>.rtf.\n"
-                          "  import-csv|import-json PROGRAM_FOLDER FILE [--skip-bad-rows] [--replace]\n"
-                          "      Adds the series of an exported file, every value checked; one bad row adds nothing\n"
-                          "      unless --skip-bad-rows. A series whose number exists is replaced only with --replace.\n"
-                          "  backups PROGRAM_FOLDER\n"
-                          "      Lists the backups of the catalogue, newest first.\n"
-                          "  restore PROGRAM_FOLDER BACKUP\n"
-                          "      Puts a backup back as the catalogue (not while the program runs); the catalogue\n"
-                          "      it replaces becomes a backup.\n");
-}
-
-std::optional<int> runCatalogueCliCommand(const QString &command, const QStringList &args, QTextStream &out,
-                                          QTextStream &err)
-{
-    if (command == QLatin1String("backups"))
-        return backupsCommand(args, out, err);
-    if (command == QLatin1String("restore"))
-        return restoreCommand(args, out, err);
-    if (command == QLatin1String("export"))
-        return exportCommand(args, out, err);
-    if (command == QLatin1String("import-csv") || command == QLatin1String("import-json"))
-        return importCommand(command, args, out, err);
-    return std::nullopt;
+    const CliArgument programFolder{QStringLiteral("PROGRAM_FOLDER"), QStringLiteral("the program folder whose catalogue is read")};
+    return {
+        {QStringLiteral("export"),
+         QStringLiteral("PROGRAM_FOLDER OUT (--csv|--json) [--bom] [--pictures] [--synopses] [--force]"),
+         QStringLiteral("Writes every series of the sealed catalogue to OUT: CSV (RFC 4180, UTF-8; --bom for\n"
+                        "spreadsheets) or JSON. Pictures and synopses go beside OUT as <PK>.bmp and <PK>.rtf.\n"
+                        "Existing files are replaced only with --force."),
+         {programFolder, {QStringLiteral("OUT"), QStringLiteral("the file to write")}},
+         {{{QStringLiteral("csv")}, QStringLiteral("Writes CSV.")},
+          {{QStringLiteral("json")}, QStringLiteral("Writes JSON.")},
+          {{QStringLiteral("bom")}, QStringLiteral("Starts a CSV file with a byte order mark, for spreadsheets.")},
+          {{QStringLiteral("pictures")}, QStringLiteral("Writes the pictures beside OUT as <PK>.bmp.")},
+          {{QStringLiteral("synopses")}, QStringLiteral("Writes the synopses beside OUT as <PK>.rtf, their text in the file.")},
+          {{QStringLiteral("force")}, QStringLiteral("Replaces files that exist already.")}},
+         exportCommand},
+        importFileCommand(QStringLiteral("import-csv"), CatalogueImport::Format::Csv, QStringLiteral("a CSV file as export --csv writes it")),
+        importFileCommand(QStringLiteral("import-json"), CatalogueImport::Format::Json,
+                          QStringLiteral("a JSON file as export --json writes it")),
+        {QStringLiteral("backups"),
+         QStringLiteral("PROGRAM_FOLDER"),
+         QStringLiteral("Lists the backups of the catalogue, newest first."),
+         {programFolder},
+         {},
+         backupsCommand},
+        {QStringLiteral("restore"),
+         QStringLiteral("PROGRAM_FOLDER BACKUP"),
+         QStringLiteral("Puts a backup back as the catalogue (not while the program runs); the catalogue\n"
+                        "it replaces becomes a backup."),
+         {{QStringLiteral("PROGRAM_FOLDER"), QStringLiteral("the program folder whose catalogue is replaced")},
+          {QStringLiteral("BACKUP"), QStringLiteral("the name of a backup, as quindrelo-cli backups lists it")}},
+         {},
+         restoreCommand},
+    };
 }

@@ -15,10 +15,6 @@ using namespace uSettings;
 
 namespace {
 
-constexpr int Success = 0;
-constexpr int Failure = 1;
-constexpr int BadUsage = 2;
-
 QString plainName(PairId id)
 {
     return id == PairId::Forgen ? QStringLiteral("forgen.mdb") : QStringLiteral("series.mdb");
@@ -65,18 +61,11 @@ std::optional<qint64> seriesInProgramFolder(const ProgramPaths &paths, const QDi
     return count.value(0).toLongLong();
 }
 
-} // namespace
-
-int importCommand(const QStringList &args, QTextStream &out, QTextStream &err)
+ExitCode importCommand(const QCommandLineParser &line, QTextStream &out, QTextStream &err)
 {
-    QStringList folders = args;
-    const bool force = folders.removeAll(QStringLiteral("--force")) > 0;
-    if (folders.size() != 2 || folders[0].startsWith(QLatin1String("--")) || folders[1].startsWith(QLatin1String("--"))) {
-        err << "quindrelo-cli: import takes an old installation's folder and a program folder.\n";
-        return BadUsage;
-    }
-    const QString oldFolder = folders[0];
-    const QString programFolder = folders[1];
+    const bool force = line.isSet(QStringLiteral("force"));
+    const QString oldFolder = line.positionalArguments().at(0);
+    const QString programFolder = line.positionalArguments().at(1);
     if (!QFileInfo(oldFolder).isDir())
         throw UserError(QStringLiteral("The folder '%1' does not exist.").arg(QDir::toNativeSeparators(oldFolder)));
     if (!QDir().mkpath(programFolder))
@@ -98,7 +87,7 @@ int importCommand(const QStringList &args, QTextStream &out, QTextStream &err)
         if (existing && *existing != 0) {
             err << "quindrelo-cli: '" << QDir::toNativeSeparators(programFolder)
                 << "' holds a catalogue already; use --force to replace it (the current files are kept as .bak).\n";
-            return Failure;
+            return ExitCode::Failure;
         }
     }
 
@@ -144,5 +133,21 @@ int importCommand(const QStringList &args, QTextStream &out, QTextStream &err)
         out << "The skipped values stay in the files of '" << QDir::toNativeSeparators(oldFolder) << "'.\n";
     if (!backups.isEmpty())
         out << "The previous files were kept as " << backups.join(QStringLiteral(" and ")) << ".\n";
-    return Success;
+    return ExitCode::Success;
+}
+
+} // namespace
+
+
+CliCommand importCliCommand()
+{
+    return {QStringLiteral("import"),
+            QStringLiteral("OLD_FOLDER PROGRAM_FOLDER [--force]"),
+            QStringLiteral("Brings the catalogue of an earlier installation (its Access files, sealed with either key or\n"
+                           "plain .mdb files) into the program folder. A catalogue with series is replaced only with\n"
+                           "--force, and kept as .bak. The program folder is made when missing."),
+            {{QStringLiteral("OLD_FOLDER"), QStringLiteral("the earlier installation's folder (series.dll and forgen.dll, or .mdb files)")},
+             {QStringLiteral("PROGRAM_FOLDER"), QStringLiteral("the program folder that receives the catalogue")}},
+            {{{QStringLiteral("force")}, QStringLiteral("Replaces a catalogue that holds series (kept as .bak).")}},
+            importCommand};
 }

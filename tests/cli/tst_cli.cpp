@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -36,31 +37,114 @@ class CliTest : public QObject
     }
 
 private slots:
+    // A command line that does not fit: one line saying what is wrong, the usage, a pointer to the
+    // help, exit code 2, and nothing done.
     void answersUsageErrorsWithCodeTwo_data()
     {
         QTest::addColumn<QStringList>("arguments");
-        QTest::newRow("nothing") << QStringList{};
-        QTest::newRow("unknown command") << QStringList{"frobnicate"};
-        QTest::newRow("unknown kind") << QStringList{"seal", "catalogue", "a", "b"};
-        QTest::newRow("missing file") << QStringList{"unseal", "series", "a"};
-        QTest::newRow("demo without count") << QStringList{"demo", "/tmp/x"};
-        QTest::newRow("demo with a bad count") << QStringList{"demo", "/tmp/x", "--series", "many"};
-        QTest::newRow("more pictures than series") << QStringList{"demo", "/tmp/x", "--series", "2", "--pictures", "3"};
+        QTest::addColumn<QString>("problem");
+        QTest::addColumn<QString>("help"); // the help the hint points to
+        const QString list = "quindrelo-cli --help";
+        QTest::newRow("nothing") << QStringList{} << "quindrelo-cli: no command given." << list;
+        QTest::newRow("unknown command") << QStringList{"frobnicate"} << "quindrelo-cli: unknown command 'frobnicate'." << list;
+        QTest::newRow("unknown kind") << QStringList{"seal", "catalogue", "a", "b"}
+                                      << "quindrelo-cli seal: unknown kind 'catalogue': use settings, forgen or series."
+                                      << "quindrelo-cli seal --help";
+        QTest::newRow("missing file") << QStringList{"unseal", "series", "a"} << "quindrelo-cli unseal: missing PLAIN."
+                                      << "quindrelo-cli unseal --help";
+        QTest::newRow("demo without count") << QStringList{"demo", "@"} << "quindrelo-cli demo: --series N is required."
+                                            << "quindrelo-cli demo --help";
+        QTest::newRow("demo with a bad count") << QStringList{"demo", "@", "--series", "many"}
+                                               << "quindrelo-cli demo: --series takes a whole number, not 'many'."
+                                               << "quindrelo-cli demo --help";
+        QTest::newRow("demo with a negative count") << QStringList{"demo", "@", "--series=-3"}
+                                                    << "quindrelo-cli demo: --series takes a whole number, not '-3'."
+                                                    << "quindrelo-cli demo --help";
+        QTest::newRow("demo with a count missing") << QStringList{"demo", "@", "--series"}
+                                                   << "quindrelo-cli demo: missing value after '--series'."
+                                                   << "quindrelo-cli demo --help";
+        QTest::newRow("more pictures than series") << QStringList{"demo", "@", "--series", "2", "--pictures", "3"}
+                                                   << "quindrelo-cli demo: --pictures cannot exceed --series."
+                                                   << "quindrelo-cli demo --help";
+        QTest::newRow("an option of another command") << QStringList{"init", "@", "--force"}
+                                                      << "quindrelo-cli init: unknown option '--force'."
+                                                      << "quindrelo-cli init --help";
+        QTest::newRow("a value for a switch") << QStringList{"import", "@", "@", "--force=yes"}
+                                              << "quindrelo-cli import: unexpected value after '--force'."
+                                              << "quindrelo-cli import --help";
+        QTest::newRow("one argument too many") << QStringList{"init", "@", "@/more"}
+                                               << "quindrelo-cli init: unexpected argument '@/more'."
+                                               << "quindrelo-cli init --help";
+        QTest::newRow("rtf-text without a file") << QStringList{"rtf-text"} << "quindrelo-cli rtf-text: missing FILE.rtf."
+                                                 << "quindrelo-cli rtf-text --help";
+        QTest::newRow("rtf-text with two files") << QStringList{"rtf-text", "a.rtf", "b.rtf"}
+                                                 << "quindrelo-cli rtf-text: unexpected argument 'b.rtf'."
+                                                 << "quindrelo-cli rtf-text --help";
+        QTest::newRow("rtf-roundtrip with one file") << QStringList{"rtf-roundtrip", "a.rtf"}
+                                                     << "quindrelo-cli rtf-roundtrip: missing OUT.rtf."
+                                                     << "quindrelo-cli rtf-roundtrip --help";
+        QTest::newRow("unknown rtf command") << QStringList{"rtf-html", "a.rtf"} << "quindrelo-cli: unknown command 'rtf-html'."
+                                             << list;
+        QTest::newRow("update-publish without a key") << QStringList{"update-publish", "@", "@/release"}
+                                                      << "quindrelo-cli update-publish: --key KEY.pem is required."
+                                                      << "quindrelo-cli update-publish --help";
+        QTest::newRow("update-key with an option of update-publish") << QStringList{"update-key", "k.pem", "--notes", "n"}
+                                                                     << "quindrelo-cli update-key: unknown option '--notes'."
+                                                                     << "quindrelo-cli update-key --help";
     }
 
     void answersUsageErrorsWithCodeTwo()
     {
         QFETCH(QStringList, arguments);
+        QFETCH(QString, problem);
+        QFETCH(QString, help);
+        // "@" stands for a folder that must stay as it is: missing.
+        QTemporaryDir scratch;
+        const QString folder = scratch.filePath("program");
+        arguments.replaceInStrings("@", folder);
+        problem.replace("@", folder);
         const Result result = cli(arguments);
         QCOMPARE(result.exitCode, 2);
-        QVERIFY(result.err.contains("Usage: quindrelo-cli"));
+        QVERIFY(result.out.isEmpty());
+        const QStringList lines = result.err.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.value(0), problem);
+        QVERIFY2(lines.value(1).startsWith("Usage: quindrelo-cli"), qPrintable(result.err));
+        QVERIFY2(lines.last().contains(help), qPrintable(result.err));
+        QVERIFY(!QFileInfo::exists(folder));
+    }
+
+    // The help of each command shows its usage and options, and the list of commands names each.
+    void helpSucceeds_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("the list") << QStringList{"--help"}
+                                  << QStringList{"Usage: quindrelo-cli COMMAND", "demo PROGRAM_FOLDER --series N",
+                                                 "export PROGRAM_FOLDER OUT (--csv|--json)", "rtf-text FILE.rtf",
+                                                 "update-key KEY.pem", "quindrelo-cli COMMAND --help"};
+        QTest::newRow("help COMMAND") << QStringList{"help", "import-json"}
+                                      << QStringList{"Usage: quindrelo-cli import-json PROGRAM_FOLDER FILE", "--replace"};
+        QTest::newRow("export --help") << QStringList{"export", "--help"}
+                                       << QStringList{"Usage: quindrelo-cli export PROGRAM_FOLDER OUT (--csv|--json) [--bom] "
+                                                      "[--pictures] [--synopses] [--force]",
+                                                      "  --force ", "  --synopses ", "  OUT ", "  -h, --help "};
+        QTest::newRow("-h before a missing argument") << QStringList{"restore", "-h"}
+                                                      << QStringList{"Usage: quindrelo-cli restore PROGRAM_FOLDER BACKUP"};
+        QTest::newRow("--help beside an unknown option") << QStringList{"demo", "--bogus", "--help"}
+                                                         << QStringList{"  --series N ", "  --pictures M "};
+        QTest::newRow("update-publish --help") << QStringList{"update-publish", "--help"}
+                                               << QStringList{"  --cabinet FILE.cab ", "  --key KEY.pem "};
     }
 
     void helpSucceeds()
     {
-        const Result result = cli({"--help"});
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, shown);
+        const Result result = cli(arguments);
         QCOMPARE(result.exitCode, 0);
-        QVERIFY(result.out.contains("demo PROGRAM_FOLDER --series N"));
+        QCOMPARE(result.err, QString());
+        for (const QString &text : shown)
+            QVERIFY2(result.out.contains(text), qPrintable(text + " in\n" + result.out));
     }
 
     void versionIsTheProgramsVersion()
