@@ -1,10 +1,13 @@
 #include "app/Version.h"
 #include "app/uSettings.h"
 #include "cli/CliCommands.h"
+#include "data/CatalogueExport.h"
 #include "TestSupport.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -36,7 +39,54 @@ class CliTest : public QObject
         return {exitCode, out, err};
     }
 
+    // The rows of a query on a program folder's catalogue, unsealed by the command itself.
+    static QStringList catalogue(const QString &folder, const QString &sql)
+    {
+        QTemporaryDir scratch;
+        const QString plain = scratch.filePath("series.sqlite");
+        const Result unsealed = cli({"unseal", "series", QDir(folder).filePath("series.dll"), plain});
+        if (unsealed.exitCode != 0)
+            return {"unseal failed: " + unsealed.err};
+        QStringList rows;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "catalogue");
+            db.setDatabaseName(plain);
+            if (!db.open())
+                return {"no database"};
+            QSqlQuery query(sql, db);
+            while (query.next())
+                rows << query.value(0).toString();
+        }
+        QSqlDatabase::removeDatabase("catalogue");
+        return rows;
+    }
+
+    // Every stored value of every series, one line a series: what export and import must carry.
+    static QStringList everySeries(const QString &folder)
+    {
+        QStringList values;
+        for (const QString &column : CatalogueExport::storedColumns())
+            values << "quote(" + column + ")";
+        return catalogue(folder, "SELECT " + values.join("||','||") + " FROM serie ORDER BY PK");
+    }
+
+    // A program folder holding a copy of the demo catalogue (5 series, 2 with a picture and a synopsis).
+    QString demoCopy(const QTemporaryDir &folder) const
+    {
+        for (const char *name : {"series.dll", "forgen.dll"})
+            QFile::copy(m_demo.filePath(name), folder.filePath(name));
+        return folder.path();
+    }
+
+    QTemporaryDir m_demo;
+
 private slots:
+    void initTestCase()
+    {
+        QCOMPARE(cli({"demo", m_demo.path(), "--series", "5", "--pictures", "2"}).exitCode, 0);
+        QCOMPARE(catalogue(m_demo.path(), "SELECT count(*) FROM serie"), QStringList{"5"});
+    }
+
     // A command line that does not fit: one line saying what is wrong, the usage, a pointer to the
     // help, exit code 2, and nothing done.
     void answersUsageErrorsWithCodeTwo_data()
@@ -345,6 +395,245 @@ private slots:
         QCOMPARE(readFile(program.filePath("series.dll")), series);
         QCOMPARE(QDir(program.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList({"forgen.dll", "series.dll"}));
+    }
+
+    // Each option of export, given anywhere on the line, shows in what is written.
+    void exportWritesWhatItsOptionsAsk_data()
+    {
+        QTest::addColumn<QStringList>("arguments"); // @ the program folder, % the file written
+        QTest::addColumn<QByteArray>("start");
+        QTest::addColumn<int>("pictures");
+        QTest::addColumn<int>("synopses");
+        const QByteArray header = "PK,nome_serie,nome_original,genero,ano,duracao,iFormato,formato,editor,temporadas,"
+                                  "episodios,classifica,iGenero";
+        QTest::newRow("--csv") << QStringList{"@", "%", "--csv"} << header + "\r\n" << 0 << 0;
+        QTest::newRow("--csv --bom") << QStringList{"@", "%", "--csv", "--bom"} << "\xEF\xBB\xBF" + header << 0 << 0;
+        QTest::newRow("--json first") << QStringList{"--json", "@", "%"} << QByteArray("[") << 0 << 0;
+        QTest::newRow("--pictures") << QStringList{"@", "%", "--pictures", "--csv"} << header + "\r\n" << 2 << 0;
+        QTest::newRow("--synopses") << QStringList{"@", "--synopses", "%", "--csv"} << header + ",sinopse\r\n" << 0 << 2;
+        QTest::newRow("all of them, JSON") << QStringList{"@", "%", "--json", "--pictures", "--synopses", "--force"}
+                                           << QByteArray("[") << 2 << 2;
+    }
+
+    void exportWritesWhatItsOptionsAsk()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, start);
+        QFETCH(int, pictures);
+        QFETCH(int, synopses);
+        QTemporaryDir program, out;
+        demoCopy(program);
+        const QString target = out.filePath("catalogue.out");
+        arguments.replaceInStrings("@", program.path()).replaceInStrings("%", target);
+        const Result result = cli(QStringList{"export"} + arguments);
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.out, "Exported 5 series to " + target + ".\n");
+        const QByteArray written = readFile(target);
+        QVERIFY2(written.startsWith(start), written.left(200).constData());
+        if (start == "[")
+            QCOMPARE(QJsonDocument::fromJson(written).array().size(), 5);
+        else
+            QCOMPARE(written.count("\r\n"), 6);
+        QCOMPARE(QDir(out.path()).entryList({"*.bmp"}).size(), pictures);
+        QCOMPARE(QDir(out.path()).entryList({"*.rtf"}).size(), synopses);
+        QCOMPARE(readFile(program.filePath("series.dll")), readFile(m_demo.filePath("series.dll")));
+    }
+
+    // What export refuses, writing nothing: a line that does not fit (2), a folder without a
+    // catalogue or a file that exists already (1).
+    void exportRefuses_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no format") << QStringList{"@", "%"} << 2 << "export takes one of --csv and --json.";
+        QTest::newRow("both formats") << QStringList{"@", "%", "--csv", "--json"} << 2 << "export takes one of --csv and --json.";
+        QTest::newRow("no target") << QStringList{"@", "--csv"} << 2 << "missing OUT.";
+        QTest::newRow("an option of import") << QStringList{"@", "%", "--csv", "--replace"} << 2 << "unknown option '--replace'.";
+        QTest::newRow("a missing folder") << QStringList{"@/missing", "%", "--csv"} << 1 << "The folder '@/missing' does not exist.";
+        QTest::newRow("a target that exists") << QStringList{"@", "@/existing.csv", "--csv"} << 1
+                                              << "'@/existing.csv' exists already; use --force to replace it.";
+    }
+
+    void exportRefuses()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        QTemporaryDir program, out;
+        demoCopy(program);
+        writeFile(program.filePath("existing.csv"), "kept");
+        const QString target = out.filePath("catalogue.csv");
+        arguments.replaceInStrings("@", program.path()).replaceInStrings("%", target);
+        message.replace("@", program.path());
+        const Result result = cli(QStringList{"export"} + arguments);
+        QCOMPARE(result.exitCode, exitCode);
+        QVERIFY2(result.err.contains(message), qPrintable(result.err));
+        QCOMPARE(result.out, QString());
+        QVERIFY(QDir(out.path()).isEmpty());
+        QCOMPARE(readFile(program.filePath("existing.csv")), QByteArray("kept"));
+    }
+
+    void exportReplacesAFileOnlyWithForce()
+    {
+        QTemporaryDir program;
+        demoCopy(program);
+        const QString target = program.filePath("catalogue.json");
+        QCOMPARE(cli({"export", program.path(), target, "--json"}).exitCode, 0);
+        writeFile(target, "changed");
+        QCOMPARE(cli({"export", program.path(), target, "--json"}).exitCode, 1);
+        QCOMPARE(readFile(target), QByteArray("changed"));
+        QCOMPARE(cli({"export", program.path(), target, "--json", "--force"}).exitCode, 0);
+        QCOMPARE(QJsonDocument::fromJson(readFile(target)).array().size(), 5);
+    }
+
+    // What export writes, import brings into a new catalogue unchanged.
+    void exportedCatalogueImportsUnchanged_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("csv") << "csv";
+        QTest::newRow("json") << "json";
+    }
+
+    void exportedCatalogueImportsUnchanged()
+    {
+        QFETCH(QString, format);
+        QTemporaryDir program, out;
+        demoCopy(program);
+        const QString file = out.filePath("catalogue." + format);
+        QCOMPARE(cli({"export", program.path(), file, "--" + format, "--synopses"}).exitCode, 0);
+        QTemporaryDir fresh;
+        QCOMPARE(cli({"init", fresh.path()}).exitCode, 0);
+        const Result imported = cli({"import-" + format, fresh.path(), file});
+        QCOMPARE(imported.exitCode, 0);
+        QCOMPARE(imported.out, QStringLiteral("Imported 5 series.\n"));
+        QCOMPARE(imported.err, QString());
+        const QStringList series = everySeries(fresh.path());
+        QCOMPARE(series.size(), 5);
+        QCOMPARE(series, everySeries(program.path()));
+    }
+
+    // Each option of import-csv and import-json, and what each refuses, seen in the catalogue
+    // afterwards (5 series, PK 1 to 5). Whatever is refused leaves the sealed catalogue as it was.
+    void importAddsWhatItsOptionsAllow_data()
+    {
+        QTest::addColumn<QStringList>("arguments"); // @ the program folder, % the file
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message"); // on standard output when it succeeds, standard error else
+        QTest::addColumn<int>("series");      // afterwards
+        QTest::addColumn<bool>("replaced");   // PK 1 is "Nova" afterwards
+        const QByteArray badRow = "nome_serie,ano\r\nNova,2001\r\nErrada,abc\r\n";
+        const QByteArray existing = "PK,nome_serie\r\n1,Nova\r\n";
+        QTest::newRow("a new series") << QStringList{"import-csv", "@", "%"} << QByteArray("nome_serie\r\nNova\r\n") << 0
+                                      << "Imported 1 series." << 6 << false;
+        QTest::newRow("a bad row adds nothing") << QStringList{"import-csv", "@", "%"} << badRow << 1
+                                                << "refused row 2: 'abc' is not a whole number for ano" << 5 << false;
+        QTest::newRow("--skip-bad-rows") << QStringList{"import-csv", "@", "%", "--skip-bad-rows"} << badRow << 0
+                                         << "Imported 1 series, refused 1." << 6 << false;
+        QTest::newRow("an existing number") << QStringList{"import-csv", "@", "%"} << existing << 1
+                                            << "refused row 1: series 1 exists already" << 5 << false;
+        QTest::newRow("--replace") << QStringList{"import-csv", "--replace", "@", "%"} << existing << 0 << "Imported 1 series."
+                                   << 5 << true;
+        QTest::newRow("--renumber") << QStringList{"import-csv", "@", "%", "--renumber"} << existing << 0
+                                    << "Imported 1 series." << 6 << false;
+        QTest::newRow("JSON") << QStringList{"import-json", "@", "%"} << QByteArray(R"([{"nome_serie": "Nova"}])") << 0
+                              << "Imported 1 series." << 6 << false;
+        QTest::newRow("JSON, --replace") << QStringList{"import-json", "@", "%", "--replace"}
+                                         << QByteArray(R"([{"PK": 1, "nome_serie": "Nova"}])") << 0 << "Imported 1 series." << 5
+                                         << true;
+        QTest::newRow("JSON given to import-csv") << QStringList{"import-csv", "@", "%"}
+                                                  << QByteArray("[\n  {\"nome_serie\": \"Nova\"}\n]\n") << 1
+                                                  << "Unknown columns: [" << 5
+                                                  << false;
+        QTest::newRow("CSV given to import-json") << QStringList{"import-json", "@", "%"} << QByteArray("nome_serie\r\nNova\r\n")
+                                                  << 1 << "not a JSON array of series" << 5 << false;
+        QTest::newRow("a missing file") << QStringList{"import-csv", "@", "@/missing.csv"} << QByteArray() << 1
+                                        << "The file '@/missing.csv' cannot be read" << 5 << false;
+        QTest::newRow("--replace with --renumber") << QStringList{"import-csv", "@", "%", "--replace", "--renumber"} << existing
+                                                   << 2 << "--replace and --renumber exclude each other." << 5 << false;
+        QTest::newRow("an option of export") << QStringList{"import-json", "@", "%", "--force"} << existing << 2
+                                             << "unknown option '--force'." << 5 << false;
+        QTest::newRow("no file") << QStringList{"import-csv", "@"} << existing << 2 << "missing FILE." << 5 << false;
+    }
+
+    void importAddsWhatItsOptionsAllow()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, file);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        QFETCH(int, series);
+        QFETCH(bool, replaced);
+        QTemporaryDir program, in;
+        demoCopy(program);
+        const QString first = catalogue(program.path(), "SELECT nome_serie FROM serie WHERE PK = 1").value(0);
+        QVERIFY(first != "Nova");
+        writeFile(in.filePath("series.in"), file);
+        arguments.replaceInStrings("@", program.path()).replaceInStrings("%", in.filePath("series.in"));
+        message.replace("@", program.path());
+
+        const Result result = cli(arguments);
+        QCOMPARE(result.exitCode, exitCode);
+        QVERIFY2((exitCode == 0 ? result.out : result.err).contains(message), qPrintable(result.out + result.err));
+        QCOMPARE(catalogue(program.path(), "SELECT count(*) FROM serie"), QStringList{QString::number(series)});
+        QCOMPARE(catalogue(program.path(), "SELECT nome_serie FROM serie WHERE PK = 1"), QStringList{replaced ? "Nova" : first});
+        QCOMPARE(catalogue(program.path(), "SELECT count(*) FROM serie WHERE nome_serie = 'Nova'"),
+                 QStringList{series > 5 || replaced ? "1" : "0"});
+        if (exitCode != 0)
+            QCOMPARE(readFile(program.filePath("series.dll")), readFile(m_demo.filePath("series.dll")));
+    }
+
+    // The catalogue commands work on a program folder's catalogue and make none: on a folder that
+    // does not exist or holds no catalogue they fail, and leave it as it was.
+    void catalogueCommandsNeedACatalogue_data()
+    {
+        QTest::addColumn<QStringList>("arguments"); // @ the folder
+        QTest::addColumn<QString>("folder");        // what the folder is
+        QTest::addColumn<QString>("message");
+        const QList<QStringList> commands{{"export", "@", "@/out.csv", "--csv"},
+                                          {"import-csv", "@", "%"},
+                                          {"import-json", "@", "%"},
+                                          {"backups", "@"},
+                                          {"restore", "@", "2026-12-12_21-59-30"}};
+        const QList<std::pair<QString, QString>> folders{
+            {"missing", "The folder '@' does not exist."},
+            {"empty", "The folder '@' holds no catalogue: series.dll is missing (quindrelo-cli init makes one)."},
+            {"without forgen.dll", "The folder '@' holds no catalogue: forgen.dll is missing"},
+            {"a file", "'@' is not a folder."}};
+        for (const QStringList &command : commands) {
+            for (const auto &[folder, message] : folders)
+                QTest::newRow(qPrintable(command[0] + ", " + folder)) << command << folder << message;
+        }
+    }
+
+    void catalogueCommandsNeedACatalogue()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, folder);
+        QFETCH(QString, message);
+        QTemporaryDir scratch;
+        const QString path = scratch.filePath("program");
+        if (folder == "a file") {
+            writeFile(path, "not a folder");
+        } else if (folder != "missing") {
+            QVERIFY(QDir().mkpath(path));
+            if (folder == "without forgen.dll")
+                QVERIFY(QFile::copy(m_demo.filePath("series.dll"), QDir(path).filePath("series.dll")));
+            QVERIFY(QDir().mkpath(QDir(path).filePath("backups/2026-12-12_21-59-30")));
+        }
+        writeFile(scratch.filePath("series.in"), "nome_serie\r\nNova\r\n");
+        const QStringList before = QDir(scratch.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        const QStringList inside = QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        arguments.replaceInStrings("@", path).replaceInStrings("%", scratch.filePath("series.in"));
+        message.replace("@", path);
+
+        const Result result = cli(arguments);
+        QCOMPARE(result.exitCode, 1);
+        QVERIFY2(result.err.startsWith("quindrelo-cli: " + message), qPrintable(result.err));
+        QCOMPARE(result.out, QString());
+        QCOMPARE(QDir(scratch.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+        QCOMPARE(QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), inside);
     }
 
     void initWritesOnlyMissingFiles()
