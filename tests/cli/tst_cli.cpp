@@ -2,6 +2,8 @@
 #include "app/uSettings.h"
 #include "cli/CliCommands.h"
 #include "data/CatalogueExport.h"
+#include "update/VerifiedDescription.h"
+#include "UpdateFixtures.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -634,6 +636,33 @@ private slots:
         QCOMPARE(result.out, QString());
         QCOMPARE(QDir(scratch.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
         QCOMPARE(QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), inside);
+    }
+
+    // The maker's command takes its repeatable options each time they are given.
+    void updatePublishTakesEveryOption()
+    {
+        QTemporaryDir maker;
+        const updatetest::KeyPair key = updatetest::makeKeyPair(maker.path());
+        const QString program = maker.filePath("program");
+        for (const char *name : {"quindrelo", "one.txt", "two.txt"})
+            updatetest::writeFile(QDir(program).filePath(name), name);
+        const QString release = maker.filePath("release");
+        const Result published = cli({"update-publish", program, release, "--file", "one.txt", "--version", "2.3.4.5", "--key",
+                                      key.privateKeyPath, "--delete", "old.dll", "--file", "two.txt", "--delete", "old.txt"});
+        QCOMPARE(published.exitCode, 0);
+        QVERIFY2(published.out.startsWith("Published version 2.3.4.5: 2 files, 0 cabinets"), qPrintable(published.out));
+        const update::VerifiedDescription verified =
+            update::verifyDescription(readFile(release + "/wuQuindrelo/Quindrelo.INF"), key.publicKey);
+        QVERIFY(verified.description);
+        QStringList files;
+        for (const update::AnnouncedFile &file : verified.description->files)
+            files << file.name;
+        QCOMPARE(files, QStringList({"one.txt", "two.txt"}));
+        QCOMPARE(verified.description->deletions, QStringList({"old.dll", "old.txt"}));
+
+        const Result printed = cli({"update-key", key.privateKeyPath});
+        QCOMPARE(printed.exitCode, 0);
+        QCOMPARE(printed.out, QString::fromLatin1(key.publicKey.toBase64() + '\n'));
     }
 
     void initWritesOnlyMissingFiles()
