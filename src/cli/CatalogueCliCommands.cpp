@@ -97,7 +97,13 @@ ExitCode exportCommand(const QCommandLineParser &line, QTextStream &out, QTextSt
     options.byteOrderMark = line.isSet(QStringLiteral("bom"));
     options.pictures = line.isSet(QStringLiteral("pictures"));
     options.synopses = line.isSet(QStringLiteral("synopses"));
-    catalogueFolder(args[0]);
+    const uSettings::ProgramPaths paths = catalogueFolder(args[0]);
+    // Not even --force writes over the files that hold the catalogue and its settings.
+    for (const QString &kept : {paths.SeriesDllPath, paths.ForgenDllPath, paths.SettingsIniPath}) {
+        if (sameFile(args[1], kept))
+            throw UserError(QStringLiteral("'%1' is a file of the catalogue itself: export to another file.")
+                                .arg(QDir::toNativeSeparators(args[1])));
+    }
     if (!line.isSet(QStringLiteral("force")) && QFileInfo::exists(args[1]))
         throw UserError(QStringLiteral("'%1' exists already; use --force to replace it.").arg(QDir::toNativeSeparators(args[1])));
     options.synopsisText = [](const QByteArray &rtf) { return rtfToPlainText(rtf); };

@@ -148,9 +148,13 @@ std::optional<int> wholeNumber(const QCommandLineParser &line, const QString &op
     return value;
 }
 
+bool sameFile(const QString &one, const QString &other)
+{
+    return QFileInfo(one).absoluteFilePath() == QFileInfo(other).absoluteFilePath() || platform::sameFile(one, other);
+}
+
 void requireDifferentFiles(const QString &input, const QString &output, const QString &problem)
 {
-    // A target that does not exist yet is always another file.
-    if (QFileInfo(input).absoluteFilePath() == QFileInfo(output).absoluteFilePath() || platform::sameFile(input, output))
+    if (sameFile(input, output))
         throw UsageError(problem);
 }

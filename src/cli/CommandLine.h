@@ -67,6 +67,9 @@ ExitCode runCommand(const CliCommand &command, const QStringList &arguments, QTe
 // given. Throws UsageError for anything else.
 std::optional<int> wholeNumber(const QCommandLineParser &line, const QString &option);
 
-// A command that reads one file and writes another refuses one file under two names (the same
-// name, or names that lead to one file through a symbolic or hard link): throws UsageError.
+// Whether two names lead to one file: the same name, or names that lead to one file through a
+// symbolic or hard link (a name of no file yet is always another file).
+bool sameFile(const QString &one, const QString &other);
+// A command that reads one file and writes another refuses one file under two names: throws
+// UsageError.
 void requireDifferentFiles(const QString &input, const QString &output, const QString &problem);

@@ -455,6 +455,10 @@ private slots:
         QTest::newRow("a missing folder") << QStringList{"@/missing", "%", "--csv"} << 1 << "The folder '@/missing' does not exist.";
         QTest::newRow("a target that exists") << QStringList{"@", "@/existing.csv", "--csv"} << 1
                                               << "'@/existing.csv' exists already; use --force to replace it.";
+        QTest::newRow("the sealed catalogue, --force") << QStringList{"@", "@/series.dll", "--csv", "--force"} << 1
+                                                       << "'@/series.dll' is a file of the catalogue itself";
+        QTest::newRow("the sealed catalogue through a link, --force")
+            << QStringList{"@", "@/link.csv", "--json", "--force"} << 1 << "'@/link.csv' is a file of the catalogue itself";
     }
 
     void exportRefuses()
@@ -465,6 +469,7 @@ private slots:
         QTemporaryDir program, out;
         demoCopy(program);
         writeFile(program.filePath("existing.csv"), "kept");
+        QVERIFY(QFile::link(program.filePath("forgen.dll"), program.filePath("link.csv")));
         const QString target = out.filePath("catalogue.csv");
         arguments.replaceInStrings("@", program.path()).replaceInStrings("%", target);
         message.replace("@", program.path());
@@ -474,6 +479,8 @@ private slots:
         QCOMPARE(result.out, QString());
         QVERIFY(QDir(out.path()).isEmpty());
         QCOMPARE(readFile(program.filePath("existing.csv")), QByteArray("kept"));
+        for (const char *sealed : {"series.dll", "forgen.dll"})
+            QCOMPARE(readFile(program.filePath(sealed)), readFile(m_demo.filePath(sealed)));
     }
 
     void exportReplacesAFileOnlyWithForce()
