@@ -7,9 +7,11 @@
 #include <QString>
 
 // Earlier catalogues, kept in the folder "backups" beside the sealed files: one folder per
-// normal end that changed the catalogue, named by the date and time of that end
-// ("2026-12-12_21-59-30"), holding the sealed series.dll and forgen.dll as they were before that
-// end sealed the run's changes. Sealed bytes only: a backup is never plain data.
+// replacement of the sealed catalogue (a normal end that changed it, an import, a restore, the
+// recovery of a run that never ended), named by the date and time of that replacement
+// ("2026-12-12_21-59-30"), holding the sealed series.dll and forgen.dll as they were before it.
+// Sealed bytes only: a backup is never plain data. The files are replaced only through
+// CatalogueReplacement.h, which keeps the backup.
 namespace backups {
 
 inline constexpr int KeptBackups = 10;
@@ -27,32 +29,19 @@ struct Backup
 // Newest first.
 QList<Backup> list(const uSettings::ProgramPaths &paths);
 
-// The sealed catalogue as it is before the run's changes are sealed over it, set aside under a
-// name of its own (second names of the sealed files, or copies where the filesystem has none).
-// keep() makes it a backup and removes the oldest beyond KeptBackups; a pending backup never
-// kept (the seal failed) is removed again. Nothing is set aside when the work files hold exactly
-// what is sealed already, or when there is no sealed catalogue yet.
-class PendingBackup
-{
-public:
-    explicit PendingBackup(const uSettings::ProgramPaths &paths);
-    ~PendingBackup();
-    PendingBackup(const PendingBackup &) = delete;
-    PendingBackup &operator=(const PendingBackup &) = delete;
+// Sets the sealed pair aside in a new pending folder under backups (second names of the sealed
+// files, or copies where the filesystem has none). Returns its path; an empty text when there is
+// no sealed catalogue yet. Throws UserError.
+QString setAside(const uSettings::ProgramPaths &paths);
 
-    bool isEmpty() const { return m_pending.isEmpty(); }
-    // Returns the backup's name, or an empty text when there was nothing to keep. Throws UserError.
-    QString keep(const QDateTime &when);
+// Makes a pending folder a backup named by `when`, and removes the oldest beyond KeptBackups.
+// Returns the backup's name. Throws UserError, the pending folder then removed.
+QString keep(const uSettings::ProgramPaths &paths, const QString &pending, const QDateTime &when);
 
-private:
-    uSettings::ProgramPaths m_paths;
-    QString m_pending;
-};
+// The pending folders under backups (set aside, never kept), by path.
+QStringList pendingFolders(const uSettings::ProgramPaths &paths);
 
-// Puts a backup back as the sealed catalogue, after keeping the present one as a backup of its
-// own (so a restore can be undone). Throws UserError, changing nothing, for an unknown backup,
-// while a run works on the folder, or while a run that never ended left its work files (the
-// next start would seal those over the restored catalogue).
-void restore(const uSettings::ProgramPaths &paths, const QString &name, const QDateTime &when);
+// Whether name is a backup's name ("2026-12-12_21-59-30", "2026-12-12_21-59-30_2").
+bool isBackupName(const QString &name);
 
 } // namespace backups

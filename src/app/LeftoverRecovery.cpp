@@ -1,9 +1,12 @@
 #include "app/LeftoverRecovery.h"
 
+#include "app/CatalogueBackups.h"
+#include "app/CatalogueReplacement.h"
 #include "app/KeptAside.h"
 #include "app/UserNotifier.h"
 #include "app/WorkFileCheck.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -41,6 +44,7 @@ LeftoverRecovery::Result LeftoverRecovery::run()
         case Outcome::Unchanged:
         case Outcome::Sealed:
         case Outcome::NotSealed:
+        case Outcome::ToSeal:
             result.kept << id;
             break;
         case Outcome::Stuck:
@@ -51,8 +55,41 @@ LeftoverRecovery::Result LeftoverRecovery::run()
             break;
         }
     }
+    sealCatalogue();
     tell(result.mustEnd);
     return result;
+}
+
+// The intact catalogue files that differ from their sealed ones go in as one replacement, so that
+// the program folder never holds one file of the run and the other of before it.
+void LeftoverRecovery::sealCatalogue()
+{
+    if (m_toSeal.isEmpty())
+        return;
+    QList<cataloguereplacement::NewFile> files;
+    QList<bool> existed;
+    for (const PairId id : std::as_const(m_toSeal)) {
+        files << cataloguereplacement::NewFile{id, pair(m_paths, id).plain, false};
+        existed << QFileInfo(pair(m_paths, id).sealed).isFile();
+    }
+    try {
+        const QString backup = cataloguereplacement::replace(m_paths, files, QDateTime::currentDateTime(),
+                                                             cataloguereplacement::Backup::BestEffort);
+        for (qsizetype i = 0; i < m_toSeal.size(); ++i) {
+            const ProgramText sealed = nameOf(pair(m_paths, m_toSeal[i]).sealed);
+            if (!existed[i])
+                m_sealed << ProgramText("LeftoverSealedNew", {sealed});
+            else if (!backup.isEmpty())
+                m_sealed << ProgramText("LeftoverSealedKeeping", {sealed, ProgramText::verbatim(backups::FolderName + QLatin1Char('/') + backup)});
+            else
+                m_sealed << ProgramText::verbatim(QLatin1Char('\'') + sealed.in(ProgramText::English) + QLatin1Char('\''));
+        }
+    } catch (const UserError &error) {
+        for (const PairId id : std::as_const(m_toSeal)) {
+            const SealedPair files = pair(m_paths, id);
+            m_problems << ProgramText("LeftoverNotSealed", {nameOf(files.plain), nameOf(files.sealed), error.text()});
+        }
+    }
 }
 
 LeftoverRecovery::Outcome LeftoverRecovery::recover(PairId id)
@@ -80,10 +117,16 @@ LeftoverRecovery::Outcome LeftoverRecovery::recover(PairId id)
         return keepAside(files.plain, files.passPhrase, problem) ? Outcome::KeptAside : Outcome::Stuck;
     if (sealsSameAs(files.sealed, files.plain, files.passPhrase))
         return Outcome::Unchanged;
+    if (database) {
+        m_toSeal << id;
+        return Outcome::ToSeal;
+    }
+    // The settings: a file of their own, not part of the catalogue's backups.
+    const bool existed = QFileInfo(files.sealed).isFile();
     try {
-        const QString backup = sealKeepingBackup(files);
-        m_sealed << (backup.isEmpty() ? ProgramText("LeftoverSealedNew", {nameOf(files.sealed)})
-                                      : ProgramText("LeftoverSealedKeeping", {nameOf(files.sealed), nameOf(backup)}));
+        CryptFile(files.plain, files.sealed, files.passPhrase, true);
+        m_sealed << (existed ? ProgramText::verbatim(QLatin1Char('\'') + QFileInfo(files.sealed).fileName() + QLatin1Char('\''))
+                             : ProgramText("LeftoverSealedNew", {nameOf(files.sealed)}));
         return Outcome::Sealed;
     } catch (const UserError &error) {
         m_problems << ProgramText("LeftoverNotSealed", {nameOf(files.plain), nameOf(files.sealed), error.text()});

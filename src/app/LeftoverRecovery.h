@@ -12,8 +12,8 @@ class UserNotifier;
 // (it was killed, the power went, a seal failed) hold that run's latest changes. Before a start
 // unseals anything, each such file is checked and sealed in, so that nothing is lost:
 //
-// - an intact file that differs from its sealed file is sealed in, the sealed file's previous
-//   contents kept as a ".bak" backup;
+// - an intact file that differs from its sealed file is sealed in: the settings alone, the
+//   catalogue files as one replacement that keeps the pair as it was among the backups;
 // - an intact file equal to its sealed file needs nothing;
 // - an intact file that cannot be sealed in (a full disk, a read-only program folder) stays the
 //   run's work file, and the end of the run tries again;
@@ -38,13 +38,15 @@ public:
     Result run();
 
 private:
-    enum class Outcome { None, Unchanged, Sealed, NotSealed, KeptAside, Stuck };
+    enum class Outcome { None, Unchanged, Sealed, ToSeal, NotSealed, KeptAside, Stuck };
     Outcome recover(uSettings::PairId id);
     bool keepAside(const QString &plain, const QString &passPhrase, const ProgramText &problem);
+    void sealCatalogue();
     void tell(bool ending) const;
 
     uSettings::ProgramPaths m_paths;
     UserNotifier &m_notifier;
     QList<ProgramText> m_sealed;
     QList<ProgramText> m_problems;
+    QList<uSettings::PairId> m_toSeal;
 };

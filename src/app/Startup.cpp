@@ -3,6 +3,7 @@
 #include "app/CatalogueConversion.h"
 #include "app/DurableFile.h"
 #include "app/KeptAside.h"
+#include "app/CatalogueReplacement.h"
 #include "app/LeftoverRecovery.h"
 #include "app/PidSwitch.h"
 #include "app/SettingsFile.h"
@@ -12,6 +13,7 @@
 #include "platform/HardLink.h"
 #include "platform/ProcessWait.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -124,6 +126,13 @@ std::optional<int> Startup::runSteps(const QStringList &arguments)
     }
     if (m_folderRecovery)
         m_folderRecovery();
+    try {
+        // A replacement of the sealed catalogue that a kill interrupted is completed before
+        // anything reads the pair.
+        cataloguereplacement::recoverUnfinished(m_paths);
+    } catch (const UserError &error) {
+        return fail(error.text());
+    }
 
     if (!workfolder::prepare(m_paths.WorkFolder))
         return fail(ProgramText("WorkFolderNotCreated", {ProgramText::path(m_paths.WorkFolder)}));
@@ -247,18 +256,22 @@ void Startup::convertAccessDatabases(QStringList &keptOriginals)
             durable::copyFile(files.sealed, kept);
         keptOriginals << QFileInfo(kept).fileName();
     }
+    QList<cataloguereplacement::NewFile> converted;
     for (const PairId id : std::as_const(m_accessPairs)) {
         const SealedPair files = pair(m_paths, id);
         if (std::rename(QFile::encodeName(convertedName(files)).constData(), QFile::encodeName(files.plain).constData()) != 0)
             throw UserError(ProgramText("ConvertedNotPlaced", {ProgramText::path(m_paths.WorkFolder)}));
-        // Sealed at once, so that the program folder holds the converted catalogue from now on;
-        // should that fail, the end of the run seals it.
-        try {
-            CryptFile(files.plain, files.sealed, files.passPhrase, true);
-        } catch (const SealError &) {
-        }
+        converted << cataloguereplacement::NewFile{id, files.plain, false};
     }
     m_accessPairs.clear();
+    // Sealed at once, so that the program folder holds the converted catalogue from now on;
+    // should that fail, the end of the run seals it.
+    try {
+        cataloguereplacement::replace(m_paths, converted, QDateTime::currentDateTime(),
+                                      cataloguereplacement::Backup::BestEffort);
+    } catch (const UserError &error) {
+        qWarning("The converted catalogue is sealed at the end of the run: %s", qPrintable(error.message()));
+    }
 }
 
 void Startup::discardAccessWork()

@@ -239,26 +239,4 @@ bool sealsSameAs(const QString &sealed, const QString &plain, const QString &pas
 
 namespace uSettings {
 
-QString sealKeepingBackup(const SealedPair &files)
-{
-    QString backup;
-    if (QFileInfo(files.sealed).isFile()) {
-        backup = files.sealed + QStringLiteral(".bak");
-        // A second name for the same file is instant; a copy is the way on filesystems without.
-        if (!platform::linkReplacing(files.sealed, backup))
-            durable::copyFile(files.sealed, backup);
-    }
-    CryptFile(files.plain, files.sealed, files.passPhrase, true);
-    return backup;
-}
-
-void sealWorkFiles(const ProgramPaths &paths)
-{
-    for (const PairId id : {PairId::Settings, PairId::Forgen, PairId::Series}) {
-        const SealedPair files = pair(paths, id);
-        if (QFileInfo(files.plain).isFile())
-            CryptFile(files.plain, files.sealed, files.passPhrase, true);
-    }
-}
-
 } // namespace uSettings

@@ -95,18 +95,3 @@ std::optional<QByteArray> unsealedSettings(const QString &sealed);
 bool sealsSameAs(const QString &sealed, const QString &plain, const QString &passPhrase);
 
 } // namespace uSettings
-
-namespace uSettings {
-
-// Seals a plain file over its sealed file, keeping the sealed file's previous contents as
-// sealed + ".bak" (replacing an older backup). Each step replaces one whole file, so a crash
-// at any point leaves the sealed file old or new and the backup whole. Returns the backup's
-// path, or an empty text when there was no sealed file before. Throws UserError.
-QString sealKeepingBackup(const SealedPair &files);
-
-// Seals the plain files of the work folder back into the program folder: settings, genres and
-// formats, series, in that order. A plain file that is missing leaves its sealed file as it was.
-// Throws SealError at the first file that cannot be sealed; the later ones are not touched.
-void sealWorkFiles(const ProgramPaths &paths);
-
-} // namespace uSettings

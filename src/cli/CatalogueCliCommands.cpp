@@ -2,45 +2,26 @@
 
 #include "app/CatalogueBackups.h"
 #include "app/uSettings.h"
-#include "data/CatalogueExport.h"
-#include "data/CatalogueImport.h"
-#include "platform/FolderLock.h"
-#include "data/DatabaseConnection.h"
+#include "data/CatalogueService.h"
 #include "lang/LanguageDispatcher.h"
-
 #include "rtf/RtfReader.h"
 
-#include <QDateTime>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QTextStream>
 
 namespace {
 
-// The paths of a program folder that holds a sealed catalogue. Throws UserError for a folder
-// that does not exist or lacks one of the catalogue's files: these commands make none.
-uSettings::ProgramPaths catalogueFolder(const QString &folder)
-{
-    const QFileInfo info(folder);
-    if (!info.exists())
-        throw UserError(QStringLiteral("The folder '%1' does not exist.").arg(QDir::toNativeSeparators(folder)));
-    if (!info.isDir())
-        throw UserError(QStringLiteral("'%1' is not a folder.").arg(QDir::toNativeSeparators(folder)));
-    const uSettings::ProgramPaths paths = uSettings::ProgramPaths::forFolder(folder);
-    for (const QString &file : {paths.SeriesDllPath, paths.ForgenDllPath}) {
-        if (!QFileInfo(file).isFile())
-            throw UserError(QStringLiteral("The folder '%1' holds no catalogue: %2 is missing (quindrelo-cli init makes one).")
-                                .arg(QDir::toNativeSeparators(folder), QFileInfo(file).fileName()));
-    }
-    return paths;
-}
-
 ExitCode backupsCommand(const QCommandLineParser &line, QTextStream &out, QTextStream &)
 {
     const QString folder = line.positionalArguments().at(0);
-    const QList<backups::Backup> found = backups::list(catalogueFolder(folder));
+    // The service lists the backups of any folder; here, as for every catalogue command, a
+    // folder without a catalogue is a mistaken name.
+    const uSettings::ProgramPaths paths = uSettings::ProgramPaths::forFolder(folder);
+    for (const QString &sealed : {paths.ForgenDllPath, paths.SeriesDllPath}) {
+        if (QFileInfo(folder).isDir() && !QFileInfo(sealed).isFile())
+            throw UserError(ProgramText("NoCatalogueInFolder", {ProgramText::path(folder), ProgramText::verbatim(QFileInfo(sealed).fileName())}));
+    }
+    const QList<backups::Backup> found = CatalogueService(folder).backups();
     if (found.isEmpty())
         out << "No backups in " << folder << ".\n";
     for (const backups::Backup &backup : found)
@@ -51,42 +32,15 @@ ExitCode backupsCommand(const QCommandLineParser &line, QTextStream &out, QTextS
 ExitCode restoreCommand(const QCommandLineParser &line, QTextStream &out, QTextStream &)
 {
     const QStringList args = line.positionalArguments();
-    backups::restore(catalogueFolder(args[0]), args[1], QDateTime::currentDateTime());
-    out << "Restored the backup " << args[1] << "; the catalogue it replaced is the newest backup.\n";
+    CatalogueService service(args[0]);
+    service.restore(args[1]);
+    out << "Restored the backup " << args[1] << ".\n";
+    if (!service.lastBackup().isEmpty())
+        out << "The catalogue it replaced is kept as the backup " << service.lastBackup() << ".\n";
     return ExitCode::Success;
 }
 
-// The plain databases of a program folder's sealed catalogue, unsealed into a scratch folder for
-// as long as the object lives.
-class UnsealedCatalogue
-{
-public:
-    explicit UnsealedCatalogue(const QString &programFolder)
-        : m_series(QStringLiteral("export:series"))
-        , m_forgen(QStringLiteral("export:forgen"))
-    {
-        if (!m_scratch.isValid())
-            throw UserError(QStringLiteral("No scratch folder can be made."));
-        const uSettings::ProgramPaths paths = catalogueFolder(programFolder);
-        const std::pair<DatabaseConnection *, uSettings::PairId> files[] = {
-            {&m_series, uSettings::PairId::Series}, {&m_forgen, uSettings::PairId::Forgen}};
-        for (const auto &[connection, id] : files) {
-            const uSettings::SealedPair pair = uSettings::pair(paths, id);
-            const QString plain = QDir(m_scratch.path()).filePath(QFileInfo(pair.plain).fileName());
-            uSettings::unsealRecognised(pair.sealed, plain, pair.passPhrase, true);
-            connection->open(plain);
-        }
-    }
-
-private:
-    QTemporaryDir m_scratch; // first made, last removed
-
-public:
-    DatabaseConnection m_series;
-    DatabaseConnection m_forgen;
-};
-
-ExitCode exportCommand(const QCommandLineParser &line, QTextStream &out, QTextStream &)
+ExitCode exportCommand(const QCommandLineParser &line, QTextStream &out, QTextStream &err)
 {
     const QStringList args = line.positionalArguments();
     const bool csv = line.isSet(QStringLiteral("csv"));
@@ -97,22 +51,18 @@ ExitCode exportCommand(const QCommandLineParser &line, QTextStream &out, QTextSt
     options.byteOrderMark = line.isSet(QStringLiteral("bom"));
     options.pictures = line.isSet(QStringLiteral("pictures"));
     options.synopses = line.isSet(QStringLiteral("synopses"));
-    const uSettings::ProgramPaths paths = catalogueFolder(args[0]);
-    // Not even --force writes over the files that hold the catalogue and its settings.
-    for (const QString &kept : {paths.SeriesDllPath, paths.ForgenDllPath, paths.SettingsIniPath}) {
-        if (sameFile(args[1], kept))
-            throw UserError(QStringLiteral("'%1' is a file of the catalogue itself: export to another file.")
-                                .arg(QDir::toNativeSeparators(args[1])));
-    }
-    if (!line.isSet(QStringLiteral("force")) && QFileInfo::exists(args[1]))
-        throw UserError(QStringLiteral("'%1' exists already; use --force to replace it.").arg(QDir::toNativeSeparators(args[1])));
+    options.overwrite = line.isSet(QStringLiteral("force"));
+    // Not even --force writes into the program folder: the catalogue, its work and its backups.
+    options.programFolder = args[0];
     options.synopsisText = [](const QByteArray &rtf) { return rtfToPlainText(rtf); };
     int written = 0;
-    {
-        UnsealedCatalogue catalogue(args[0]);
-        written = CatalogueExport::write(catalogue.m_series.database(), catalogue.m_forgen.database(), args[1], options);
-        catalogue.m_series.close();
-        catalogue.m_forgen.close();
+    try {
+        written = CatalogueService(args[0]).exportTo(args[1], options);
+    } catch (const UserError &error) {
+        if (error.text().name() != QLatin1String("ExportFilesExist"))
+            throw;
+        err << "quindrelo-cli: " << terminalLines(error.message()) << "\n--force replaces them.\n";
+        return ExitCode::Failure;
     }
     out << "Exported " << written << " series to " << args[1] << ".\n";
     return ExitCode::Success;
@@ -128,27 +78,11 @@ ExitCode importCommand(const QCommandLineParser &line, CatalogueImport::Format f
     options.renumberExisting = line.isSet(QStringLiteral("renumber"));
     if (options.replaceExisting && options.renumberExisting)
         throw UsageError(QStringLiteral("--replace and --renumber exclude each other."));
-    const uSettings::ProgramPaths paths = catalogueFolder(args[0]);
-    QFile file(args[1]);
-    if (!file.open(QIODevice::ReadOnly))
-        throw UserError(QStringLiteral("The file '%1' cannot be read: %2.").arg(args[1], file.errorString()));
-    const QByteArray data = file.readAll();
-    platform::FolderLock lock(paths.ProgramPath);
-    if (lock.state() == platform::FolderLock::State::Taken)
-        throw UserError(QStringLiteral("The program is running on '%1': end it before importing.").arg(args[0]));
-    CatalogueImport::Report report;
-    QString plainSeries;
-    {
-        UnsealedCatalogue catalogue(args[0]);
-        report = CatalogueImport::import(catalogue.m_series.database(), catalogue.m_forgen.database(), data, options);
-        plainSeries = catalogue.m_series.path();
-        catalogue.m_series.close();
-        catalogue.m_forgen.close();
-        if (report.written)
-            uSettings::CryptFile(plainSeries, paths.SeriesDllPath, uSettings::SeriesPassPhrase, true);
-    }
+    // Pictures and synopses come back from beside the file, where export writes them.
+    options.besideFolder = QFileInfo(args[1]).absolutePath();
+    const CatalogueImport::Report report = CatalogueService(args[0]).importFile(args[1], options);
     for (const CatalogueImport::Refusal &refusal : std::as_const(report.refused))
-        err << "refused " << refusal.text(LanguageDispatcher::English) << '\n';
+        err << "refused " << terminalLines(refusal.text(LanguageDispatcher::English)) << '\n';
     if (!report.written) {
         err << "quindrelo-cli: nothing was imported; --skip-bad-rows adds the other rows.\n";
         return ExitCode::Failure;
@@ -166,7 +100,8 @@ CliCommand importFileCommand(const QString &name, CatalogueImport::Format format
             QStringLiteral("PROGRAM_FOLDER FILE [--skip-bad-rows] [--replace|--renumber]"),
             QStringLiteral("Adds the series of an exported file, every value checked; one bad row adds nothing unless\n"
                            "--skip-bad-rows. A series whose number exists is refused, replaced with --replace or added\n"
-                           "under a new number with --renumber. Not while the program runs on the folder."),
+                           "under a new number with --renumber. The pictures and synopses beside FILE (<PK>.bmp,\n"
+                           "<PK>.rtf, as export writes them) come along. Not while the program runs on the folder."),
             {{QStringLiteral("PROGRAM_FOLDER"), QStringLiteral("the program folder whose catalogue receives the series")},
              {QStringLiteral("FILE"), fileDescription}},
             {{{QStringLiteral("skip-bad-rows")}, QStringLiteral("Adds the good rows of a file with bad ones.")},

@@ -182,7 +182,7 @@ int runCli(const QStringList &arguments, QTextStream &out, QTextStream &err)
     try {
         return static_cast<int>(runCommandLine(arguments, out, err));
     } catch (const UserError &error) {
-        err << "quindrelo-cli: " << error.message() << '\n';
+        err << "quindrelo-cli: " << terminalLines(error.message()) << '\n';
     } catch (const std::exception &error) {
         err << "quindrelo-cli: " << error.what() << '\n';
     }

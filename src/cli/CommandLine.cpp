@@ -148,6 +148,11 @@ std::optional<int> wholeNumber(const QCommandLineParser &line, const QString &op
     return value;
 }
 
+QString terminalLines(const QString &message)
+{
+    return QString(message).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+}
+
 bool sameFile(const QString &one, const QString &other)
 {
     return QFileInfo(one).absoluteFilePath() == QFileInfo(other).absoluteFilePath() || platform::sameFile(one, other);

@@ -67,6 +67,9 @@ ExitCode runCommand(const CliCommand &command, const QStringList &arguments, QTe
 // given. Throws UsageError for anything else.
 std::optional<int> wholeNumber(const QCommandLineParser &line, const QString &option);
 
+// A message of the program's tables as a terminal shows it: the tables' line breaks (CR) as LF.
+QString terminalLines(const QString &message);
+
 // Whether two names lead to one file: the same name, or names that lead to one file through a
 // symbolic or hard link (a name of no file yet is always another file).
 bool sameFile(const QString &one, const QString &other);

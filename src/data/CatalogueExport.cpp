@@ -1,8 +1,10 @@
 #include "data/CatalogueExport.h"
 
 #include "app/DurableFile.h"
+#include "platform/FileAccess.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
@@ -11,6 +13,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <algorithm>
+#include <iterator>
 
 namespace CatalogueExport {
 
@@ -25,12 +30,17 @@ const QStringList StoredColumns = {
 const QString FormatName = QStringLiteral("formato");
 const QString SynopsisText = QStringLiteral("sinopse");
 
+UserError notRead(const QSqlQuery &query)
+{
+    return UserError(ProgramText("CatalogueNotRead", {ProgramText::verbatim(query.lastError().text())}));
+}
+
 QHash<qint64, QString> formatNames(const QSqlDatabase &forgen)
 {
     QHash<qint64, QString> names;
     QSqlQuery query(forgen);
     if (!query.exec(QStringLiteral("select ID, nome_formato from formatos")))
-        throw UserError(QStringLiteral("The formats cannot be read: %1").arg(query.lastError().text()));
+        throw notRead(query);
     while (query.next())
         names.insert(query.value(0).toLongLong(), query.value(1).toString());
     return names;
@@ -39,6 +49,59 @@ QHash<qint64, QString> formatNames(const QSqlDatabase &forgen)
 QString besideTarget(const QString &target, const QString &name)
 {
     return QFileInfo(target).absoluteDir().filePath(name);
+}
+
+QString picturePath(const QString &target, const QString &key)
+{
+    return besideTarget(target, key + QStringLiteral(".bmp"));
+}
+
+QString synopsisPath(const QString &target, const QString &key)
+{
+    return besideTarget(target, key + QStringLiteral(".rtf"));
+}
+
+void selectSeries(QSqlQuery &query, const QString &columns)
+{
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("select %1 from serie order by PK").arg(columns)))
+        throw notRead(query);
+}
+
+// Where a name leads: the file a symbolic link (or a chain of them) points to, in a folder
+// whose own links are resolved; the name itself for a file that does not exist yet.
+QString resolved(const QString &path)
+{
+    const QFileInfo info(path);
+    if (const QString canonical = info.canonicalFilePath(); !canonical.isEmpty())
+        return canonical;
+    const QFileInfo leads(info.isSymLink() ? info.symLinkTarget() : info.absoluteFilePath());
+    const QString folder = QFileInfo(leads.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? leads.absoluteFilePath() : QDir(folder).filePath(leads.fileName());
+}
+
+// The files of a list that exist, a link that leads nowhere included.
+QStringList existing(const QStringList &files)
+{
+    QStringList found;
+    std::copy_if(files.begin(), files.end(), std::back_inserter(found), [](const QString &file) {
+        const QFileInfo info(file);
+        return info.exists() || info.isSymLink();
+    });
+    return found;
+}
+
+// "a, b, c and 4 more": the first few of a long list of files.
+ProgramText someFiles(const QStringList &files)
+{
+    constexpr int Named = 3;
+    QList<ProgramText> named;
+    for (qsizetype i = 0; i < files.size() && i < Named; ++i)
+        named << ProgramText::path(files[i]);
+    const ProgramText list = ProgramText::joined(named, QStringLiteral(", "));
+    if (files.size() <= Named)
+        return list;
+    return ProgramText("ExportFilesMore", {list, ProgramText::verbatim(QString::number(files.size() - Named))});
 }
 
 } // namespace
@@ -71,8 +134,61 @@ QString csvField(const QVariant &value)
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
+QStringList filesWritten(const QString &target, const QSqlDatabase &series, const Options &options)
+{
+    QStringList files = {QFileInfo(target).absoluteFilePath()};
+    if (!options.pictures && !options.synopses)
+        return files;
+    QSqlQuery query(series);
+    selectSeries(query, QStringLiteral("PK, length(imagem) > 0, length(texto) > 0"));
+    while (query.next()) {
+        const QString key = query.value(0).toString();
+        if (options.pictures && query.value(1).toBool())
+            files << picturePath(target, key);
+        if (options.synopses && query.value(2).toBool())
+            files << synopsisPath(target, key);
+    }
+    if (query.lastError().isValid())
+        throw notRead(query);
+    return files;
+}
+
+QStringList existingFiles(const QString &target, const QSqlDatabase &series, const Options &options)
+{
+    return existing(filesWritten(target, series, options));
+}
+
+void refuseProtectedTarget(const QString &target, const QString &programFolder)
+{
+    if (programFolder.isEmpty())
+        return;
+    const QString folder = QFileInfo(programFolder).canonicalFilePath();
+    if (folder.isEmpty())
+        return; // no folder, nothing in it to protect
+    const ProgramText refusal("ExportTargetProtected", {ProgramText::path(target), ProgramText::path(programFolder)});
+    const QString leadsTo = resolved(target);
+    if (leadsTo == folder || leadsTo.startsWith(folder + QLatin1Char('/')))
+        throw UserError(refusal);
+    if (!QFileInfo::exists(target))
+        return;
+    // A hard link outside the folder shares its file with a name inside it.
+    QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        if (platform::sameFile(target, files.next()))
+            throw UserError(refusal);
+    }
+}
+
 int write(const QSqlDatabase &series, const QSqlDatabase &forgen, const QString &target, const Options &options)
 {
+    // Everything is checked before the first file is written.
+    const QStringList files = filesWritten(target, series, options);
+    for (const QString &file : files)
+        refuseProtectedTarget(file, options.programFolder);
+    if (!options.overwrite) {
+        if (const QStringList found = existing(files); !found.isEmpty())
+            throw UserError(ProgramText("ExportFilesExist", {ProgramText::verbatim(QString::number(found.size())), someFiles(found)}));
+    }
     const QHash<qint64, QString> formats = formatNames(forgen);
     const QStringList names = columns(options);
     QStringList selected = StoredColumns;
@@ -81,9 +197,7 @@ int write(const QSqlDatabase &series, const QSqlDatabase &forgen, const QString 
     if (options.synopses)
         selected << QStringLiteral("texto");
     QSqlQuery query(series);
-    query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("select %1 from serie order by PK").arg(selected.join(QStringLiteral(", ")))))
-        throw UserError(QStringLiteral("The series cannot be read: %1").arg(query.lastError().text()));
+    selectSeries(query, selected.join(QStringLiteral(", ")));
 
     QByteArray csv;
     QJsonArray json;
@@ -103,13 +217,13 @@ int write(const QSqlDatabase &series, const QSqlDatabase &forgen, const QString 
         if (options.pictures) {
             const QByteArray picture = query.value(QStringLiteral("imagem")).toByteArray();
             if (!picture.isEmpty())
-                durable::writeFile(besideTarget(target, key + QStringLiteral(".bmp")), picture);
+                durable::writeFile(picturePath(target, key), picture);
         }
         if (options.synopses) {
             const QVariant stored = query.value(QStringLiteral("texto"));
             const QByteArray rtf = stored.toByteArray();
             if (!rtf.isEmpty())
-                durable::writeFile(besideTarget(target, key + QStringLiteral(".rtf")), rtf);
+                durable::writeFile(synopsisPath(target, key), rtf);
             row.insert(SynopsisText, stored.isNull() ? QVariant()
                                      : QVariant(options.synopsisText ? options.synopsisText(rtf) : QString::fromUtf8(rtf)));
         }
@@ -129,7 +243,7 @@ int write(const QSqlDatabase &series, const QSqlDatabase &forgen, const QString 
         ++count;
     }
     if (query.lastError().isValid())
-        throw UserError(QStringLiteral("The series cannot be read: %1").arg(query.lastError().text()));
+        throw notRead(query);
     durable::writeFile(target, options.format == Format::Csv ? csv : QJsonDocument(json).toJson(QJsonDocument::Indented));
     return count;
 }

@@ -28,6 +28,12 @@ struct Options
     bool synopses = false;
     // The plain text of an RTF synopsis (the rich-text reader lives above this layer).
     std::function<QString(const QByteArray &)> synopsisText;
+    // Replace files that exist already (the target, a picture or synopsis beside it); without
+    // it, write refuses to begin when any of them exists.
+    bool overwrite = false;
+    // The folder of the catalogue's sealed files, the work folder "@" and backups/: when given,
+    // write refuses every file inside it or leading to one of its files (refuseProtectedTarget).
+    QString programFolder;
 };
 
 // The stored columns of a series that are written and read back, in table order.
@@ -35,8 +41,21 @@ const QStringList &storedColumns();
 // The columns written, in order.
 QStringList columns(const Options &options);
 
+// Every file an export to `target` writes, as absolute paths: the target first, then the
+// <PK>.bmp and <PK>.rtf beside it of the series that have a picture or a synopsis, when asked
+// for. Throws UserError when the series cannot be read.
+QStringList filesWritten(const QString &target, const QSqlDatabase &series, const Options &options);
+// Those of filesWritten that exist already (a link that leads nowhere included).
+QStringList existingFiles(const QString &target, const QSqlDatabase &series, const Options &options);
+// Throws UserError when writing `target` would change a file of the program folder: a target
+// inside it (the sealed files, the work folder "@", backups/), or a name outside that leads to
+// one of its files through a symbolic or hard link. Nothing to check for an empty folder.
+void refuseProtectedTarget(const QString &target, const QString &programFolder);
+
 // Writes the series of `series` (table serie) with the format names of `forgen` (table
-// formatos) to `target`, replaced whole. Returns the number of series written. Throws UserError.
+// formatos) to `target`, replaced whole. Every file is checked before the first is written:
+// protected files (with programFolder) and existing ones (without overwrite) are refused with
+// a UserError naming them. Returns the number of series written. Throws UserError.
 int write(const QSqlDatabase &series, const QSqlDatabase &forgen, const QString &target, const Options &options);
 
 // One CSV field as written.

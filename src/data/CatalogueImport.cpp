@@ -6,7 +6,12 @@
 #include "data/GenreVocabulary.h"
 #include "lang/LanguageDispatcher.h"
 #include "lang/LanguageTables.h"
+#include "platform/FileAccess.h"
+#include "rtf/RtfLimits.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,8 +20,11 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringDecoder>
+#include <QtEndian>
 
 #include <algorithm>
+#include <cctype>
+#include <optional>
 #include <variant>
 
 namespace CatalogueImport {
@@ -31,13 +39,32 @@ QStringList problemTexts(int language)
     return row ? row->list(language) : QStringList();
 }
 
-constexpr int RowTextIndex = int(Problem::Kind::NotTextOrNumber) + 1;
+constexpr int RowTextIndex = int(Problem::Kind::TooManyParagraphs) + 1;
 
 using Row = QHash<QString, QVariant>; // absent column: not given; null QVariant: NULL
 
-// Written by the export and accepted, but not stored: the format's name is checked against its
-// number, the synopsis's plain text is left out (the synopsis itself is the RTF file).
+// Written by the export and accepted, but not stored as they are: the format's name is checked
+// against its number; the synopsis's plain text stands in only for a missing <PK>.rtf.
 const QStringList ReadOnlyColumns = {QStringLiteral("formato"), QStringLiteral("sinopse")};
+const QString Key = QStringLiteral("PK");
+const QString Picture = QStringLiteral("imagem");
+const QString Synopsis = QStringLiteral("texto");
+const QString SynopsisText = QStringLiteral("sinopse");
+
+// What the window's own editors can hold, where it is less than the column can: the year box
+// takes four characters, the satisfaction box 5 to 100 in steps of 5. A value outside them
+// would show as one the window cannot produce nor keep when edited ("150%").
+struct EditorBounds
+{
+    const char *column;
+    qint64 minimum;
+    qint64 maximum;
+    qint64 step;
+};
+constexpr EditorBounds Editors[] = {{"ano", -999, 9999, 1}, {"classifica", 5, 100, 5}};
+
+// A BMP of a 4K frame in true colour is about 25 MB; no picture of a series comes near this.
+constexpr qint64 LargestPictureFile = 64 << 20;
 
 // A JSON value that is neither a text, a whole number nor null (an object, a list, true, 1.5).
 struct NotTextOrNumber
@@ -47,6 +74,111 @@ struct NotTextOrNumber
 QVariant nullValue()
 {
     return QVariant(QMetaType::fromType<QString>());
+}
+
+UserError notRead(const QSqlQuery &query)
+{
+    return UserError(ProgramText("CatalogueNotRead", {ProgramText::verbatim(query.lastError().text())}));
+}
+
+bool isUtf8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    [[maybe_unused]] const QString text = decoder.decode(bytes);
+    return !decoder.hasError();
+}
+
+// The headers of a BMP file as the picture command takes them: "BM", a known information
+// header with one plane, a size and a colour depth, the pixels starting inside the file.
+bool isBitmap(const QByteArray &bytes)
+{
+    constexpr qsizetype FileHeader = 14;
+    if (bytes.size() < FileHeader + 12 || !bytes.startsWith("BM"))
+        return false;
+    const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
+    const quint32 pixels = qFromLittleEndian<quint32>(data + 10);
+    const quint32 header = qFromLittleEndian<quint32>(data + FileHeader);
+    qint64 width = 0;
+    qint64 height = 0;
+    quint16 planes = 0;
+    quint16 depth = 0;
+    quint32 compression = 0;
+    if (header == 12) {
+        width = qFromLittleEndian<quint16>(data + 18);
+        height = qFromLittleEndian<quint16>(data + 20);
+        planes = qFromLittleEndian<quint16>(data + 22);
+        depth = qFromLittleEndian<quint16>(data + 24);
+    } else if (QList<quint32>{40, 52, 56, 64, 108, 124}.contains(header) && bytes.size() >= FileHeader + qsizetype(header)) {
+        width = qFromLittleEndian<qint32>(data + 18);
+        height = qFromLittleEndian<qint32>(data + 22);
+        planes = qFromLittleEndian<quint16>(data + 26);
+        depth = qFromLittleEndian<quint16>(data + 28);
+        compression = qFromLittleEndian<quint32>(data + 30);
+    } else {
+        return false;
+    }
+    if (width <= 0 || height == 0 || planes != 1 || !QList<quint16>{1, 4, 8, 16, 24, 32}.contains(depth)
+        || pixels < FileHeader + header || pixels > quint32(bytes.size()))
+        return false;
+    // Uncompressed pixels (BI_RGB, BI_BITFIELDS) are whole rows of 32-bit words, every one in the file.
+    const qint64 rowBytes = (width * depth + 31) / 32 * 4;
+    return (compression != 0 && compression != 3) || pixels + rowBytes * std::abs(height) <= bytes.size();
+}
+
+// Why `bytes` cannot be a synopsis, named `name` in the problem: an RTF document (a group
+// closed as often as opened, no NUL) or UTF-8 text without control characters, within the
+// synopsis limits.
+std::optional<Problem> synopsisProblem(const QByteArray &bytes, const QString &name)
+{
+    if (bytes.size() > rtf::LargestSynopsisFile)
+        return Problem{Problem::Kind::FileTooLarge, {name, QString::number(rtf::LargestSynopsisFile >> 20)}};
+    const Problem notSynopsis{Problem::Kind::NotASynopsis, {name}};
+    qint64 paragraphs = 1;
+    if (bytes.trimmed().startsWith("{\\rtf")) {
+        int depth = 0;
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            const char c = bytes[i];
+            if (c == '\0' || (c == '}' && --depth < 0))
+                return notSynopsis;
+            if (c == '{')
+                ++depth;
+            else if (c == '\\' && i + 1 < bytes.size() && QByteArrayView("{}\\").contains(bytes[i + 1]))
+                ++i; // an escaped brace or backslash
+            else if (c == '\\' && QByteArrayView(bytes).sliced(i + 1).startsWith("par") && (i + 4 >= bytes.size() || !std::isalpha(uchar(bytes[i + 4]))))
+                ++paragraphs;
+        }
+        if (depth != 0)
+            return notSynopsis;
+    } else {
+        const bool control = std::any_of(bytes.begin(), bytes.end(), [](char c) {
+            const auto byte = uchar(c);
+            return (byte < 0x20 && !QByteArrayView("\t\n\r\f").contains(c)) || byte == 0x7F;
+        });
+        if (control || !isUtf8(bytes))
+            return notSynopsis;
+        paragraphs += bytes.count('\n') + bytes.count('\r') - bytes.count("\r\n");
+    }
+    if (paragraphs > rtf::MostSynopsisParagraphs)
+        return Problem{Problem::Kind::TooManyParagraphs, {name, QString::number(rtf::MostSynopsisParagraphs)}};
+    return std::nullopt;
+}
+
+// A file beside the imported one: nothing when there is none, its bytes, or why it cannot be
+// read (a folder, a FIFO, larger than `largest`).
+std::variant<std::monostate, QByteArray, Problem> besideFile(const QString &path, qint64 largest)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return {};
+    QFile file(path);
+    if (const QString reason = platform::openRegularFile(file); !reason.isEmpty())
+        return Problem{Problem::Kind::FileNotRead, {info.fileName(), reason}};
+    const QByteArray bytes = file.read(largest + 1);
+    if (file.error() != QFileDevice::NoError)
+        return Problem{Problem::Kind::FileNotRead, {info.fileName(), file.errorString()}};
+    if (bytes.size() > largest)
+        return Problem{Problem::Kind::FileTooLarge, {info.fileName(), QString::number(largest >> 20)}};
+    return bytes;
 }
 
 QString decodedText(const QByteArray &data)
@@ -127,7 +259,7 @@ QHash<int, QString> vocabulary(const QSqlDatabase &forgen, const QString &table,
     QHash<int, QString> names;
     QSqlQuery query(forgen);
     if (!query.exec(QStringLiteral("select ID, %1 from %2").arg(column, table)))
-        throw UserError(query.lastError().text());
+        throw notRead(query);
     while (query.next())
         names.insert(query.value(0).toInt(), query.value(1).toString());
     return names;
@@ -165,8 +297,16 @@ public:
                 const qint64 number = text.trimmed().toLongLong(&ok);
                 if (!ok)
                     return Problem{Problem::Kind::NotWholeNumber, {text.left(40), column}};
-                if (number < spec.minimum || number > spec.maximum)
-                    return Problem{Problem::Kind::OutOfRange, {QString::number(number), column, QString::number(spec.minimum), QString::number(spec.maximum)}};
+                EditorBounds bounds{nullptr, spec.minimum, spec.maximum, 1};
+                for (const EditorBounds &editor : Editors) {
+                    if (column == QLatin1String(editor.column))
+                        bounds = editor;
+                }
+                if (number < bounds.minimum || number > bounds.maximum)
+                    return Problem{Problem::Kind::OutOfRange, {QString::number(number), column, QString::number(bounds.minimum), QString::number(bounds.maximum)}};
+                if ((number - bounds.minimum) % bounds.step != 0)
+                    return Problem{Problem::Kind::OffStep, {QString::number(number), column, QString::number(bounds.minimum),
+                                                            QString::number(bounds.maximum), QString::number(bounds.step)}};
                 stored.insert(column, number);
             } else {
                 if (spec.maxLength > 0 && text.size() > spec.maxLength)
@@ -188,7 +328,8 @@ public:
                 return Problem{Problem::Kind::UnknownFormat, {name.toString()}};
             stored.insert(QStringLiteral("iFormato"), id);
         }
-        if (const QVariant genres = stored.value(QStringLiteral("genero")); !genres.isNull() && genres.isValid()) {
+        // An empty text stays one: joined, no names at all would read as NULL.
+        if (const QVariant genres = stored.value(QStringLiteral("genero")); !genres.toString().isEmpty()) {
             QStringList names;
             for (const QString &part : genres.toString().split(QLatin1Char(','), Qt::SkipEmptyParts)) {
                 const int id = m_genreIds.value(part.trimmed().toCaseFolded(), 0);
@@ -198,7 +339,9 @@ public:
             }
             stored.insert(QStringLiteral("genero"), names.join(QLatin1Char(',')));
         }
-        if (const QVariant key = stored.value(QStringLiteral("PK")); !key.isNull() && key.isValid()) {
+        const QVariant key = stored.value(Key);
+        const bool keyed = !key.isNull() && key.isValid();
+        if (keyed) {
             if (m_keysSeen.contains(key.toLongLong()))
                 return Problem{Problem::Kind::KeyTwice, {QString::number(key.toLongLong())}};
             m_keysSeen.insert(key.toLongLong());
@@ -206,18 +349,55 @@ public:
             exists.prepare(QStringLiteral("select count(*) from serie where PK = ?"));
             exists.addBindValue(key);
             if (!exists.exec() || !exists.next())
-                throw UserError(exists.lastError().text());
+                throw notRead(exists);
             if (exists.value(0).toInt() > 0) {
                 if (options.renumberExisting)
-                    stored.remove(QStringLiteral("PK")); // a new series: the catalogue gives it a number
+                    stored.remove(Key); // a new series: the catalogue gives it a number
                 else if (!options.replaceExisting)
                     return Problem{Problem::Kind::Exists, {QString::number(key.toLongLong())}};
             }
+        }
+        if (keyed && !options.besideFolder.isEmpty()) {
+            if (const std::optional<Problem> problem = besideFiles(QDir(options.besideFolder), key.toString(), stored))
+                return *problem;
+        }
+        if (!stored.contains(Synopsis) && row.contains(SynopsisText)) {
+            const QVariant text = row.value(SynopsisText);
+            if (text.metaType() == QMetaType::fromType<NotTextOrNumber>())
+                return Problem{Problem::Kind::NotTextOrNumber, {SynopsisText}};
+            if (!text.isNull()) {
+                if (const std::optional<Problem> problem = synopsisProblem(text.toString().toUtf8(), SynopsisText))
+                    return *problem;
+            }
+            stored.insert(Synopsis, text.isNull() ? nullValue() : QVariant(text.toString()));
         }
         return stored;
     }
 
 private:
+    // The picture and synopsis of the series numbered `key` in the file, into `stored`.
+    static std::optional<Problem> besideFiles(const QDir &folder, const QString &key, Row &stored)
+    {
+        auto picture = besideFile(folder.filePath(key + QStringLiteral(".bmp")), LargestPictureFile);
+        if (const Problem *problem = std::get_if<Problem>(&picture))
+            return *problem;
+        if (const QByteArray *bytes = std::get_if<QByteArray>(&picture)) {
+            if (!isBitmap(*bytes))
+                return Problem{Problem::Kind::NotABitmap, {key + QStringLiteral(".bmp")}};
+            stored.insert(Picture, *bytes);
+        }
+        auto synopsis = besideFile(folder.filePath(key + QStringLiteral(".rtf")), rtf::LargestSynopsisFile);
+        if (const Problem *problem = std::get_if<Problem>(&synopsis))
+            return *problem;
+        if (const QByteArray *bytes = std::get_if<QByteArray>(&synopsis)) {
+            if (std::optional<Problem> problem = synopsisProblem(*bytes, key + QStringLiteral(".rtf")))
+                return problem;
+            // As the export wrote it: UTF-8; an RTF file of another program may hold 8-bit bytes.
+            stored.insert(Synopsis, isUtf8(*bytes) ? QString::fromUtf8(*bytes) : QString::fromLatin1(*bytes));
+        }
+        return std::nullopt;
+    }
+
     QSqlDatabase m_series;
     QHash<QString, int> m_genreIds;
     QHash<int, QString> m_genres;
@@ -333,23 +513,37 @@ Report import(const QSqlDatabase &series, const QSqlDatabase &forgen, const QByt
         return report;
 
     QSqlDatabase db = series;
+    const auto notWritten = [](const QSqlError &error) {
+        return UserError(ProgramText("CatalogueNotWritten", {ProgramText::verbatim(error.text())}));
+    };
     if (!db.transaction())
-        throw UserError(db.lastError().text());
+        throw notWritten(db.lastError());
     try {
         for (const Row &row : std::as_const(accepted)) {
             const QStringList names = row.keys();
             const QStringList marks(names.size(), QStringLiteral("?"));
+            QString statement = QStringLiteral("insert into serie (%1) values (%2)")
+                                    .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+            if (names.contains(Key)) {
+                // A replaced series keeps the columns the file does not give (the row as a
+                // whole would be deleted and written anew by "insert or replace").
+                QStringList updates;
+                for (const QString &name : names) {
+                    if (name != Key)
+                        updates << QStringLiteral("%1 = excluded.%1").arg(name);
+                }
+                statement += QStringLiteral(" on conflict (PK) do update set ") + updates.join(QStringLiteral(", "));
+            }
             QSqlQuery insert(db);
-            insert.prepare(QStringLiteral("insert or replace into serie (%1) values (%2)")
-                               .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+            insert.prepare(statement);
             for (const QString &name : names)
                 insert.addBindValue(row.value(name));
             if (!insert.exec())
-                throw UserError(insert.lastError().databaseText());
+                throw notWritten(insert.lastError());
             ++report.added;
         }
         if (!db.commit())
-            throw UserError(db.lastError().text());
+            throw notWritten(db.lastError());
     } catch (...) {
         db.rollback();
         throw;

@@ -8,11 +8,23 @@
 #include <QStringList>
 
 // Series read from a CSV or JSON file as CatalogueExport writes them, added to a catalogue.
-// Every value is checked against the schema (text lengths, numbers and their ranges, a known
-// format by number or name, genre names of any of the six languages, written in the catalogue's
-// own vocabulary). All or nothing: one refused row adds nothing, unless bad rows are skipped.
-// A row whose PK exists already is refused unless replacing is asked for (the whole series is
-// replaced then, its picture and synopsis too); without a PK a series gets a new one.
+// Every value is checked against the schema and against what the window's own editors can hold
+// (text lengths; numbers in their boxes' ranges, the satisfaction 5 to 100 in steps of 5; a
+// known format by number or name; genre names of any of the six languages, written in the
+// catalogue's own vocabulary). All or nothing: one refused row adds nothing, unless bad rows
+// are skipped. A row whose PK exists already is refused unless replacing is asked for; a
+// replaced series takes the values the file gives and keeps every column the file lacks.
+// Without a PK a series gets a new one, with NULL or the defaults for the columns not given.
+//
+// Pictures and synopses come back from beside the file, as the export writes them: <PK>.bmp
+// and <PK>.rtf in besideFolder, named by the file's PK. A picture must be a BMP file of at
+// most 64 MB, a synopsis an RTF document or UTF-8 text within the synopsis limits
+// (rtf/RtfLimits.h); anything else refuses its row. Without its .rtf, a series takes the
+// column "sinopse" (the synopsis's plain text, which the synopsis box shows as such) as its
+// synopsis: NULL stays NULL, an empty text stays empty, and a file moved without its .rtf
+// files still carries the words, if not their look. Without either, the synopsis is not
+// given; without its .bmp, neither is the picture (an empty picture is exported as no file,
+// so it comes back as none).
 namespace CatalogueImport {
 
 enum class Format { Csv, Json };
@@ -24,6 +36,9 @@ struct Options
     bool replaceExisting = false;
     // A row whose PK exists already is added as a new series with a new PK (wins over replacing).
     bool renumberExisting = false;
+    // The folder of the pictures and synopses written beside the file (usually the file's own
+    // folder); empty: none are read.
+    QString besideFolder;
 };
 
 // What is wrong with a file or one of its rows: a kind and the values its text names. The texts
@@ -37,7 +52,9 @@ struct Problem
         FieldTooLong, QuoteNotClosed,
         // One row.
         NotWholeNumber, OutOfRange, TooLong, NoName, UnknownFormat, FormatMismatch, UnknownGenre, Exists,
-        KeyTwice, NotTextOrNumber,
+        KeyTwice, NotTextOrNumber, OffStep,
+        // One row's picture or synopsis, beside the file or in the column "sinopse".
+        NotABitmap, NotASynopsis, FileTooLarge, FileNotRead, TooManyParagraphs,
     };
     Kind kind;
     QStringList values; // %1, %2, ... of the text

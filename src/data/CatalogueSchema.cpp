@@ -1,5 +1,7 @@
 #include "data/CatalogueSchema.h"
 
+#include <QSqlQuery>
+
 #include <QHash>
 
 namespace CatalogueSchema {
@@ -156,6 +158,38 @@ QStringList columnNames(const QString &table)
     for (const FieldSpec &spec : specsByTable().value(table))
         names << spec.name;
     return names;
+}
+
+QStringList missingColumns(const QSqlDatabase &database, const QStringList &tables)
+{
+    QStringList missing;
+    for (const QString &table : tables) {
+        QStringList present;
+        QSqlQuery info(database);
+        if (info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table))) {
+            while (info.next())
+                present << info.value(1).toString();
+        }
+        if (present.isEmpty()) {
+            missing << table;
+            continue;
+        }
+        for (const QString &column : columnNames(table)) {
+            if (!present.contains(column, Qt::CaseInsensitive))
+                missing << table + QLatin1Char('.') + column;
+        }
+    }
+    return missing;
+}
+
+QStringList forgenTables()
+{
+    return {QStringLiteral("generos"), QStringLiteral("formatos")};
+}
+
+QStringList seriesTables()
+{
+    return {QStringLiteral("serie")};
 }
 
 } // namespace CatalogueSchema

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
@@ -39,5 +40,13 @@ QList<FieldSpec> fieldSpecs(const QString &table);
 // The columns of a table that the program reads and writes, in table order; every one of them
 // must be there for the program to work on the table.
 QStringList columnNames(const QString &table);
+
+// What a database lacks of the given tables and the columns the program needs ("serie",
+// "serie.genero"); empty when nothing is missing.
+QStringList missingColumns(const QSqlDatabase &database, const QStringList &tables);
+
+// The tables of each file: generos and formatos in forgen.mdb, serie in series.mdb.
+QStringList forgenTables();
+QStringList seriesTables();
 
 } // namespace CatalogueSchema

@@ -4,6 +4,7 @@
 #include "app/UserNotifier.h"
 #include "app/uSettings.h"
 #include "data/CatalogueSchema.h"
+#include "data/CatalogueService.h"
 #include "data/DatabaseConnection.h"
 #include "data/Dataset.h"
 #include "data/SeriesQueries.h"
@@ -29,9 +30,11 @@ DataModule::DataModule(const QString &programFolder, UserNotifier &notifier, QOb
     , qry(new Dataset(QStringLiteral("qry"), this))
     , siLangDispatcher(new LanguageDispatcher(this))
     , LMDStrList(new StringHolder(LanguageTables::dataModule(), QStringLiteral("LMDStrList.Items"), siLangDispatcher, this))
+    , catalogue(nullptr)
     , m_programFolder(programFolder)
     , m_notifier(notifier)
 {
+    catalogue = new CatalogueService(*this, this);
     setObjectName(QStringLiteral("DataMod"));
     siLangDispatcher->setObjectName(QStringLiteral("siLangDispatcher"));
     // Qt's own dialogs and buttons follow the interface language too.
@@ -91,29 +94,13 @@ QString DataModule::schemaProblem() const
 {
     const uSettings::ProgramPaths paths = uSettings::ProgramPaths::forFolder(m_programFolder);
     const std::tuple<DatabaseConnection *, QString, QStringList> catalogues[] = {
-        {FDConnectionFG, paths.ForgenDllPath, {QStringLiteral("generos"), QStringLiteral("formatos")}},
-        {FDConnectionSeries, paths.SeriesDllPath, {QStringLiteral("serie")}},
+        {FDConnectionFG, paths.ForgenDllPath, CatalogueSchema::forgenTables()},
+        {FDConnectionSeries, paths.SeriesDllPath, CatalogueSchema::seriesTables()},
     };
     for (const auto &[connection, sealedPath, tables] : catalogues) {
         if (!connection->Connected())
             continue;
-        QStringList missing;
-        for (const QString &table : tables) {
-            QStringList present;
-            QSqlQuery info(connection->database());
-            if (info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table))) {
-                while (info.next())
-                    present << info.value(1).toString();
-            }
-            if (present.isEmpty()) {
-                missing << table;
-                continue;
-            }
-            for (const QString &column : CatalogueSchema::columnNames(table)) {
-                if (!present.contains(column, Qt::CaseInsensitive))
-                    missing << table + QLatin1Char('.') + column;
-            }
-        }
+        const QStringList missing = CatalogueSchema::missingColumns(connection->database(), tables);
         if (!missing.isEmpty())
             return LanguageTables::safetyText(QStringLiteral("SchemaMissing"), ProgramText::language())
                 .arg(QFileInfo(sealedPath).fileName(), missing.join(QStringLiteral(", ")));

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+class CatalogueService;
 class Dataset;
 class DatabaseConnection;
 class LanguageDispatcher;
@@ -30,6 +31,10 @@ public:
     // The data module's own texts (a caption and a text about the connection to the data), in
     // the dispatcher's language.
     StringHolder *LMDStrList;
+    // Every change to the catalogue as a whole (import, export, genre rewrite) goes through it.
+    CatalogueService *catalogue;
+
+    const QString &programFolder() const { return m_programFolder; }
 
     // Connects both databases that exist in the work folder; a missing file is reported and
     // skipped, a file that cannot be opened is reported and ends the set-up.

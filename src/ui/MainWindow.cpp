@@ -7,7 +7,7 @@
 #include "app/WindowPlacement.h"
 #include "data/DataModule.h"
 #include "data/Dataset.h"
-#include "data/GenreRewrite.h"
+#include "data/CatalogueService.h"
 #include "data/GenreVocabulary.h"
 #include "lang/LanguageDispatcher.h"
 #include "lang/LanguageTables.h"
@@ -448,34 +448,18 @@ void MainWindow::RewriteGenres(int oldLanguage)
     if (copyright && !copyright->isEmpty(language))
         JvStatusBar->setPanelText(StatusBar::CopyrightPanel, copyright->text(language));
 
-    Dataset *series = m_data.qrySeries;
     try {
-        // As the re-read at the end would, but before the rewrite, so that a changed series is
-        // stored first and rewritten with the others.
-        if (series->isEditing()) {
-            if (series->Modified())
-                series->Post();
-            else
-                series->Cancel();
-        }
-        GenreRewrite::run(*m_data.FDConnectionFG, *m_data.FDConnectionSeries, oldLanguage, language);
+        m_data.catalogue->rewriteGenres(oldLanguage, language);
     } catch (...) {
         // Whatever stopped it, nothing was stored: the switch goes back, the cause in its text.
         refillGenreList(oldLanguage);
         throw LanguageSwitchAborted(ErrorBoundary::currentErrorText());
     }
-    for (Dataset *dataset : {m_data.tblGeneros, series}) {
-        if (dataset->Active())
-            dataset->Refresh();
-    }
 }
 
 void MainWindow::bringGenresToActiveLanguage()
 {
-    if (!m_data.FDConnectionFG->Connected() || !m_data.FDConnectionSeries->Connected())
-        return;
-    const std::optional<int> stored =
-        GenreRewrite::bringToLanguage(*m_data.FDConnectionFG, *m_data.FDConnectionSeries, activeLanguage());
+    const std::optional<int> stored = m_data.catalogue->bringGenresToLanguage(activeLanguage());
     if (stored)
         return;
     const TranslationRow *notice =

@@ -98,15 +98,9 @@ private slots:
         TemporaryProgramFolder folder(1);
         const ProgramPaths paths = ProgramPaths::forFolder(folder.path());
         const QDateTime second = QDateTime::currentDateTime();
-        // Work files that differ from the sealed ones: a run changed the catalogue.
-        QVERIFY(QDir().mkpath(QFileInfo(paths.SeriesMdbPath).path()));
-        QFile changed(paths.SeriesMdbPath);
-        QVERIFY(changed.open(QIODevice::WriteOnly) && changed.write("changed") == 7);
-        changed.close();
         QString newest;
         for (int n = 1; n <= backups::KeptBackups + 2; ++n) {
-            backups::PendingBackup pending(paths);
-            newest = pending.keep(second);
+            newest = backups::keep(paths, backups::setAside(paths), second);
             QVERIFY(!newest.isEmpty());
         }
         QCOMPARE(backups::list(paths).size(), backups::KeptBackups);

@@ -1,3 +1,4 @@
+#include "app/CatalogueBackups.h"
 #include "app/Shutdown.h"
 #include "app/Startup.h"
 #include "app/uSettings.h"
@@ -54,14 +55,18 @@ private slots:
         QCOMPARE(notifier.notices.size(), 1);
         QCOMPARE(notifier.notices[0].icon, UserNotifier::Icon::Information);
         const QString text = notifier.notices[0].text;
-        QVERIFY2(text.contains("did not end properly") && text.contains("'series.dll.bak'") && text.contains("'DaZoveri.ini' (new)"),
+        QVERIFY2(text.contains("did not end properly") && text.contains("'series.dll' (the previous one is kept as 'backups/") && text.contains("'DaZoveri.ini' (new)"),
                  qPrintable(text));
         QVERIFY2(!text.contains("forgen"), qPrintable(text)); // unchanged: nothing to do
         QCOMPARE(sealedSeriesNames(paths.SeriesDllPath, folder.path()).mid(3),
                  QStringList({"Posted before the crash", "And another"}));
-        QCOMPARE(readFile(paths.SeriesDllPath + ".bak"), seriesBefore);
+        // The pair as it was is the one backup, kept whole.
+        const QList<backups::Backup> kept = backups::list(paths);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(readFile(QDir(kept[0].path).filePath("series.dll")), seriesBefore);
+        QCOMPARE(readFile(QDir(kept[0].path).filePath("forgen.dll")), forgenBefore);
         QCOMPARE(readFile(paths.ForgenDllPath), forgenBefore);
-        QVERIFY(!QFileInfo::exists(paths.ForgenDllPath + ".bak"));
+        QVERIFY(QDir(folder.path()).entryList({"*.bak"}, QDir::Files).isEmpty());
         QCOMPARE(sealedSettings(paths.SettingsIniPath, folder.path()), QByteArray("[General]\r\nLang=3\r\n"));
         // The run goes on with the recovered files, not with the older sealed ones.
         QCOMPARE(seriesNames(paths.SeriesMdbPath).size(), 5);

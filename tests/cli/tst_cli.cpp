@@ -369,9 +369,16 @@ private slots:
         QCOMPARE(again.exitCode, 1);
         QVERIFY(again.err.contains("--force"));
         QCOMPARE(readFile(program.filePath("series.dll")), before);
+        const QDir kept(program.filePath("backups"));
+        const qsizetype backupsBefore = kept.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
         QCOMPARE(cli({"import", old.path(), program.path(), "--force"}).exitCode, 0);
-        QCOMPARE(readFile(program.filePath("series.dll.bak")), before);
-        QVERIFY(QDir(program.path()).entryList({".import-*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
+        const QStringList backupNames = kept.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        QCOMPARE(backupNames.size(), backupsBefore + 1);
+        QCOMPARE(readFile(kept.filePath(backupNames.last() + "/series.dll")), before);
+        // A second forced import keeps the first catalogue too: no backup slot is overwritten.
+        QCOMPARE(cli({"import", old.path(), program.path(), "--force"}).exitCode, 0);
+        QCOMPARE(kept.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), backupsBefore + 2);
+        QVERIFY(QDir(program.path()).entryList({".import-*", "*.bak", "*.replacing"}, QDir::AllEntries | QDir::Hidden).isEmpty());
     }
 
     void importRefusesAnUnreadableCatalogueAndChangesNothing()
@@ -442,23 +449,28 @@ private slots:
     }
 
     // What export refuses, writing nothing: a line that does not fit (2), a folder without a
-    // catalogue or a file that exists already (1).
+    // catalogue, a file that exists, any file of the program folder (1).
     void exportRefuses_data()
     {
-        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("arguments"); // @ the program folder, # the folder written to, % a file in it
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("message");
         QTest::newRow("no format") << QStringList{"@", "%"} << 2 << "export takes one of --csv and --json.";
         QTest::newRow("both formats") << QStringList{"@", "%", "--csv", "--json"} << 2 << "export takes one of --csv and --json.";
         QTest::newRow("no target") << QStringList{"@", "--csv"} << 2 << "missing OUT.";
         QTest::newRow("an option of import") << QStringList{"@", "%", "--csv", "--replace"} << 2 << "unknown option '--replace'.";
-        QTest::newRow("a missing folder") << QStringList{"@/missing", "%", "--csv"} << 1 << "The folder '@/missing' does not exist.";
-        QTest::newRow("a target that exists") << QStringList{"@", "@/existing.csv", "--csv"} << 1
-                                              << "'@/existing.csv' exists already; use --force to replace it.";
+        QTest::newRow("a missing folder") << QStringList{"@/missing", "%", "--csv"} << 1
+                                          << "The program folder '@/missing' does not exist.";
+        QTest::newRow("a target that exists") << QStringList{"@", "#/existing.csv", "--csv"} << 1
+                                              << "Files that the export would write exist already (1): #/existing.csv.\n"
+                                                 "Nothing was written: choose another folder or let the export replace them.\n"
+                                                 "--force replaces them.\n";
+        QTest::newRow("a file of the program folder, --force")
+            << QStringList{"@", "@/catalogue.csv", "--csv", "--force"} << 1 << "'@/catalogue.csv' is or leads to a file of the program folder";
         QTest::newRow("the sealed catalogue, --force") << QStringList{"@", "@/series.dll", "--csv", "--force"} << 1
-                                                       << "'@/series.dll' is a file of the catalogue itself";
+                                                       << "'@/series.dll' is or leads to a file of the program folder";
         QTest::newRow("the sealed catalogue through a link, --force")
-            << QStringList{"@", "@/link.csv", "--json", "--force"} << 1 << "'@/link.csv' is a file of the catalogue itself";
+            << QStringList{"@", "#/link.csv", "--json", "--force"} << 1 << "'#/link.csv' is or leads to a file of the program folder";
     }
 
     void exportRefuses()
@@ -468,35 +480,45 @@ private slots:
         QFETCH(QString, message);
         QTemporaryDir program, out;
         demoCopy(program);
-        writeFile(program.filePath("existing.csv"), "kept");
-        QVERIFY(QFile::link(program.filePath("forgen.dll"), program.filePath("link.csv")));
-        const QString target = out.filePath("catalogue.csv");
-        arguments.replaceInStrings("@", program.path()).replaceInStrings("%", target);
-        message.replace("@", program.path());
+        writeFile(out.filePath("existing.csv"), "kept");
+        QVERIFY(QFile::link(program.filePath("forgen.dll"), out.filePath("link.csv")));
+        const QStringList before = QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+        const QStringList inProgram = QDir(program.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        arguments.replaceInStrings("@", program.path()).replaceInStrings("#", out.path()).replaceInStrings("%", out.filePath("catalogue.csv"));
+        message.replace("@", program.path()).replace("#", out.path());
         const Result result = cli(QStringList{"export"} + arguments);
         QCOMPARE(result.exitCode, exitCode);
         QVERIFY2(result.err.contains(message), qPrintable(result.err));
         QCOMPARE(result.out, QString());
-        QVERIFY(QDir(out.path()).isEmpty());
-        QCOMPARE(readFile(program.filePath("existing.csv")), QByteArray("kept"));
+        QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), before);
+        QCOMPARE(QDir(program.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), inProgram);
+        QCOMPARE(readFile(out.filePath("existing.csv")), QByteArray("kept"));
         for (const char *sealed : {"series.dll", "forgen.dll"})
             QCOMPARE(readFile(program.filePath(sealed)), readFile(m_demo.filePath(sealed)));
     }
 
-    void exportReplacesAFileOnlyWithForce()
+    // Without --force nothing is replaced, the pictures beside the file included.
+    void exportReplacesFilesOnlyWithForce()
     {
-        QTemporaryDir program;
+        QTemporaryDir program, out;
         demoCopy(program);
-        const QString target = program.filePath("catalogue.json");
-        QCOMPARE(cli({"export", program.path(), target, "--json"}).exitCode, 0);
+        const QString target = out.filePath("catalogue.json");
+        QCOMPARE(cli({"export", program.path(), target, "--json", "--pictures"}).exitCode, 0);
+        const QStringList pictures = QDir(out.path()).entryList({"*.bmp"});
+        QCOMPARE(pictures.size(), 2);
         writeFile(target, "changed");
-        QCOMPARE(cli({"export", program.path(), target, "--json"}).exitCode, 1);
+        writeFile(out.filePath(pictures[0]), "changed");
+        const Result again = cli({"export", program.path(), target, "--json", "--pictures"});
+        QCOMPARE(again.exitCode, 1);
+        QVERIFY2(again.err.contains("exist already (3)") && again.err.contains("--force"), qPrintable(again.err));
         QCOMPARE(readFile(target), QByteArray("changed"));
-        QCOMPARE(cli({"export", program.path(), target, "--json", "--force"}).exitCode, 0);
+        QCOMPARE(readFile(out.filePath(pictures[0])), QByteArray("changed"));
+        QCOMPARE(cli({"export", program.path(), target, "--json", "--pictures", "--force"}).exitCode, 0);
         QCOMPARE(QJsonDocument::fromJson(readFile(target)).array().size(), 5);
+        QVERIFY(readFile(out.filePath(pictures[0])).startsWith("BM"));
     }
 
-    // What export writes, import brings into a new catalogue unchanged.
+    // What export writes, import brings into a new catalogue unchanged, pictures and synopses too.
     void exportedCatalogueImportsUnchanged_data()
     {
         QTest::addColumn<QString>("format");
@@ -510,7 +532,7 @@ private slots:
         QTemporaryDir program, out;
         demoCopy(program);
         const QString file = out.filePath("catalogue." + format);
-        QCOMPARE(cli({"export", program.path(), file, "--" + format, "--synopses"}).exitCode, 0);
+        QCOMPARE(cli({"export", program.path(), file, "--" + format, "--pictures", "--synopses"}).exitCode, 0);
         QTemporaryDir fresh;
         QCOMPARE(cli({"init", fresh.path()}).exitCode, 0);
         const Result imported = cli({"import-" + format, fresh.path(), file});
@@ -520,6 +542,11 @@ private slots:
         const QStringList series = everySeries(fresh.path());
         QCOMPARE(series.size(), 5);
         QCOMPARE(series, everySeries(program.path()));
+        // The pictures and synopses beside the file come back with their series.
+        const QString extras = "SELECT PK || ':' || ifnull(hex(imagem), 'none') || ':' || ifnull(hex(texto), 'none') FROM serie ORDER BY PK";
+        QCOMPARE(catalogue(fresh.path(), "SELECT count(*) FROM serie WHERE imagem IS NOT NULL AND texto IS NOT NULL"),
+                 QStringList{"2"});
+        QCOMPARE(catalogue(fresh.path(), extras), catalogue(program.path(), extras));
     }
 
     // Each option of import-csv and import-json, and what each refuses, seen in the catalogue
@@ -558,7 +585,7 @@ private slots:
         QTest::newRow("CSV given to import-json") << QStringList{"import-json", "@", "%"} << QByteArray("nome_serie\r\nNova\r\n")
                                                   << 1 << "not a JSON array of series" << 5 << false;
         QTest::newRow("a missing file") << QStringList{"import-csv", "@", "@/missing.csv"} << QByteArray() << 1
-                                        << "The file '@/missing.csv' cannot be read" << 5 << false;
+                                        << "The file \"@/missing.csv\" cannot be opened" << 5 << false;
         QTest::newRow("--replace with --renumber") << QStringList{"import-csv", "@", "%", "--replace", "--renumber"} << existing
                                                    << 2 << "--replace and --renumber exclude each other." << 5 << false;
         QTest::newRow("an option of export") << QStringList{"import-json", "@", "%", "--force"} << existing << 2
@@ -593,6 +620,37 @@ private slots:
             QCOMPARE(readFile(program.filePath("series.dll")), readFile(m_demo.filePath("series.dll")));
     }
 
+    // A change from the command line keeps the catalogue it replaced; backups lists it and
+    // restore puts it back, keeping the one it replaces in turn.
+    void importKeepsABackupThatRestoreBringsBack()
+    {
+        QTemporaryDir program, in;
+        demoCopy(program);
+        const QByteArray demo = readFile(program.filePath("series.dll"));
+        const Result none = cli({"backups", program.path()});
+        QCOMPARE(none.exitCode, 0);
+        QCOMPARE(none.out, "No backups in " + program.path() + ".\n");
+
+        writeFile(in.filePath("new.csv"), "nome_serie\r\nNova\r\n");
+        QCOMPARE(cli({"import-csv", program.path(), in.filePath("new.csv")}).exitCode, 0);
+        const Result listed = cli({"backups", program.path()});
+        QCOMPARE(listed.exitCode, 0);
+        const QStringList lines = listed.out.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 1);
+        const QString backup = lines[0].section('\t', 0, 0);
+        QCOMPARE(readFile(program.filePath("backups/" + backup + "/series.dll")), demo);
+
+        const Result unknown = cli({"restore", program.path(), "1999-01-01_00-00-00"});
+        QCOMPARE(unknown.exitCode, 1);
+        QVERIFY2(unknown.err.contains("There is no backup '1999-01-01_00-00-00'"), qPrintable(unknown.err));
+
+        const Result restored = cli({"restore", program.path(), backup});
+        QCOMPARE(restored.exitCode, 0);
+        QVERIFY2(restored.out.startsWith("Restored the backup " + backup + ".\n"), qPrintable(restored.out));
+        QCOMPARE(catalogue(program.path(), "SELECT count(*) FROM serie"), QStringList{"5"});
+        QCOMPARE(cli({"backups", program.path()}).out.split('\n', Qt::SkipEmptyParts).size(), 2);
+    }
+
     // The catalogue commands work on a program folder's catalogue and make none: on a folder that
     // does not exist or holds no catalogue they fail, and leave it as it was.
     void catalogueCommandsNeedACatalogue_data()
@@ -606,10 +664,11 @@ private slots:
                                           {"backups", "@"},
                                           {"restore", "@", "2026-12-12_21-59-30"}};
         const QList<std::pair<QString, QString>> folders{
-            {"missing", "The folder '@' does not exist."},
-            {"empty", "The folder '@' holds no catalogue: series.dll is missing (quindrelo-cli init makes one)."},
-            {"without forgen.dll", "The folder '@' holds no catalogue: forgen.dll is missing"},
-            {"a file", "'@' is not a folder."}};
+            {"missing", "The program folder '@' does not exist."},
+            {"empty", "The folder '@' holds no catalogue: 'forgen.dll' is missing."},
+            {"without forgen.dll", "The folder '@' holds no catalogue: 'forgen.dll' is missing."},
+            {"without series.dll", "The folder '@' holds no catalogue: 'series.dll' is missing."},
+            {"a file", "The program folder '@' does not exist."}};
         for (const QStringList &command : commands) {
             for (const auto &[folder, message] : folders)
                 QTest::newRow(qPrintable(command[0] + ", " + folder)) << command << folder << message;
@@ -627,8 +686,10 @@ private slots:
             writeFile(path, "not a folder");
         } else if (folder != "missing") {
             QVERIFY(QDir().mkpath(path));
-            if (folder == "without forgen.dll")
-                QVERIFY(QFile::copy(m_demo.filePath("series.dll"), QDir(path).filePath("series.dll")));
+            for (const char *name : {"series.dll", "forgen.dll"}) {
+                if (folder.startsWith("without") && !folder.endsWith(name))
+                    QVERIFY(QFile::copy(m_demo.filePath(name), QDir(path).filePath(name)));
+            }
             QVERIFY(QDir().mkpath(QDir(path).filePath("backups/2026-12-12_21-59-30")));
         }
         writeFile(scratch.filePath("series.in"), "nome_serie\r\nNova\r\n");

@@ -1,7 +1,10 @@
 #include "data/CatalogueExport.h"
 #include "data/CatalogueSchema.h"
 #include "data/DatabaseConnection.h"
+#include "lang/LanguageTables.h"
+#include "platform/HardLink.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,7 +16,8 @@
 #include <QUrl>
 
 // Export of a real catalogue file: every column, NULL kept apart from an empty text, the texts
-// that CSV must quote, the pictures and synopses beside the file.
+// that CSV must quote, the pictures and synopses beside the file; no file replaced unasked,
+// none of the program folder's ever.
 class ExportTest : public QObject
 {
     Q_OBJECT
@@ -33,9 +37,35 @@ class ExportTest : public QObject
         return QString::fromUtf8(file.readAll());
     }
 
+    static QByteArray contents(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    static void writeFile(const QString &path, const QByteArray &bytes)
+    {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+
+    // The English text of the UserError that `write` throws; empty when it throws none.
+    QString refusal(const QString &target, const CatalogueExport::Options &options)
+    {
+        try {
+            CatalogueExport::write(m_series->database(), m_forgen->database(), target, options);
+        } catch (const UserError &error) {
+            return error.message();
+        }
+        return {};
+    }
+
 private slots:
     void initTestCase()
     {
+        ProgramText::setTexts(&LanguageTables::programMessage);
         DatabaseConnection::createFile(m_folder.filePath("series.mdb"), CatalogueSchema::seriesStatements());
         DatabaseConnection::createFile(m_folder.filePath("forgen.mdb"), CatalogueSchema::forgenStatements());
         m_series = new DatabaseConnection("series", this);
@@ -129,6 +159,99 @@ private slots:
         QCOMPARE(rows[0].toObject()["sinopse"].toString(), QString("{\\RTF1 LINHA UM\\PAR LINHA DOIS}"));
         QVERIFY(rows[1].toObject()["sinopse"].isNull());
         QVERIFY(!QFile::exists(m_folder.filePath("2.bmp")));
+    }
+
+    void replacesFilesOnlyWhenAsked()
+    {
+        // The user's own 1.bmp in the folder chosen.
+        const QString folder = m_folder.filePath("existing");
+        writeFile(folder + "/1.bmp", "mine");
+        const QString target = folder + "/catalogue.csv";
+        CatalogueExport::Options options;
+        options.pictures = options.synopses = true;
+        const QStringList files = {target, folder + "/1.bmp", folder + "/1.rtf"};
+        QCOMPARE(CatalogueExport::filesWritten(target, m_series->database(), options), files);
+        QCOMPARE(CatalogueExport::existingFiles(target, m_series->database(), options), QStringList{folder + "/1.bmp"});
+
+        QCOMPARE(refusal(target, options), "Files that the export would write exist already (1): " + folder
+                                               + "/1.bmp.\rNothing was written: choose another folder or let the export replace them.");
+        QCOMPARE(contents(folder + "/1.bmp"), QByteArray("mine"));
+        QVERIFY(!QFile::exists(target));
+        QVERIFY(!QFile::exists(folder + "/1.rtf"));
+
+        options.overwrite = true;
+        QCOMPARE(refusal(target, options), QString());
+        QCOMPARE(contents(folder + "/1.bmp"), QByteArray("BM\0", 3));
+        // Written once, every file exists: the target is named first.
+        options.overwrite = false;
+        QVERIFY(refusal(target, options).startsWith("Files that the export would write exist already (3): " + files.join(", ") + "."));
+        options.pictures = options.synopses = false;
+        QVERIFY(refusal(target, options).startsWith("Files that the export would write exist already (1): " + target + "."));
+    }
+
+    void neverWritesIntoTheProgramFolder_data()
+    {
+        // A target (relative to the test's folder), whether pictures go beside it, whether it
+        // is refused. The program folder holds the sealed files, "@" and backups/; outside it
+        // are links to its catalogue and a link to the folder itself.
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("pictures");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("the sealed catalogue") << "program/series.dll" << false << true;
+        QTest::newRow("a new file in the work folder") << "program/@/export.csv" << false << true;
+        QTest::newRow("the plain catalogue in the work folder") << "program/@/series.mdb" << false << true;
+        QTest::newRow("a new file among the backups") << "program/backups/export.csv" << false << true;
+        QTest::newRow("a new file in the program folder") << "program/export.csv" << false << true;
+        QTest::newRow("a symbolic link to the catalogue") << "outside/link.csv" << false << true;
+        QTest::newRow("a hard link to the catalogue") << "outside/hard.csv" << false << true;
+        QTest::newRow("a link to the folder") << "outside/folder/export.csv" << false << true;
+        QTest::newRow("a way round by ..") << "outside/../program/export.csv" << false << true;
+        QTest::newRow("a link to a new file inside") << "outside/dangling.csv" << false << true;
+        QTest::newRow("a picture beside, linked to the catalogue") << "pictures/catalogue.csv" << true << true;
+        QTest::newRow("a file outside") << "outside/export.csv" << false << false;
+    }
+
+    void neverWritesIntoTheProgramFolder()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, pictures);
+        QFETCH(bool, refused);
+        const QDir root(m_folder.filePath("protected"));
+        const QString program = root.filePath("program");
+        if (!root.exists()) {
+            writeFile(program + "/series.dll", "sealed");
+            writeFile(program + "/@/series.mdb", "plain");
+            writeFile(program + "/backups/series-1.dll", "backup");
+            QDir().mkpath(root.filePath("outside"));
+            QVERIFY(QFile::link(program + "/series.dll", root.filePath("outside/link.csv")));
+            QVERIFY(platform::linkReplacing(program + "/series.dll", root.filePath("outside/hard.csv")));
+            QVERIFY(QFile::link(program, root.filePath("outside/folder")));
+            QVERIFY(QFile::link(program + "/new.csv", root.filePath("outside/dangling.csv")));
+            QDir().mkpath(root.filePath("pictures"));
+            QVERIFY(QFile::link(program + "/series.dll", root.filePath("pictures/1.bmp")));
+        }
+        const QString path = root.filePath(target);
+        if (!pictures) {
+            bool thrown = false;
+            try {
+                CatalogueExport::refuseProtectedTarget(path, program);
+            } catch (const UserError &) {
+                thrown = true;
+            }
+            QCOMPARE(thrown, refused);
+        }
+        // Asked to replace what exists, the export still leaves the program's files alone.
+        CatalogueExport::Options options;
+        options.pictures = pictures;
+        options.overwrite = true;
+        options.programFolder = program;
+        const QString message = refusal(path, options);
+        QCOMPARE(message.contains("is or leads to a file of the program folder"), refused);
+        QCOMPARE(contents(program + "/series.dll"), QByteArray("sealed"));
+        QCOMPARE(contents(program + "/@/series.mdb"), QByteArray("plain"));
+        QCOMPARE(QDir(program).entryList(QDir::Files), QStringList{"series.dll"});
+        QCOMPARE(QDir(program + "/@").entryList(QDir::Files), QStringList{"series.mdb"});
+        QCOMPARE(QDir(program + "/backups").entryList(QDir::Files), QStringList{"series-1.dll"});
     }
 
     void aSpreadsheetReadsTheAccents()

@@ -4,12 +4,18 @@
 #include "data/DatabaseConnection.h"
 #include "lang/LanguageDispatcher.h"
 
+#include <QDir>
+#include <QRegularExpression>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
-// Import into real catalogue files: the round trip through an export, the values refused with
-// their reasons, all or nothing, and hostile files.
+// Import into real catalogue files: the round trip through an export with its pictures and
+// synopses, a replaced series keeping what the file lacks, the values refused with their
+// reasons (the window's own bounds included), all or nothing, and hostile files.
 class ImportTest : public QObject
 {
     Q_OBJECT
@@ -34,15 +40,77 @@ class ImportTest : public QObject
         return catalogue;
     }
 
-    QByteArray exported(const Catalogue &catalogue, CatalogueExport::Format format)
+    // The file written, in a folder of its own with the pictures and synopses beside it.
+    QString exportFile(const Catalogue &catalogue, CatalogueExport::Format format, bool withFiles = false)
     {
         CatalogueExport::Options options;
         options.format = format;
-        const QString target = m_folder.filePath("out" + QString::number(++m_catalogues));
+        options.pictures = options.synopses = withFiles;
+        options.synopsisText = [](const QByteArray &rtf) { return QString::fromUtf8(rtf).remove(QRegularExpression("[{}]|\\\\[a-z0-9]+ ?")); };
+        const QString folder = m_folder.filePath("out" + QString::number(++m_catalogues));
+        QDir().mkpath(folder);
+        const QString target = folder + "/catalogue";
         CatalogueExport::write(catalogue.series->database(), catalogue.forgen->database(), target, options);
-        QFile file(target);
+        return target;
+    }
+
+    QByteArray exported(const Catalogue &catalogue, CatalogueExport::Format format)
+    {
+        QFile file(exportFile(catalogue, format));
         file.open(QIODevice::ReadOnly);
         return file.readAll();
+    }
+
+    // Every column of every series as stored: its SQLite type and its bytes.
+    static QStringList stored(const Catalogue &catalogue)
+    {
+        QSqlQuery query(catalogue.series->database());
+        query.exec("select * from serie order by PK");
+        const QSqlRecord columns = query.record();
+        QStringList typed;
+        for (int i = 0; i < columns.count(); ++i)
+            typed << QString("typeof(%1) || ':' || hex(%1)").arg(columns.fieldName(i));
+        QStringList rows;
+        QSqlQuery values(catalogue.series->database());
+        values.exec("select " + typed.join(" || ' ' || ") + " from serie order by PK");
+        while (values.next())
+            rows << values.value(0).toString();
+        return rows;
+    }
+
+    // A stored value by PK and column, NULL as a null QVariant.
+    static QVariant value(const Catalogue &catalogue, int key, const QString &column)
+    {
+        QSqlQuery query(catalogue.series->database());
+        query.exec(QString("select %1 from serie where PK = %2").arg(column).arg(key));
+        return query.next() ? query.value(0) : QVariant();
+    }
+
+    static void writeFile(const QString &path, const QByteArray &bytes)
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+
+    // A BMP file of width x height pixels, 24 bits each, as a paint program writes it.
+    static QByteArray bitmap(int width, int height)
+    {
+        const int rowBytes = (width * 3 + 3) / 4 * 4;
+        QByteArray bytes(54 + rowBytes * height, '\x7f');
+        auto *data = reinterpret_cast<uchar *>(bytes.data());
+        data[0] = 'B';
+        data[1] = 'M';
+        qToLittleEndian<quint32>(quint32(bytes.size()), data + 2);
+        qToLittleEndian<quint32>(0, data + 6);
+        qToLittleEndian<quint32>(54, data + 10);
+        qToLittleEndian<quint32>(40, data + 14);
+        qToLittleEndian<qint32>(width, data + 18);
+        qToLittleEndian<qint32>(height, data + 22);
+        qToLittleEndian<quint16>(1, data + 26);
+        qToLittleEndian<quint16>(24, data + 28);
+        std::fill(data + 30, data + 54, uchar(0));
+        return bytes;
     }
 
     static int count(const Catalogue &catalogue)
@@ -87,22 +155,180 @@ private slots:
         QFETCH(int, format);
         const Catalogue source = newCatalogue();
         QSqlQuery insert(source.series->database());
-        QVERIFY(insert.exec("insert into serie (nome_serie, nome_original, genero, ano, duracao, iFormato, editor, temporadas, "
-                            "episodios, classifica, iGenero) values ('Acção, \"A\"', '', 'Acção,Drama', 1999, 45, 1, ' RTP', "
-                            "2, 24, 255, 3)"));
-        QVERIFY(insert.exec("insert into serie (nome_serie, editor) values ('" + QString(255, 'x') + "', 'Nörd\r\nTV')"));
-        QVERIFY(insert.exec("insert into serie (nome_serie, nome_original) values ('Duas\nlinhas', NULL)"));
+        insert.prepare("insert into serie (nome_serie, nome_original, genero, ano, duracao, iFormato, editor, temporadas, "
+                       "episodios, classifica, imagem, texto, iGenero) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        const QVariant null(QMetaType::fromType<QString>());
+        const QVariant noPicture(QMetaType::fromType<QByteArray>());
+        const QList<QVariantList> rows = {
+            // Every column, a picture and a rich synopsis.
+            {"Acção, \"A\"", "", "Acção,Drama", 1999, 45, 1, " RTP", 2, 24, 100, bitmap(3, 2),
+             "{\\rtf1\\ansi{\\b Linha} um\\par Linha \\u231?dois\\par}", 3},
+            // NULL wherever it may be.
+            {QString(255, 'x'), null, null, null, null, null, null, null, null, null, noPicture, null, null},
+            // Empty texts, an empty synopsis, the lowest bounds, a picture alone.
+            {"Duas\nlinhas", "", "", -999, -32768, 2, "Nörd\r\nTV", 0, 0, 5, bitmap(1, 1), "", 0},
+            // A plain-text synopsis with letters beyond Latin-1, the highest bounds.
+            {"Zé", "Ζ", null, 9999, 32767, null, "", 32767, 32767, 85, noPicture, "Texto simples\nÇé €", null},
+        };
+        for (const QVariantList &row : rows) {
+            for (const QVariant &value : row)
+                insert.addBindValue(value);
+            QVERIFY2(insert.exec(), qPrintable(insert.lastError().text()));
+        }
         const auto kind = CatalogueExport::Format(format);
-        const QByteArray first = exported(source, kind);
+        // Without the files beside it, and then with them: the pictures and synopses come back.
+        for (const bool withFiles : {false, true}) {
+            const QString file = exportFile(source, kind, withFiles);
+            const Catalogue target = newCatalogue();
+            CatalogueImport::Options options;
+            options.format = kind == CatalogueExport::Format::Csv ? CatalogueImport::Format::Csv : CatalogueImport::Format::Json;
+            options.besideFolder = QFileInfo(file).path();
+            QFile read(file);
+            QVERIFY(read.open(QIODevice::ReadOnly));
+            const CatalogueImport::Report report =
+                CatalogueImport::import(target.series->database(), target.forgen->database(), read.readAll(), options);
+            QVERIFY2(report.refused.isEmpty(), qPrintable(refused(report).join('\n')));
+            QCOMPARE(report.added, int(rows.size()));
+            if (withFiles) {
+                QCOMPARE(stored(target), stored(source));
+            } else {
+                QCOMPARE(QString::fromUtf8(exported(target, kind)).split("\r\n"), QString::fromUtf8(exported(source, kind)).split("\r\n"));
+                QVERIFY(value(target, 1, "imagem").isNull());
+                QVERIFY(value(target, 1, "texto").isNull());
+            }
+        }
+    }
 
-        const Catalogue target = newCatalogue();
-        CatalogueImport::Options options;
-        options.format = kind == CatalogueExport::Format::Csv ? CatalogueImport::Format::Csv : CatalogueImport::Format::Json;
+    void replacingKeepsWhatTheFileLacks_data()
+    {
+        // The file (series 7 of the catalogue, with a picture beside it or not) and the columns
+        // it changes, with their new values.
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("pictureBeside");
+        QTest::addColumn<QVariantMap>("changed");
+        QTest::newRow("a name alone") << QByteArray("PK,nome_serie\r\n7,Nova\r\n") << false
+                                      << QVariantMap{{"nome_serie", "Nova"}};
+        QTest::newRow("a NULL given clears its column")
+            << QByteArray("PK,nome_serie,editor,ano\r\n7,Nova,,2001\r\n") << false
+            << QVariantMap{{"nome_serie", "Nova"}, {"editor", QVariant()}, {"ano", 2001}};
+        QTest::newRow("the synopsis's plain text, without its .rtf")
+            << QByteArray("PK,nome_serie,sinopse\r\n7,Nova,Só texto\r\n") << false
+            << QVariantMap{{"nome_serie", "Nova"}, {"texto", "Só texto"}};
+        QTest::newRow("a picture beside the file") << QByteArray("PK,nome_serie\r\n7,Nova\r\n") << true
+                                                   << QVariantMap{{"nome_serie", "Nova"}, {"imagem", bitmap(2, 2)}};
+    }
+
+    void replacingKeepsWhatTheFileLacks()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, pictureBeside);
+        QFETCH(QVariantMap, changed);
+        const Catalogue catalogue = newCatalogue();
+        QSqlQuery insert(catalogue.series->database());
+        insert.prepare("insert into serie (PK, nome_serie, nome_original, ano, editor, classifica, imagem, texto) "
+                       "values (7, 'Velha', 'Old', 1990, 'RTP', 50, ?, '{\\rtf1 Sinopse}')");
+        insert.addBindValue(bitmap(1, 1));
+        QVERIFY(insert.exec());
+        QSqlQuery before(catalogue.series->database());
+        QVERIFY(before.exec("select * from serie") && before.next());
+        const QSqlRecord old = before.record();
+        const QString beside = m_folder.filePath("beside" + QString::number(++m_catalogues));
+        QDir().mkpath(beside);
+        if (pictureBeside)
+            writeFile(beside + "/7.bmp", bitmap(2, 2));
+
+        CatalogueImport::Options replace;
+        replace.replaceExisting = true;
+        replace.besideFolder = beside;
         const CatalogueImport::Report report =
-            CatalogueImport::import(target.series->database(), target.forgen->database(), first, options);
-        QVERIFY2(report.refused.isEmpty(), qPrintable(refused(report).join('\n')));
-        QCOMPARE(report.added, 3);
-        QCOMPARE(exported(target, kind), first);
+            CatalogueImport::import(catalogue.series->database(), catalogue.forgen->database(), file, replace);
+        QVERIFY2(report.written, qPrintable(refused(report).join('\n')));
+        QCOMPARE(count(catalogue), 1);
+        for (int i = 0; i < old.count(); ++i) {
+            const QString column = old.fieldName(i);
+            const QVariant now = value(catalogue, 7, column);
+            if (changed.contains(column)) {
+                QCOMPARE(now.isNull(), changed[column].isNull());
+                if (!now.isNull())
+                    QCOMPARE(now.toString(), changed[column].toString());
+            } else {
+                QCOMPARE(now, old.value(i));
+            }
+        }
+    }
+
+    void renumberedSeriesTakeTheirFilesAlong()
+    {
+        // The files beside are named by the file's number, not by the one the series gets.
+        const Catalogue catalogue = newCatalogue();
+        QVERIFY(import(catalogue, "PK,nome_serie\r\n1,Velha\r\n").written);
+        const QString beside = m_folder.filePath("beside" + QString::number(++m_catalogues));
+        QDir().mkpath(beside);
+        writeFile(beside + "/1.bmp", bitmap(2, 1));
+        writeFile(beside + "/1.rtf", "{\\rtf1 Nova}");
+        CatalogueImport::Options renumber;
+        renumber.renumberExisting = true;
+        renumber.besideFolder = beside;
+        QVERIFY(CatalogueImport::import(catalogue.series->database(), catalogue.forgen->database(),
+                                        "PK,nome_serie\r\n1,Nova\r\n", renumber).written);
+        QVERIFY(value(catalogue, 1, "imagem").isNull());
+        QVERIFY(value(catalogue, 1, "texto").isNull());
+        QCOMPARE(value(catalogue, 2, "imagem").toByteArray(), bitmap(2, 1));
+        QCOMPARE(value(catalogue, 2, "texto").toString(), QString("{\\rtf1 Nova}"));
+    }
+
+    void acceptsWhatTheEditorsHold()
+    {
+        // The bounds of the window's boxes, and NULL where the column allows it.
+        const Catalogue catalogue = newCatalogue();
+        const CatalogueImport::Report report = import(catalogue, header() + ",A,,,-999,-32768,,,,-32768,0,5,\r\n"
+                                                                            ",B,,,9999,32767,,,,32767,32767,100,\r\n"
+                                                                            ",C,,,,,,,,,,,\r\n");
+        QVERIFY2(report.written, qPrintable(refused(report).join('\n')));
+        QCOMPARE(count(catalogue), 3);
+    }
+
+    void refusesBadPicturesAndSynopses_data()
+    {
+        // A file beside the imported one, named for its series 1, and why the row is refused.
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("contents"); // null: a folder of that name
+        QTest::addColumn<QString>("reason");
+        const QString notBitmap = "1.bmp is not a BMP picture";
+        const QString notSynopsis = "1.rtf is neither an RTF document nor text";
+        QTest::newRow("PNG under a BMP name") << "1.bmp" << "\x89PNG\r\n\x1a\n" + QByteArray(100, '\0') << notBitmap;
+        QTest::newRow("BM and zeros") << "1.bmp" << "BM" + QByteArray(100, '\0') << notBitmap;
+        QTest::newRow("pixels cut short") << "1.bmp" << bitmap(4, 4).chopped(1) << notBitmap;
+        QTest::newRow("empty picture") << "1.bmp" << QByteArray("") << notBitmap;
+        QTest::newRow("a folder") << "1.bmp" << QByteArray() << QString("1.bmp cannot be read: it is a folder");
+        QTest::newRow("binary synopsis") << "1.rtf" << QByteArray("abc\0def", 7) << notSynopsis;
+        QTest::newRow("RTF cut short") << "1.rtf" << QByteArray("{\\rtf1 {\\b a} b") << notSynopsis;
+        QTest::newRow("Latin-1 text") << "1.rtf" << QByteArray("Ac\xE7\xE3o") << notSynopsis;
+        QTest::newRow("over 4 MB") << "1.rtf" << QByteArray(4 * 1024 * 1024 + 1, 'a') << QString("1.rtf is larger than 4 MB");
+        QByteArray paragraphs = "{\\rtf1 ";
+        for (int i = 0; i < 100'000; ++i)
+            paragraphs += "\\par ";
+        QTest::newRow("100001 paragraphs") << "1.rtf" << paragraphs + "}" << QString("1.rtf has more than 100000 paragraphs");
+    }
+
+    void refusesBadPicturesAndSynopses()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, contents);
+        QFETCH(QString, reason);
+        const QString beside = m_folder.filePath("beside" + QString::number(++m_catalogues));
+        QDir().mkpath(beside);
+        if (contents.isNull())
+            QDir().mkpath(beside + "/" + name);
+        else
+            writeFile(beside + "/" + name, contents);
+        const Catalogue catalogue = newCatalogue();
+        CatalogueImport::Options options;
+        options.besideFolder = beside;
+        const CatalogueImport::Report report = CatalogueImport::import(
+            catalogue.series->database(), catalogue.forgen->database(), "PK,nome_serie\r\n1,A\r\n2,B\r\n", options);
+        QCOMPARE(refused(report), QStringList{"row 1: " + reason});
+        QCOMPARE(count(catalogue), 0);
     }
 
     void parsesRfc4180_data()
@@ -137,6 +363,20 @@ private slots:
         QTest::newRow("year not a number") << QByteArray(",A,,,abc,,,,,,,,") << QString("'abc' is not a whole number for ano");
         QTest::newRow("satisfaction above 255") << QByteArray(",A,,,,,,,,,,256,") << QString("256 is out of range for classifica");
         QTest::newRow("satisfaction below 0") << QByteArray(",A,,,,,,,,,,-1,") << QString("-1 is out of range for classifica");
+        // What the window's own boxes cannot hold: the satisfaction box 5 to 100 in steps of 5,
+        // the year box four characters, the others the column's range.
+        QTest::newRow("satisfaction 150") << QByteArray(",A,,,,,,,,,,150,") << QString("150 is out of range for classifica (5 to 100)");
+        QTest::newRow("satisfaction 0") << QByteArray(",A,,,,,,,,,,0,") << QString("0 is out of range for classifica (5 to 100)");
+        QTest::newRow("satisfaction 23")
+            << QByteArray(",A,,,,,,,,,,23,") << QString("23 is not a value of classifica (5 to 100 in steps of 5)");
+        QTest::newRow("year of five digits") << QByteArray(",A,,,10000,,,,,,,,") << QString("10000 is out of range for ano (-999 to 9999)");
+        QTest::newRow("year -1000") << QByteArray(",A,,,-1000,,,,,,,,") << QString("-1000 is out of range for ano (-999 to 9999)");
+        QTest::newRow("seasons 32768")
+            << QByteArray(",A,,,,,,,,32768,,,") << QString("32768 is out of range for temporadas (-32768 to 32767)");
+        QTest::newRow("episodes -32769")
+            << QByteArray(",A,,,,,,,,,-32769,,") << QString("-32769 is out of range for episodios (-32768 to 32767)");
+        QTest::newRow("duration 40000")
+            << QByteArray(",A,,,,40000,,,,,,,") << QString("40000 is out of range for duracao (-32768 to 32767)");
         QTest::newRow("unknown format number") << QByteArray(",A,,,,,99,,,,,,") << QString("the format '99' is unknown");
         QTest::newRow("format name of another number") << QByteArray(",A,,,,,1,VHS,,,,,") << QString("the format 'VHS' is not format 1");
         QTest::newRow("unknown genre") << QByteArray(",A,,Telenovela,,,,,,,,,") << QString("the genre 'Telenovela' is unknown");

@@ -1,3 +1,4 @@
+#include "app/CatalogueBackups.h"
 #include "app/Shutdown.h"
 #include "app/Startup.h"
 #include "app/uSettings.h"
@@ -237,7 +238,7 @@ private slots:
             LanguageTables::programMessage("LeftoverSealed", German)
                 .replace("%1", LanguageTables::programMessage("LeftoverSealedKeeping", German)
                                    .replace("%1", "series.dll")
-                                   .replace("%2", "series.dll.bak"));
+                                   .replace("%2", "backups/" + backups::list(ProgramPaths::forFolder(folder.path())).first().name));
         QCOMPARE(boxes.requests[0].text, expected);
         QVERIFY2(expected.startsWith("Die letzte Ausführung"), qPrintable(expected));
         QCOMPARE(boxes.requests[0].type, DialogType::Information);

@@ -1,19 +1,13 @@
 #include "ui/commands/TransferCommands.h"
 
-#include "data/CatalogueExport.h"
-#include "data/CatalogueImport.h"
+#include "data/CatalogueService.h"
 #include "data/DataModule.h"
-#include "data/DatabaseConnection.h"
-#include "data/Dataset.h"
-#include "lang/LanguageTables.h"
 #include "lang/StringHolder.h"
-#include "platform/FileAccess.h"
 #include "rtf/RtfReader.h"
 #include "ui/widgets/FileChooser.h"
 #include "ui/widgets/MessageBox.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -46,10 +40,7 @@ void TransferCommands::ActionExportExecute()
                                                      MessageButton::Yes | MessageButton::No, 1, 0);
     options.pictures = options.synopses = files == MessageButton::Yes;
     options.synopsisText = [](const QByteArray &rtf) { return rtfToPlainText(rtf); };
-    if (m_data.qrySeries->Active())
-        m_data.qrySeries->Refresh(); // saves a changed series first
-    const int written = CatalogueExport::write(m_data.FDConnectionSeries->database(), m_data.FDConnectionFG->database(),
-                                               target, options);
+    const int written = m_data.catalogue->exportTo(target, options);
     m_messageBox.Execute(title, m_texts.at(ExportDone).arg(written).arg(QDir::toNativeSeparators(target)),
                          DialogType::Information, MessageButton::Ok, 0, 0);
 }
@@ -78,20 +69,12 @@ void TransferCommands::ActionImportExecute()
     if (source.isEmpty())
         return;
     const QString shownSource = QDir::toNativeSeparators(source);
-    QFile file(source);
-    if (const QString reason = platform::openRegularFile(file); !reason.isEmpty())
-        throw UserError(LanguageTables::programMessage(QStringLiteral("FileNotOpened"), m_texts.language()).arg(shownSource, reason));
-    const QByteArray data = file.readAll();
-    file.close();
-
     CatalogueImport::Options options;
     if (QFileInfo(source).suffix().compare(QLatin1String("json"), Qt::CaseInsensitive) == 0)
         options.format = CatalogueImport::Format::Json;
-    if (m_data.qrySeries->Active())
-        m_data.qrySeries->Refresh(); // saves a changed series first
     const auto importFile = [&] {
         try {
-            return CatalogueImport::import(m_data.FDConnectionSeries->database(), m_data.FDConnectionFG->database(), data, options);
+            return m_data.catalogue->importFile(source, options);
         } catch (const CatalogueImport::FileProblem &problem) {
             throw UserError(m_texts.at(ImportFileProblem).arg(shownSource, problem.problem().text(m_texts.language())));
         }
@@ -120,8 +103,6 @@ void TransferCommands::ActionImportExecute()
         options.skipBadRows = true;
         report = importFile();
     }
-    if (m_data.qrySeries->Active())
-        m_data.qrySeries->Refresh();
     m_messageBox.Execute(title, m_texts.at(ImportDone).arg(QString::number(report.added), shownSource),
                          DialogType::Information, MessageButton::Ok, 0, 0);
 }

@@ -1,0 +1,383 @@
+#include "data/CatalogueService.h"
+
+#include "app/CatalogueReplacement.h"
+#include "app/uSettings.h"
+#include "data/CatalogueSchema.h"
+#include "data/DataModule.h"
+#include "data/DatabaseConnection.h"
+#include "data/Dataset.h"
+#include "platform/FileAccess.h"
+#include "platform/FolderLock.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+using namespace uSettings;
+
+namespace {
+
+const PairId CataloguePair[] = {PairId::Forgen, PairId::Series};
+
+QString plainName(PairId id)
+{
+    return id == PairId::Forgen ? QStringLiteral("forgen.mdb") : QStringLiteral("series.mdb");
+}
+
+QStringList tablesOf(PairId id)
+{
+    return id == PairId::Forgen ? CatalogueSchema::forgenTables() : CatalogueSchema::seriesTables();
+}
+
+PlainKind kindOf(const QString &path)
+{
+    QFile file(path);
+    if (const QString reason = platform::openRegularFile(file); !reason.isEmpty())
+        throw UserError(ProgramText("FileNotRead", {ProgramText::path(path), ProgramText::verbatim(reason)}));
+    return recognisePlain(file.read(100));
+}
+
+// A connection name that no other connection of this process has.
+QString connectionName(const char *purpose)
+{
+    static int counter = 0;
+    return QStringLiteral("catalogue-service:%1:%2").arg(QLatin1String(purpose)).arg(++counter);
+}
+
+// Whether a plain database is a whole catalogue database of this version with the tables of its
+// pair; the problem as a text otherwise.
+ProgramText catalogueProblem(const QString &plain, PairId id)
+{
+    if (kindOf(plain) != PlainKind::SQLite)
+        return ProgramText("NotACatalogueDatabase");
+    DatabaseConnection connection(connectionName("check"));
+    try {
+        connection.open(plain);
+    } catch (const UserError &error) {
+        return error.text();
+    }
+    QSqlQuery check(connection.database());
+    if (!check.exec(QStringLiteral("PRAGMA quick_check")) || !check.next() || check.value(0).toString() != QLatin1String("ok"))
+        return ProgramText("CatalogueDamaged");
+    check.finish();
+    const QStringList missing = CatalogueSchema::missingColumns(connection.database(), tablesOf(id));
+    connection.close();
+    if (!missing.isEmpty())
+        return ProgramText("CatalogueLacks", {ProgramText::verbatim(missing.join(QStringLiteral(", ")))});
+    return {};
+}
+
+} // namespace
+
+// The sealed pair of a program folder, unsealed into a private scratch folder for as long as the
+// session lives. A writing session holds the folder's lock, so that no run seals its own
+// catalogue over the new one, and refuses a folder where a run that never ended left its work.
+class CatalogueService::FolderSession
+{
+public:
+    enum class Mode { Read, Write };
+
+    FolderSession(const QString &programFolder, Mode mode)
+        : m_paths(ProgramPaths::forFolder(programFolder))
+    {
+        if (mode == Mode::Write) {
+            m_lock = std::make_unique<platform::FolderLock>(m_paths.ProgramPath);
+            if (m_lock->state() == platform::FolderLock::State::Taken)
+                throw UserError(ProgramText("CatalogueInUse", {ProgramText::path(m_paths.ProgramPath)}));
+            cataloguereplacement::recoverUnfinished(m_paths);
+            for (const PairId id : CataloguePair) {
+                if (QFileInfo::exists(pair(m_paths, id).plain))
+                    throw UserError(ProgramText("UnfinishedRunLeft", {ProgramText::path(m_paths.WorkFolder)}));
+            }
+        }
+        if (!m_scratch.isValid())
+            throw UserError(ProgramText("ScratchNotMade", {ProgramText::path(QDir::tempPath())}));
+    }
+
+    const ProgramPaths &paths() const { return m_paths; }
+    QString scratchFile(const QString &name) const { return QDir(m_scratch.path()).filePath(name); }
+
+    // Unseals the catalogue and connects to both files.
+    void open()
+    {
+        const std::pair<DatabaseConnection *, PairId> files[] = {{&forgen, PairId::Forgen}, {&series, PairId::Series}};
+        for (const auto &[connection, id] : files) {
+            const SealedPair sealed = pair(m_paths, id);
+            const QString plain = scratchFile(plainName(id));
+            unsealRecognised(sealed.sealed, plain, sealed.passPhrase, true);
+            connection->open(plain);
+        }
+    }
+
+    // Puts the changed files of the pair in place as one unit, the replaced pair kept. Returns the
+    // backup's name.
+    QString commit(Changes changes)
+    {
+        QList<cataloguereplacement::NewFile> files;
+        if (changes.testFlag(Change::Vocabularies))
+            files << cataloguereplacement::NewFile{PairId::Forgen, forgen.path(), false};
+        if (changes.testFlag(Change::Series))
+            files << cataloguereplacement::NewFile{PairId::Series, series.path(), false};
+        forgen.close();
+        series.close();
+        return cataloguereplacement::replace(m_paths, files, QDateTime::currentDateTime());
+    }
+
+private:
+    ProgramPaths m_paths;
+    std::unique_ptr<platform::FolderLock> m_lock;
+    QTemporaryDir m_scratch; // made before the connections, removed after them
+
+public:
+    DatabaseConnection forgen{connectionName("forgen")};
+    DatabaseConnection series{connectionName("series")};
+};
+
+CatalogueService::CatalogueService(DataModule &data, QObject *parent)
+    : QObject(parent)
+    , m_data(&data)
+    , m_programFolder(data.programFolder())
+{
+}
+
+CatalogueService::CatalogueService(const QString &programFolder, QObject *parent)
+    : QObject(parent)
+    , m_programFolder(programFolder)
+{
+}
+
+CatalogueService::~CatalogueService() = default;
+
+void CatalogueService::requireProgramFolder() const
+{
+    Q_ASSERT(!m_data);
+    if (!QFileInfo(m_programFolder).isDir())
+        throw UserError(ProgramText("ProgramFolderNotFound", {ProgramText::path(m_programFolder)}));
+    const ProgramPaths paths = ProgramPaths::forFolder(m_programFolder);
+    for (const PairId id : CataloguePair) {
+        if (!QFileInfo(pair(paths, id).sealed).isFile())
+            throw UserError(ProgramText("NoCatalogueInFolder", {ProgramText::path(m_programFolder),
+                                                                ProgramText::verbatim(QFileInfo(pair(paths, id).sealed).fileName())}));
+    }
+}
+
+void CatalogueService::requireRunningProgram() const
+{
+    Q_ASSERT(m_data);
+}
+
+void CatalogueService::saveEditedSeries()
+{
+    Dataset *series = m_data->qrySeries;
+    if (!series->isEditing())
+        return;
+    if (series->Modified())
+        series->Post();
+    else
+        series->Cancel();
+}
+
+void CatalogueService::changed(Changes changes)
+{
+    if (m_data) {
+        QList<Dataset *> datasets;
+        if (changes.testFlag(Change::Vocabularies))
+            datasets << m_data->tblGeneros << m_data->tblFormatos;
+        if (changes.testFlag(Change::Series))
+            datasets << m_data->qrySeries;
+        for (Dataset *dataset : std::as_const(datasets)) {
+            if (dataset->Active())
+                dataset->Refresh();
+        }
+    }
+    emit catalogueChanged(changes);
+}
+
+CatalogueImport::Report CatalogueService::importFile(const QString &file, CatalogueImport::Options options)
+{
+    QFile source(file);
+    if (const QString reason = platform::openRegularFile(source); !reason.isEmpty())
+        throw UserError(ProgramText("FileNotOpened", {ProgramText::path(file), ProgramText::verbatim(reason)}));
+    const QByteArray data = source.readAll();
+    source.close();
+
+    CatalogueImport::Report report;
+    if (m_data) {
+        saveEditedSeries();
+        report = CatalogueImport::import(m_data->FDConnectionSeries->database(), m_data->FDConnectionFG->database(), data, options);
+    } else {
+        requireProgramFolder();
+        FolderSession session(m_programFolder, FolderSession::Mode::Write);
+        session.open();
+        report = CatalogueImport::import(session.series.database(), session.forgen.database(), data, options);
+        if (report.written)
+            m_lastBackup = session.commit(Change::Series);
+    }
+    if (report.written)
+        changed(Change::Series);
+    return report;
+}
+
+QStringList CatalogueService::exportWouldReplace(const QString &target, const CatalogueExport::Options &options)
+{
+    Q_UNUSED(options)
+    QStringList existing;
+    if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
+        existing << target;
+    return existing;
+}
+
+int CatalogueService::exportTo(const QString &target, const CatalogueExport::Options &options)
+{
+    if (m_data) {
+        saveEditedSeries();
+        return CatalogueExport::write(m_data->FDConnectionSeries->database(), m_data->FDConnectionFG->database(), target, options);
+    }
+    requireProgramFolder();
+    FolderSession session(m_programFolder, FolderSession::Mode::Read);
+    session.open();
+    const int written = CatalogueExport::write(session.series.database(), session.forgen.database(), target, options);
+    session.series.close();
+    session.forgen.close();
+    return written;
+}
+
+CatalogueService::InstallationImport CatalogueService::importInstallation(const QString &oldFolder, bool replaceNonEmpty)
+{
+    Q_ASSERT(!m_data);
+    if (!QFileInfo(oldFolder).isDir())
+        throw UserError(ProgramText("FolderNotFound", {ProgramText::path(oldFolder)}));
+    if (!QDir().mkpath(m_programFolder))
+        throw UserError(ProgramText("FolderNotMade", {ProgramText::path(m_programFolder)}));
+    FolderSession session(m_programFolder, FolderSession::Mode::Write);
+    const ProgramPaths &paths = session.paths();
+
+    if (!replaceNonEmpty && QFileInfo::exists(paths.SeriesDllPath)) {
+        const QString plain = session.scratchFile(QStringLiteral("current-series.mdb"));
+        unsealRecognised(paths.SeriesDllPath, plain, SeriesPassPhrase, true);
+        qint64 count = -1; // an Access catalogue still waiting for its conversion counts as full
+        if (kindOf(plain) == PlainKind::SQLite) {
+            DatabaseConnection current(connectionName("current"));
+            current.open(plain);
+            QSqlQuery query(current.database());
+            if (query.exec(QStringLiteral("SELECT count(*) FROM serie")) && query.next())
+                count = query.value(0).toLongLong();
+        }
+        if (count != 0)
+            throw CatalogueNotEmpty(ProgramText("CatalogueNotEmpty", {ProgramText::path(m_programFolder)}));
+    }
+
+    InstallationImport result;
+    const ProgramPaths old = ProgramPaths::forFolder(oldFolder);
+    QList<cataloguereplacement::NewFile> converted;
+    for (const PairId id : CataloguePair) {
+        const SealedPair oldFiles = pair(old, id);
+        const QString plainInOld = QDir(oldFolder).filePath(plainName(id));
+        QString source;
+        if (QFileInfo(oldFiles.sealed).isFile()) {
+            source = session.scratchFile(QStringLiteral("old-") + plainName(id));
+            unsealRecognised(oldFiles.sealed, source, oldFiles.passPhrase, true);
+        } else if (QFileInfo(plainInOld).isFile()) {
+            source = plainInOld;
+        } else {
+            throw UserError(ProgramText("InstallationFileMissing", {ProgramText::path(oldFolder),
+                                                                    ProgramText::verbatim(QFileInfo(oldFiles.sealed).fileName()),
+                                                                    ProgramText::verbatim(plainName(id))}));
+        }
+        const QString target = session.scratchFile(QStringLiteral("new-") + plainName(id));
+        switch (kindOf(source)) {
+        case PlainKind::AccessJet:
+            AccessImport::importDatabase(id, source, target, result.report);
+            break;
+        case PlainKind::SQLite: // already of this version: taken as it is, when whole
+            if (const ProgramText problem = catalogueProblem(source, id); !problem.isEmpty())
+                throw UserError(ProgramText("InstallationFileUnusable", {ProgramText::path(source), problem}));
+            if (!QFile::copy(source, target))
+                throw UserError(ProgramText("FileNotCopied", {ProgramText::path(source)}));
+            result.takenAsIs << source;
+            break;
+        default:
+            throw UserError(ProgramText("InstallationFileUnusable", {ProgramText::path(source), ProgramText("NotACatalogueDatabase")}));
+        }
+        converted << cataloguereplacement::NewFile{id, target, false};
+    }
+    // Only when both are ready is anything in the program folder replaced.
+    m_lastBackup = cataloguereplacement::replace(paths, converted, QDateTime::currentDateTime());
+
+    const SealedPair oldSettings = pair(old, PairId::Settings);
+    if (QFileInfo(oldSettings.sealed).isFile() && !QFileInfo::exists(paths.SettingsIniPath)) {
+        const QString settings = session.scratchFile(QStringLiteral("DaZoveri.dat"));
+        unsealRecognised(oldSettings.sealed, settings, SettingsPassPhrase, false);
+        CryptFile(settings, paths.SettingsIniPath, SettingsPassPhrase, true);
+        result.settingsTaken = true;
+    }
+    emit catalogueChanged(Change::Series | Change::Vocabularies);
+    return result;
+}
+
+QList<backups::Backup> CatalogueService::backups() const
+{
+    if (!QFileInfo(m_programFolder).isDir())
+        throw UserError(ProgramText("ProgramFolderNotFound", {ProgramText::path(m_programFolder)}));
+    return backups::list(ProgramPaths::forFolder(m_programFolder));
+}
+
+void CatalogueService::restore(const QString &backupName)
+{
+    requireProgramFolder();
+    const ProgramPaths paths = ProgramPaths::forFolder(m_programFolder);
+    const QString source = QDir(backups::folder(paths)).filePath(backupName);
+    if (!backups::isBackupName(backupName) || !QFileInfo(source).isDir())
+        throw UserError(ProgramText("BackupUnknown", {ProgramText::verbatim(backupName), ProgramText::path(backups::folder(paths))}));
+    FolderSession session(m_programFolder, FolderSession::Mode::Write);
+
+    // A backup that would not open is no catalogue to go back to: each file is checked whole
+    // before anything is replaced.
+    QList<cataloguereplacement::NewFile> files;
+    for (const PairId id : CataloguePair) {
+        const SealedPair target = pair(paths, id);
+        const QString kept = QDir(source).filePath(QFileInfo(target.sealed).fileName());
+        if (!QFileInfo(kept).isFile())
+            throw UserError(ProgramText("BackupLacks", {ProgramText::verbatim(backupName), ProgramText::verbatim(QFileInfo(kept).fileName())}));
+        const QString plain = session.scratchFile(plainName(id));
+        ProgramText problem;
+        try {
+            unsealRecognised(kept, plain, target.passPhrase, true);
+            if (kindOf(plain) != PlainKind::AccessJet) // an earlier installation's: converted at the next start
+                problem = catalogueProblem(plain, id);
+        } catch (const UserError &error) {
+            problem = error.text();
+        }
+        if (!problem.isEmpty())
+            throw UserError(ProgramText("BackupUnusable", {ProgramText::verbatim(backupName), ProgramText::verbatim(QFileInfo(kept).fileName()), problem}));
+        QFile::remove(plain);
+        files << cataloguereplacement::NewFile{id, kept, true};
+    }
+    m_lastBackup = cataloguereplacement::replace(paths, files, QDateTime::currentDateTime());
+    emit catalogueChanged(Change::Series | Change::Vocabularies);
+}
+
+GenreRewrite::Outcome CatalogueService::rewriteGenres(int fromLanguage, int toLanguage)
+{
+    requireRunningProgram();
+    // Saved first, so that a changed series is rewritten with the others.
+    saveEditedSeries();
+    const GenreRewrite::Outcome outcome =
+        GenreRewrite::run(*m_data->FDConnectionFG, *m_data->FDConnectionSeries, fromLanguage, toLanguage);
+    changed(Change::Series | Change::Vocabularies);
+    return outcome;
+}
+
+std::optional<int> CatalogueService::bringGenresToLanguage(int language)
+{
+    requireRunningProgram();
+    if (!m_data->FDConnectionFG->Connected() || !m_data->FDConnectionSeries->Connected())
+        return language;
+    const std::optional<int> stored = GenreRewrite::bringToLanguage(*m_data->FDConnectionFG, *m_data->FDConnectionSeries, language);
+    if (stored && *stored != language)
+        changed(Change::Series | Change::Vocabularies);
+    return stored;
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "app/CatalogueBackups.h"
+#include "app/UserError.h"
+#include "data/CatalogueExport.h"
+#include "data/CatalogueImport.h"
+#include "data/GenreRewrite.h"
+#include "data/access/AccessImport.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class DataModule;
+
+// The one owner of every change to the catalogue as a whole: imports (a CSV or JSON file, an
+// earlier installation's Access catalogue), exports, the restore of a backup and the rewrite of
+// the stored genre names. Single series are edited through the datasets; everything else comes
+// here, from the window and from the command line alike, so both get the same checks.
+//
+// Each operation either completes or leaves every file as it was, and throws UserError (a named
+// text) when it cannot be done.
+//
+// Over the running program (the data module's work files), a change lands in the work files at
+// once; a series being edited is saved first, the datasets that an operation changed are read
+// again afterwards and catalogueChanged tells the views. The sealed files are replaced at the end
+// of the run, keeping the pair as it was among the backups.
+//
+// Over a program folder's sealed catalogue (the command line), an operation unseals the pair
+// into a private scratch folder, works there and, when it changed something, puts the new pair
+// in place as one unit with the replaced pair kept among the backups (CatalogueReplacement.h).
+// It refuses to change a folder while the program runs on it or while a run that never ended
+// left its work files there.
+class CatalogueService : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Change { Series = 0x1, Vocabularies = 0x2 };
+    Q_DECLARE_FLAGS(Changes, Change)
+    Q_FLAG(Changes)
+
+    // Over the running program.
+    explicit CatalogueService(DataModule &data, QObject *parent = nullptr);
+    // Over the sealed catalogue of programFolder. Throws UserError when the folder does not
+    // exist; operations that need a catalogue throw when it holds none.
+    explicit CatalogueService(const QString &programFolder, QObject *parent = nullptr);
+    ~CatalogueService() override;
+
+    // Adds the series of a CSV or JSON file (Options::format); pictures and synopses beside it
+    // (<PK>.bmp, <PK>.rtf) come along. Throws CatalogueImport::FileProblem for a file that
+    // cannot be read as a whole.
+    CatalogueImport::Report importFile(const QString &file, CatalogueImport::Options options);
+
+    // The files an export to target would write that exist already (the target and the files
+    // beside it): the question to ask before exporting with Options::overwrite.
+    QStringList exportWouldReplace(const QString &target, const CatalogueExport::Options &options);
+    // Writes every series to target. Refuses a target inside the program folder (the catalogue
+    // itself, whatever name leads to it) and, without Options::overwrite, any existing file.
+    // Returns the number of series written.
+    int exportTo(const QString &target, const CatalogueExport::Options &options);
+
+    // What importInstallation brought over.
+    struct InstallationImport
+    {
+        AccessImport::Report report;
+        QStringList takenAsIs; // sources of this version already, taken unchanged
+        bool settingsTaken = false;
+    };
+    // The program folder's catalogue is not empty and replacing it was not asked for.
+    class CatalogueNotEmpty : public UserError
+    {
+        using UserError::UserError;
+    };
+    // Brings the catalogue of an earlier installation (sealed with either key, or plain .mdb
+    // files) into the program folder, creating it when needed; its settings too when the program
+    // folder has none. A catalogue that holds series is replaced only with replaceNonEmpty.
+    // Program folders only.
+    InstallationImport importInstallation(const QString &oldFolder, bool replaceNonEmpty);
+
+    // The kept catalogues, newest first.
+    QList<backups::Backup> backups() const;
+    // Puts a backup back as the catalogue after checking that both its files are whole catalogue
+    // databases; the catalogue it replaces becomes a backup. Program folders only.
+    void restore(const QString &backupName);
+
+    // Rewrites the stored genre names from one language into another (both files, one
+    // transaction). Running program only.
+    GenreRewrite::Outcome rewriteGenres(int fromLanguage, int toLanguage);
+    // At start: the stored names brought into `language` (see GenreRewrite::bringToLanguage).
+    std::optional<int> bringGenresToLanguage(int language);
+
+    // The backup kept by the last operation that replaced the sealed catalogue; empty when
+    // none did (or there was no sealed catalogue to keep).
+    QString lastBackup() const { return m_lastBackup; }
+
+signals:
+    // After an operation changed the catalogue: the datasets have read it again.
+    void catalogueChanged(CatalogueService::Changes changes);
+
+private:
+    class FolderSession;
+
+    void saveEditedSeries();
+    void changed(Changes changes);
+    void requireProgramFolder() const;
+    void requireRunningProgram() const;
+
+    DataModule *m_data = nullptr;
+    QString m_programFolder;
+    QString m_lastBackup;
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(CatalogueService::Changes)
