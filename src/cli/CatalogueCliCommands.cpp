@@ -84,7 +84,13 @@ ExitCode importCommand(const QCommandLineParser &line, CatalogueImport::Format f
     for (const CatalogueImport::Refusal &refusal : std::as_const(report.refused))
         err << "refused " << terminalLines(refusal.text(LanguageDispatcher::English)) << '\n';
     if (!report.written) {
-        err << "quindrelo-cli: nothing was imported; --skip-bad-rows adds the other rows.\n";
+        QStringList ways;
+        if (report.refusesExistingKeys())
+            ways << QStringLiteral("--replace or --renumber takes the series whose numbers exist");
+        if (report.refused.size() < report.rows)
+            ways << QStringLiteral("--skip-bad-rows adds the other rows");
+        ways.prepend(QStringLiteral("nothing was imported"));
+        err << "quindrelo-cli: " << ways.join(QStringLiteral("; ")) << ".\n";
         return ExitCode::Failure;
     }
     out << "Imported " << report.added << " series";

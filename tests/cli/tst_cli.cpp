@@ -564,11 +564,21 @@ private slots:
         QTest::newRow("a new series") << QStringList{"import-csv", "@", "%"} << QByteArray("nome_serie\r\nNova\r\n") << 0
                                       << "Imported 1 series." << 6 << false;
         QTest::newRow("a bad row adds nothing") << QStringList{"import-csv", "@", "%"} << badRow << 1
-                                                << "refused row 2: 'abc' is not a whole number for ano" << 5 << false;
+                                                << "refused row 2: 'abc' is not a whole number for ano\n"
+                                                   "quindrelo-cli: nothing was imported; --skip-bad-rows adds the other rows.\n"
+                                                << 5 << false;
         QTest::newRow("--skip-bad-rows") << QStringList{"import-csv", "@", "%", "--skip-bad-rows"} << badRow << 0
                                          << "Imported 1 series, refused 1." << 6 << false;
         QTest::newRow("an existing number") << QStringList{"import-csv", "@", "%"} << existing << 1
-                                            << "refused row 1: series 1 exists already" << 5 << false;
+                                            << "refused row 1: series 1 exists already\n"
+                                               "quindrelo-cli: nothing was imported; --replace or --renumber takes the "
+                                               "series whose numbers exist.\n"
+                                            << 5 << false;
+        QTest::newRow("an existing number beside a new series")
+            << QStringList{"import-csv", "@", "%"} << QByteArray("PK,nome_serie\r\n,Outra\r\n1,Nova\r\n") << 1
+            << "refused row 2: series 1 exists already\nquindrelo-cli: nothing was imported; --replace or --renumber takes "
+               "the series whose numbers exist; --skip-bad-rows adds the other rows.\n"
+            << 5 << false;
         QTest::newRow("--replace") << QStringList{"import-csv", "--replace", "@", "%"} << existing << 0 << "Imported 1 series."
                                    << 5 << true;
         QTest::newRow("--renumber") << QStringList{"import-csv", "@", "%", "--renumber"} << existing << 0
@@ -735,6 +745,15 @@ private slots:
 
     void initWritesOnlyMissingFiles()
     {
+        QTemporaryDir parent;
+        const QString fresh = parent.filePath("new/program");
+        const Result made = cli({"init", fresh});
+        QCOMPARE(made.exitCode, 0);
+        QCOMPARE(made.out, "Wrote forgen.dll and series.dll in " + fresh + ".\n");
+        QCOMPARE(QDir(fresh).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList({"forgen.dll", "series.dll"}));
+        QCOMPARE(catalogue(fresh, "SELECT count(*) FROM serie"), QStringList{"0"});
+
         QTemporaryDir folder;
         writeFile(folder.filePath("series.dll"), "a user's catalogue");
         QCOMPARE(cli({"init", folder.path()}).exitCode, 0);
