@@ -110,6 +110,8 @@ QString replace(const uSettings::ProgramPaths &paths, const QList<NewFile> &file
     // has changed yet and all is undone; should a later one, the journal stays and the next start
     // (or operation) completes the replacement.
     int replaced = 0;
+    if (hooks.afterReplacing)
+        hooks.afterReplacing(replaced);
     for (const NewFile &file : files) {
         const QString sealed = uSettings::pair(paths, file.id).sealed;
         if (!putInPlace(sealed)) {

@@ -38,7 +38,8 @@ enum class Backup { Required, BestEffort };
 
 struct Hooks
 {
-    // Runs after each file has taken its place (count so far); tests stop the process here.
+    // Runs once the journal is written (0) and after each file has taken its place (count so
+    // far); tests stop the process here.
     std::function<void(int)> afterReplacing;
 };
 

@@ -52,8 +52,6 @@ ExitCode exportCommand(const QCommandLineParser &line, QTextStream &out, QTextSt
     options.pictures = line.isSet(QStringLiteral("pictures"));
     options.synopses = line.isSet(QStringLiteral("synopses"));
     options.overwrite = line.isSet(QStringLiteral("force"));
-    // Not even --force writes into the program folder: the catalogue, its work and its backups.
-    options.programFolder = args[0];
     options.synopsisText = [](const QByteArray &rtf) { return rtfToPlainText(rtf); };
     int written = 0;
     try {
@@ -78,8 +76,6 @@ ExitCode importCommand(const QCommandLineParser &line, CatalogueImport::Format f
     options.renumberExisting = line.isSet(QStringLiteral("renumber"));
     if (options.replaceExisting && options.renumberExisting)
         throw UsageError(QStringLiteral("--replace and --renumber exclude each other."));
-    // Pictures and synopses come back from beside the file, where export writes them.
-    options.besideFolder = QFileInfo(args[1]).absolutePath();
     const CatalogueImport::Report report = CatalogueService(args[0]).importFile(args[1], options);
     for (const CatalogueImport::Refusal &refusal : std::as_const(report.refused))
         err << "refused " << terminalLines(refusal.text(LanguageDispatcher::English)) << '\n';

@@ -59,10 +59,13 @@ ProgramText catalogueProblem(const QString &plain, PairId id)
     } catch (const UserError &error) {
         return error.text();
     }
-    QSqlQuery check(connection.database());
-    if (!check.exec(QStringLiteral("PRAGMA quick_check")) || !check.next() || check.value(0).toString() != QLatin1String("ok"))
+    bool whole = false;
+    {
+        QSqlQuery check(connection.database());
+        whole = check.exec(QStringLiteral("PRAGMA quick_check")) && check.next() && check.value(0).toString() == QLatin1String("ok");
+    }
+    if (!whole)
         return ProgramText("CatalogueDamaged");
-    check.finish();
     const QStringList missing = CatalogueSchema::missingColumns(connection.database(), tablesOf(id));
     connection.close();
     if (!missing.isEmpty())
@@ -203,6 +206,9 @@ CatalogueImport::Report CatalogueService::importFile(const QString &file, Catalo
         throw UserError(ProgramText("FileNotOpened", {ProgramText::path(file), ProgramText::verbatim(reason)}));
     const QByteArray data = source.readAll();
     source.close();
+    // Pictures and synopses that an export wrote beside the file come back with their series.
+    if (options.besideFolder.isEmpty())
+        options.besideFolder = QFileInfo(file).absolutePath();
 
     CatalogueImport::Report report;
     if (m_data) {
@@ -223,15 +229,22 @@ CatalogueImport::Report CatalogueService::importFile(const QString &file, Catalo
 
 QStringList CatalogueService::exportWouldReplace(const QString &target, const CatalogueExport::Options &options)
 {
-    Q_UNUSED(options)
-    QStringList existing;
-    if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
-        existing << target;
-    return existing;
+    // Refused before anyone is asked whether to replace it.
+    CatalogueExport::refuseProtectedTarget(target, m_programFolder);
+    if (m_data) {
+        saveEditedSeries();
+        return CatalogueExport::existingFiles(target, m_data->FDConnectionSeries->database(), options);
+    }
+    requireProgramFolder();
+    FolderSession session(m_programFolder, FolderSession::Mode::Read);
+    session.open();
+    return CatalogueExport::existingFiles(target, session.series.database(), options);
 }
 
-int CatalogueService::exportTo(const QString &target, const CatalogueExport::Options &options)
+int CatalogueService::exportTo(const QString &target, CatalogueExport::Options options)
 {
+    // Whatever the caller asked, the catalogue's own files are never an export's target.
+    options.programFolder = m_programFolder;
     if (m_data) {
         saveEditedSeries();
         return CatalogueExport::write(m_data->FDConnectionSeries->database(), m_data->FDConnectionFG->database(), target, options);
@@ -239,10 +252,7 @@ int CatalogueService::exportTo(const QString &target, const CatalogueExport::Opt
     requireProgramFolder();
     FolderSession session(m_programFolder, FolderSession::Mode::Read);
     session.open();
-    const int written = CatalogueExport::write(session.series.database(), session.forgen.database(), target, options);
-    session.series.close();
-    session.forgen.close();
-    return written;
+    return CatalogueExport::write(session.series.database(), session.forgen.database(), target, options);
 }
 
 CatalogueService::InstallationImport CatalogueService::importInstallation(const QString &oldFolder, bool replaceNonEmpty)

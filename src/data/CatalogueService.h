@@ -61,7 +61,7 @@ public:
     // Writes every series to target. Refuses a target inside the program folder (the catalogue
     // itself, whatever name leads to it) and, without Options::overwrite, any existing file.
     // Returns the number of series written.
-    int exportTo(const QString &target, const CatalogueExport::Options &options);
+    int exportTo(const QString &target, CatalogueExport::Options options);
 
     // What importInstallation brought over.
     struct InstallationImport

@@ -3,7 +3,6 @@
 #include "app/uSettings.h"
 #include "data/TextCollation.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
@@ -14,16 +13,11 @@
 
 namespace {
 
-QString quoted(const QString &path)
-{
-    return QStringLiteral("'%1'").arg(QDir::toNativeSeparators(path));
-}
-
 void execute(QSqlDatabase &database, const QString &statement, const QString &path)
 {
     QSqlQuery query(database);
     if (!query.exec(statement))
-        throw DatabaseError(QStringLiteral("The database %1 cannot be used: %2").arg(quoted(path), query.lastError().text()));
+        throw DatabaseError(ProgramText("DatabaseNotUsable", {ProgramText::path(path), ProgramText::verbatim(query.lastError().text())}));
 }
 
 } // namespace
@@ -45,17 +39,15 @@ void DatabaseConnection::open(const QString &path)
     close();
     QFile file(path);
     if (!QFileInfo(path).isFile())
-        throw DatabaseError(QStringLiteral("The database file %1 was not found.").arg(quoted(path)));
+        throw DatabaseError(ProgramText("DatabaseFileNotFound", {ProgramText::path(path)}));
     if (!file.open(QIODevice::ReadOnly))
-        throw DatabaseError(QStringLiteral("The database file %1 cannot be read: %2.").arg(quoted(path), file.errorString()));
+        throw DatabaseError(ProgramText("FileNotRead", {ProgramText::path(path), ProgramText::verbatim(file.errorString())}));
     const uSettings::PlainKind kind = uSettings::recognisePlain(file.read(100));
     file.close();
     if (kind == uSettings::PlainKind::AccessJet)
-        throw DatabaseError(QStringLiteral("The file %1 is a Microsoft Access catalogue of an earlier installation, "
-                                           "which this version cannot open yet.")
-                                .arg(quoted(path)));
+        throw DatabaseError(ProgramText("DatabaseIsAccess", {ProgramText::path(path)}));
     if (kind != uSettings::PlainKind::SQLite)
-        throw DatabaseError(QStringLiteral("The file %1 is damaged or is not a catalogue database.").arg(quoted(path)));
+        throw DatabaseError(ProgramText("DatabaseNotCatalogue", {ProgramText::path(path)}));
 
     QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     database.setDatabaseName(path);
@@ -63,7 +55,7 @@ void DatabaseConnection::open(const QString &path)
         const QString reason = database.lastError().text();
         database = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_name);
-        throw DatabaseError(QStringLiteral("The database %1 cannot be opened: %2").arg(quoted(path), reason));
+        throw DatabaseError(ProgramText("DatabaseNotOpened", {ProgramText::path(path), ProgramText::verbatim(reason)}));
     }
     m_path = path;
     try {
@@ -77,9 +69,10 @@ void DatabaseConnection::open(const QString &path)
         // filter then reads them from memory rather than page by page from the file.
         execute(database, QStringLiteral("PRAGMA cache_size=-32768"), path);
         if (sqlite3 *engine = handle(); !engine || !installCatalogueCollation(engine) || !installCatalogueFolding(engine))
-            throw DatabaseError(QStringLiteral("The database %1 cannot be prepared for sorting.").arg(quoted(path)));
+            throw DatabaseError(ProgramText("DatabaseNoSorting", {ProgramText::path(path)}));
         execute(database, QStringLiteral("SELECT count(*) FROM sqlite_schema"), path);
     } catch (...) {
+        database = QSqlDatabase(); // let go of it, so that close() removes the connection whole
         close();
         throw;
     }
@@ -120,13 +113,14 @@ sqlite3 *DatabaseConnection::handle() const
 void DatabaseConnection::createFile(const QString &path, const QStringList &schemaStatements)
 {
     if (QFileInfo::exists(path))
-        throw DatabaseError(QStringLiteral("The file %1 exists already.").arg(quoted(path)));
+        throw DatabaseError(ProgramText("DatabaseFileExists", {ProgramText::path(path)}));
     const QString name = QStringLiteral("create:") + path;
     {
         QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         database.setDatabaseName(path);
         if (!database.open())
-            throw DatabaseError(QStringLiteral("The file %1 cannot be created: %2").arg(quoted(path), database.lastError().text()));
+            throw DatabaseError(
+                ProgramText("DatabaseFileNotCreated", {ProgramText::path(path), ProgramText::verbatim(database.lastError().text())}));
         try {
             execute(database, QStringLiteral("PRAGMA journal_mode=DELETE"), path);
             execute(database, QStringLiteral("BEGIN"), path);

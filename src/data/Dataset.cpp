@@ -19,6 +19,11 @@ const QRegularExpression &selectAllPattern()
     return pattern;
 }
 
+// A dataset as its messages name it: its component name (qrySeries).
+ProgramText nameOf(const QObject &dataset)
+{
+    return ProgramText::verbatim(dataset.objectName());
+}
 
 // A cell as Qt's SQLite driver gives it, so that values and keys compare as they always did:
 // NULL is a null string. The value is read through sqlite3_column_value, one engine call per
@@ -71,7 +76,7 @@ public:
             fail();
         m_statement.reset(statement);
         if (!m_statement || !QByteArrayView(tail, utf8.constData() + utf8.size()).trimmed().isEmpty())
-            throw DatasetError(QStringLiteral("A query must be one statement: %1").arg(text));
+            throw DatasetError(ProgramText("QueryNotOneStatement", {ProgramText::verbatim(text)}));
     }
 
     // Binds the next placeholder.
@@ -269,24 +274,24 @@ void Dataset::addLookupField(const LookupField &lookup)
 sqlite3 *Dataset::engine() const
 {
     if (!m_connection || !m_connection->Connected())
-        throw DatasetError(QStringLiteral("%1 cannot be used: its database is not connected.").arg(objectName()));
+        throw DatasetError(ProgramText("DatasetNotConnected", {nameOf(*this)}));
     sqlite3 *handle = m_connection->handle();
     if (!handle)
-        throw DatasetError(QStringLiteral("%1 cannot read its rows from this database.").arg(objectName()));
+        throw DatasetError(ProgramText("DatasetNoEngine", {nameOf(*this)}));
     return handle;
 }
 
 void Dataset::requireActive() const
 {
     if (!Active())
-        throw DatasetError(QStringLiteral("%1 is not open.").arg(objectName()));
+        throw DatasetError(ProgramText("DatasetNotOpen", {nameOf(*this)}));
 }
 
 void Dataset::requireTable() const
 {
     requireActive();
     if (m_tableName.isEmpty() || fieldIndex(m_keyField) < 0)
-        throw DatasetError(QStringLiteral("The rows of %1 cannot be changed.").arg(objectName()));
+        throw DatasetError(ProgramText("DatasetReadOnly", {nameOf(*this)}));
 }
 
 // ---- opening and reading ----
@@ -311,7 +316,7 @@ void Dataset::Open()
             m_columns.append(column);
         }
         if (m_columns.isEmpty())
-            throw DatasetError(QStringLiteral("The table '%1' does not exist in %2.").arg(m_tableName, m_connection->path()));
+            throw DatasetError(ProgramText("TableMissing", {ProgramText::verbatim(m_tableName), ProgramText::path(m_connection->path())}));
     }
     readRows();
     setState(State::Browse);
@@ -450,7 +455,7 @@ int Dataset::requireField(const QString &name) const
 {
     const int index = fieldIndex(name);
     if (index < 0)
-        throw DatasetError(QStringLiteral("%1: field '%2' not found.").arg(objectName(), name));
+        throw DatasetError(ProgramText("FieldNotFound", {nameOf(*this), ProgramText::verbatim(name)}));
     return index;
 }
 
@@ -526,16 +531,18 @@ QVariant Dataset::checkedValue(const QString &fieldName, const QVariant &value) 
         bool ok = false;
         const qint64 number = value.toString().trimmed().toLongLong(&ok);
         if (!ok)
-            throw DatasetError(QStringLiteral("'%1' is not a valid whole number for the field '%2'.").arg(value.toString(), fieldName));
+            throw DatasetError(ProgramText("FieldNotWholeNumber", {ProgramText::verbatim(value.toString()), ProgramText::verbatim(fieldName)}));
         if (number < spec->minimum || number > spec->maximum)
-            throw DatasetError(QStringLiteral("%1 is out of range for the field '%2' (%3 to %4).")
-                                   .arg(number).arg(fieldName).arg(spec->minimum).arg(spec->maximum));
+            throw DatasetError(ProgramText("FieldOutOfRange", {ProgramText::verbatim(QString::number(number)), ProgramText::verbatim(fieldName),
+                                                               ProgramText::verbatim(QString::number(spec->minimum)),
+                                                               ProgramText::verbatim(QString::number(spec->maximum))}));
         return number;
     }
     case Kind::Text: {
         const QString text = value.toString();
         if (spec->maxLength > 0 && text.size() > spec->maxLength)
-            throw DatasetError(QStringLiteral("The field '%1' holds at most %2 characters.").arg(fieldName).arg(spec->maxLength));
+            throw DatasetError(
+                ProgramText("FieldTooLong", {ProgramText::verbatim(fieldName), ProgramText::verbatim(QString::number(spec->maxLength))}));
         return text;
     }
     case Kind::Blob:
@@ -548,10 +555,10 @@ void Dataset::setValue(const QString &fieldName, const QVariant &value)
 {
     const int index = requireField(fieldName);
     if (!isEditing())
-        throw DatasetError(QStringLiteral("%1 is not in edit or insert mode.").arg(objectName()));
+        throw DatasetError(ProgramText("DatasetNotEditing", {nameOf(*this)}));
     const Column &column = m_columns[index];
     if (column.lookup >= 0 || column.name.compare(m_keyField, Qt::CaseInsensitive) == 0)
-        throw DatasetError(QStringLiteral("The field '%1' cannot be changed.").arg(column.name));
+        throw DatasetError(ProgramText("FieldNotChangeable", {ProgramText::verbatim(column.name)}));
     m_changes.insert(column.name, checkedValue(column.name, value));
     m_refusals.remove(column.name);
     emit fieldChanged(column.name);
@@ -758,7 +765,8 @@ void Dataset::postUpdate()
     Statement query(engine(), QStringLiteral("update %1 set %2 where %3 = ?").arg(m_tableName, assignments.join(QStringLiteral(", ")), m_keyField));
     query.bind(values).bind(key).run();
     if (query.changes() != 1)
-        throw DatasetError(QStringLiteral("The row with %1 = %2 no longer exists in '%3'.").arg(m_keyField, key.toString(), m_tableName));
+        throw DatasetError(ProgramText("RowGone", {ProgramText::verbatim(m_keyField), ProgramText::verbatim(key.toString()),
+                                                  ProgramText::verbatim(m_tableName)}));
     m_rows.replace(m_current, readRow(key));
 }
 
@@ -818,7 +826,7 @@ void Dataset::Delete()
         return;
     }
     if (m_current < 0)
-        throw DatasetError(QStringLiteral("%1 has no row to delete.").arg(objectName()));
+        throw DatasetError(ProgramText("NoRowToDelete", {nameOf(*this)}));
     const QVariant key = keyOfCurrent();
     Statement(engine(), QStringLiteral("delete from %1 where %2 = ?").arg(m_tableName, m_keyField)).bind(key).run();
     leaveEditing();

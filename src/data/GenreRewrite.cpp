@@ -3,8 +3,6 @@
 #include "data/DatabaseConnection.h"
 #include "data/GenreVocabulary.h"
 
-#include <QDir>
-
 #include <sqlite3.h>
 
 #include <memory>
@@ -20,24 +18,31 @@ struct StatementFinalizer
 };
 using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 
+// What the engine was doing when a call failed; its message names it.
+enum class Task { Rewrite, Read };
+
+[[noreturn]] void fail(Task task, const ProgramText &reason)
+{
+    throw DatabaseError(ProgramText(task == Task::Rewrite ? "GenresNotRewritten" : "GenresNotRead", {reason}));
+}
+
+// The engine of one connection; a call that fails throws the engine's reason.
 class Engine
 {
 public:
-    explicit Engine(sqlite3 *handle)
+    Engine(sqlite3 *handle, Task task)
         : m_handle(handle)
+        , m_task(task)
     {
     }
 
-    [[noreturn]] void fail(const QString &what) const
-    {
-        throw DatabaseError(QStringLiteral("%1: %2").arg(what, QString::fromUtf8(sqlite3_errmsg(m_handle))));
-    }
+    [[noreturn]] void fail() const { ::fail(m_task, ProgramText::verbatim(QString::fromUtf8(sqlite3_errmsg(m_handle)))); }
 
     Statement prepare(const QByteArray &text) const
     {
         sqlite3_stmt *statement = nullptr;
         if (sqlite3_prepare_v2(m_handle, text.constData(), int(text.size()), &statement, nullptr) != SQLITE_OK)
-            fail(QStringLiteral("The genre names cannot be rewritten"));
+            fail();
         return Statement(statement);
     }
 
@@ -45,7 +50,7 @@ public:
     {
         const QByteArray utf8 = text.toUtf8();
         if (sqlite3_bind_text(statement, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT) != SQLITE_OK)
-            fail(QStringLiteral("The genre names cannot be rewritten"));
+            fail();
     }
 
     // Runs a statement that returns no rows, then makes it ready to run again.
@@ -54,28 +59,28 @@ public:
         const int result = sqlite3_step(statement);
         sqlite3_reset(statement);
         if (result != SQLITE_DONE)
-            fail(QStringLiteral("The genre names cannot be rewritten"));
+            fail();
     }
 
     // Runs statements whose rows, if any, are of no interest (a pragma answers with one).
     void execute(const QByteArray &text) const
     {
         if (sqlite3_exec(m_handle, text.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-            fail(QStringLiteral("The genre names cannot be rewritten"));
+            fail();
     }
 
     bool inTransaction() const { return sqlite3_get_autocommit(m_handle) == 0; }
 
 private:
     sqlite3 *m_handle;
+    Task m_task;
 };
 
-sqlite3 *openHandle(DatabaseConnection &connection)
+sqlite3 *openHandle(DatabaseConnection &connection, Task task)
 {
     sqlite3 *handle = connection.Connected() ? connection.handle() : nullptr;
     if (!handle)
-        throw DatabaseError(QStringLiteral("The genre names cannot be rewritten: the database %1 is not connected.")
-                                .arg(connection.objectName()));
+        fail(task, ProgramText("DatabaseNotConnected", {ProgramText::verbatim(connection.objectName())}));
     return handle;
 }
 
@@ -104,7 +109,7 @@ GenreRewrite::Outcome rewrite(const Engine &engine, const GenreVocabulary::Trans
             changed.append({sqlite3_column_int64(texts.get(), 0), std::move(rewritten)});
     }
     if (result != SQLITE_DONE)
-        engine.fail(QStringLiteral("The genre names cannot be rewritten"));
+        engine.fail();
 
     const Statement update = engine.prepare("UPDATE main.serie SET genero = ?1 WHERE PK = ?2");
     for (const auto &[key, text] : std::as_const(changed)) {
@@ -124,9 +129,9 @@ Outcome run(DatabaseConnection &forgen, DatabaseConnection &series, int fromLang
 {
     const GenreVocabulary::Translation translation(fromLanguage, toLanguage);
     if (translation.newNames().size() != GenreVocabulary::Count)
-        throw DatabaseError(QStringLiteral("The genre names cannot be rewritten: language %1 has no genre names.").arg(toLanguage));
-    openHandle(forgen);
-    const Engine engine(openHandle(series));
+        fail(Task::Rewrite, ProgramText("LanguageHasNoGenres", {ProgramText::verbatim(QString::number(toLanguage))}));
+    openHandle(forgen, Task::Rewrite);
+    const Engine engine(openHandle(series, Task::Rewrite), Task::Rewrite);
 
     const Statement attach = engine.prepare(QByteArray("ATTACH DATABASE ?1 AS ") + VocabularySchema);
     engine.bind(attach.get(), 1, forgen.path());
@@ -140,9 +145,10 @@ Outcome run(DatabaseConnection &forgen, DatabaseConnection &series, int fromLang
         outcome = rewrite(engine, translation);
         engine.execute("COMMIT");
     } catch (...) {
+        sqlite3 *handle = openHandle(series, Task::Rewrite);
         if (engine.inTransaction())
-            sqlite3_exec(openHandle(series), "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_exec(openHandle(series), (QByteArray("DETACH DATABASE ") + VocabularySchema).constData(), nullptr, nullptr, nullptr);
+            sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_exec(handle, (QByteArray("DETACH DATABASE ") + VocabularySchema).constData(), nullptr, nullptr, nullptr);
         throw;
     }
     engine.execute(QByteArray("DETACH DATABASE ") + VocabularySchema);
@@ -151,7 +157,7 @@ Outcome run(DatabaseConnection &forgen, DatabaseConnection &series, int fromLang
 
 QStringList storedVocabulary(DatabaseConnection &forgen)
 {
-    const Engine engine(openHandle(forgen));
+    const Engine engine(openHandle(forgen, Task::Read), Task::Read);
     QStringList names(GenreVocabulary::Count);
     const Statement select = engine.prepare("SELECT ID, nome_genero FROM generos WHERE ID BETWEEN 1 AND 20");
     int result = SQLITE_ROW;
@@ -161,7 +167,7 @@ QStringList storedVocabulary(DatabaseConnection &forgen)
         names[id - 1] = QString::fromUtf8(utf8, sqlite3_column_bytes(select.get(), 1));
     }
     if (result != SQLITE_DONE)
-        engine.fail(QStringLiteral("The genre names cannot be read"));
+        engine.fail();
     return names;
 }
 

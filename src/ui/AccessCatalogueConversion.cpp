@@ -55,7 +55,7 @@ void AccessCatalogueConversion::converted(const QStringList &keptOriginals)
         return;
     QStringList values;
     for (const AccessImport::SkippedValue &value : std::as_const(m_report.skipped))
-        values << text(QStringLiteral("SkippedPicture")).arg(value.key).arg(value.problem);
+        values << text(QStringLiteral("SkippedPicture")).arg(value.key).arg(value.problem.in(m_language));
     tell(DialogType::Warning, text(QStringLiteral("Skipped")).arg(values.join(QLatin1Char('\r')), keptOriginals.join(QStringLiteral(", "))));
 }
 

@@ -112,7 +112,9 @@ private slots:
         DataModule dataModule(folder.path(), notifier);
         QCOMPARE(notifier.notices.size(), 1);
         QCOMPARE(notifier.notices[0].icon, UserNotifier::Icon::Error);
-        QVERIFY(notifier.notices[0].text.contains("damaged"));
+        // In the reader's language: Portuguese, as no start has read another here.
+        QVERIFY2(notifier.notices[0].text.contains("está danificado ou não é uma base de dados do catálogo"),
+                 qPrintable(notifier.notices[0].text));
         QVERIFY(!dataModule.FDConnectionFG->Connected());
         QVERIFY(!dataModule.FDConnectionSeries->Connected()); // the rest of the set-up is skipped
     }

@@ -2,11 +2,13 @@
 #include "data/DatabaseConnection.h"
 #include "data/Dataset.h"
 #include "data/SeriesQueries.h"
+#include "lang/LanguageTables.h"
 
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <functional>
@@ -49,6 +51,8 @@ class DatasetTest : public QObject
     }
 
 private slots:
+    void initTestCase() { ProgramText::setTexts(&LanguageTables::programMessage); }
+
     void init()
     {
         const QString seriesPath = m_folder.filePath("series.mdb");
@@ -436,6 +440,75 @@ private slots:
             QCOMPARE(error.message(), QStringLiteral("refused: %1").arg(event));
         }
         QCOMPARE(storedCount(), 3);
+    }
+
+    // The errors of connections and datasets are rows of the message tables: worded in every
+    // language with each value in its place, and in English for the command line and logs.
+    void errorsAreWordedInEveryLanguage_data()
+    {
+        QTest::addColumn<std::function<void(DatasetTest &)>>("fail");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QStringList>("values");
+        using Fail = std::function<void(DatasetTest &)>;
+        QTest::newRow("missing file") << Fail([](DatasetTest &t) { DatabaseConnection("x").open(t.m_folder.filePath("gone.db")); })
+                                      << "The database file '" << QStringList{"gone.db"};
+        QTest::newRow("not a database") << Fail([](DatasetTest &t) {
+            QFile text(t.m_folder.filePath("notes.txt"));
+            QVERIFY(text.open(QIODevice::WriteOnly) && text.write("just some notes\n") > 0);
+            text.close();
+            DatabaseConnection("x").open(text.fileName());
+        }) << "is damaged or is not a catalogue database." << QStringList{"notes.txt"};
+        QTest::newRow("file exists") << Fail([](DatasetTest &t) { DatabaseConnection::createFile(t.m_folder.filePath("series.mdb"), {}); })
+                                     << "series.mdb' exists already." << QStringList{"series.mdb"};
+        QTest::newRow("unknown field") << Fail([](DatasetTest &t) { t.m_dataset->FieldByName("nonsense"); })
+                                       << "qrySeries: field 'nonsense' not found." << QStringList{"qrySeries", "nonsense"};
+        QTest::newRow("out of range") << Fail([](DatasetTest &t) {
+            t.m_dataset->Edit();
+            t.m_dataset->FieldByName("ano").setAsString("40000");
+        }) << "40000 is out of range for the field 'ano' (" << QStringList{"40000", "ano"};
+        QTest::newRow("no number") << Fail([](DatasetTest &t) {
+            t.m_dataset->Edit();
+            t.m_dataset->FieldByName("ano").setAsString("abc");
+        }) << "'abc' is not a valid whole number for the field 'ano'." << QStringList{"abc", "ano"};
+        QTest::newRow("too long") << Fail([](DatasetTest &t) {
+            t.m_dataset->Edit();
+            t.m_dataset->FieldByName("editor").setAsString(QString(51, 'x'));
+        }) << "The field 'editor' holds at most 50 characters." << QStringList{"editor", "50"};
+        QTest::newRow("key field") << Fail([](DatasetTest &t) {
+            t.m_dataset->Edit();
+            t.m_dataset->FieldByName("PK").setAsString("7");
+        }) << "The field 'PK' cannot be changed." << QStringList{"PK"};
+        QTest::newRow("not editing") << Fail([](DatasetTest &t) { t.m_dataset->FieldByName("ano").setAsString("2000"); })
+                                     << "qrySeries is not in edit or insert mode." << QStringList{"qrySeries"};
+        QTest::newRow("closed connection") << Fail([](DatasetTest &t) {
+            t.m_series->close();
+            t.m_dataset->Open();
+        }) << "qrySeries cannot be used: its database is not connected." << QStringList{"qrySeries"};
+    }
+
+    void errorsAreWordedInEveryLanguage()
+    {
+        QFETCH(std::function<void(DatasetTest &)>, fail);
+        QFETCH(QString, english);
+        QFETCH(QStringList, values);
+        try {
+            fail(*this);
+            QFAIL("no error");
+        } catch (const UserError &error) {
+            QVERIFY2(error.message().contains(english), qPrintable(error.message()));
+            QCOMPARE(error.text().in(ProgramText::English), error.message());
+            static const QRegularExpression placeholder(QStringLiteral("%[1-9]"));
+            QStringList texts;
+            for (int language = 1; language <= 6; ++language) {
+                const QString text = error.text().in(language);
+                QVERIFY2(!text.contains(placeholder) && !text.contains(error.text().name()), qPrintable(text));
+                for (const QString &value : std::as_const(values))
+                    QVERIFY2(text.contains(value), qPrintable(text));
+                texts << text;
+            }
+            texts.removeDuplicates();
+            QCOMPARE(texts.size(), 6);
+        }
     }
 };
 

@@ -2,6 +2,7 @@
 #include "data/DatabaseConnection.h"
 #include "data/GenreRewrite.h"
 #include "data/GenreVocabulary.h"
+#include "lang/LanguageTables.h"
 
 #include <QRandomGenerator>
 #include <QSqlQuery>
@@ -73,6 +74,8 @@ class GenreRewriteTest : public QObject
     }
 
 private slots:
+    void initTestCase() { ProgramText::setTexts(&LanguageTables::programMessage); }
+
     void init()
     {
         m_series.reset();
@@ -190,7 +193,11 @@ private slots:
             GenreRewrite::run(*m_forgen, *m_series, 1, 3);
             QFAIL("the rewrite went through");
         } catch (const DatabaseError &error) {
-            QVERIFY2(error.message().contains("disk full"), qPrintable(error.message()));
+            // What failed, in the reader's language, and why, in the engine's own words.
+            QVERIFY2(error.message().startsWith("The genre names cannot be rewritten: ") && error.message().contains("disk full"),
+                     qPrintable(error.message()));
+            const QString french = error.text().in(5);
+            QVERIFY2(french.startsWith("Impossible de réécrire les noms des genres : ") && french.contains("disk full"), qPrintable(french));
         }
         QCOMPARE(storedTexts(), before);
         QVERIFY(allIn(1));
@@ -198,6 +205,19 @@ private slots:
         exec(*m_series, "drop trigger refuse");
         GenreRewrite::run(*m_forgen, *m_series, 1, 3);
         QVERIFY(allIn(3));
+    }
+
+    void aClosedDatabaseIsNamed()
+    {
+        m_series->close();
+        try {
+            GenreRewrite::run(*m_forgen, *m_series, 1, 2);
+            QFAIL("the rewrite went through");
+        } catch (const DatabaseError &error) {
+            QCOMPARE(error.message(), "The genre names cannot be rewritten: the database series is not connected");
+            QCOMPARE(error.text().in(2), "Die Genrenamen können nicht umgeschrieben werden: die Datenbank series ist nicht verbunden");
+        }
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, GenreRewrite::storedVocabulary(*m_series));
     }
 
     void startBringsTheNamesIntoTheActiveLanguage()

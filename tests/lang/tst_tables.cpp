@@ -61,6 +61,25 @@ QString message(int index, int language)
     return row(LanguageTables::mainWindow(), "JvStrHolder", "Strings").list(language).value(index);
 }
 
+// The program's sources, one text per file, without their comment lines.
+QStringList sourceFiles()
+{
+    QStringList sources;
+    QDirIterator files(QStringLiteral(QUINDRELO_SOURCE_DIR "/src"), {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (!file.open(QIODevice::ReadOnly))
+            qFatal("cannot read %s", qPrintable(file.fileName()));
+        QStringList code;
+        for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+            if (!line.trimmed().startsWith(QLatin1String("//")))
+                code << line;
+        }
+        sources << code.join(QLatin1Char('\n'));
+    }
+    return sources;
+}
+
 } // namespace
 
 class TestTables : public QObject
@@ -85,6 +104,7 @@ private slots:
     void everyMessageHasSixTexts();
     void everyProgramMessageTheSourcesNameHasSixTexts();
     void programMessagesKeepTheirValuesInEveryLanguage();
+    void everyProgramMessageIsNamedInTheSources();
 };
 
 void TestTables::initTestCase()
@@ -378,26 +398,26 @@ void TestTables::everyProgramMessageTheSourcesNameHasSixTexts()
     const QRegularExpression tableCall(QStringLiteral(R"re(programMessage\(QStringLiteral\("(\w+)"\))re"));
     const QRegularExpression literal(QStringLiteral(R"re("(\w+)")re"));
     QSet<QString> names;
-    QDirIterator files(QStringLiteral(QUINDRELO_SOURCE_DIR "/src"), {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        QFile file(files.next());
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QString code = QString::fromUtf8(file.readAll());
+    for (const QString &code : sourceFiles()) {
         for (const QRegularExpressionMatch &call : textCall.globalMatch(code)) {
             const QString arguments = call.captured(1);
-            // Only the names: a literal after an opening bracket or a ternary's choices.
+            // Only the names: a literal after an opening bracket, a ternary's choices, or the
+            // first literal of a text nested among the values (ProgramText("A", {ProgramText("B")})).
             for (const QRegularExpressionMatch &name : literal.globalMatch(arguments)) {
                 const QString before = arguments.left(name.capturedStart()).trimmed();
-                if (before.isEmpty() || before.endsWith(QLatin1Char('?')) || before.endsWith(QLatin1Char(':')))
+                if (before.isEmpty() || before.endsWith(QLatin1Char('?')) || before.endsWith(QLatin1Char(':'))
+                    || before.endsWith(QLatin1String("ProgramText(")))
                     names << name.captured(1);
             }
         }
         for (const QRegularExpressionMatch &call : tableCall.globalMatch(code))
             names << call.captured(1);
     }
-    // The walk finds the messages of a start, of an end and of the windows.
+    // The walk finds the messages of a start, of an end and of the windows, the texts nested in
+    // others' values and the choices of a ternary.
     for (const char *known : {"AlreadyRunning", "LeftoverSealed", "ShutdownFailed", "SettingsReplaced", "FileNotWritten",
-                              "UnsealNotSettings", "UnsealNotCatalogue", "NumberOutOfRange"})
+                              "UnsealNotSettings", "UnsealNotCatalogue", "NumberOutOfRange", "DatabaseNotConnected",
+                              "AccessColumnMissing", "GenresNotRewritten", "GenresNotRead"})
         QVERIFY2(names.contains(QLatin1String(known)), known);
 
     QStringList missing;
@@ -433,4 +453,19 @@ void TestTables::programMessagesKeepTheirValuesInEveryLanguage()
         }
     }
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+}
+
+// The other way round: a row of the program's messages whose name no source file writes is a
+// text no user is ever shown. Names are read in many ways (ProgramText("Name"), a message
+// function's QStringLiteral("Name")), always as a literal of their own.
+void TestTables::everyProgramMessageIsNamedInTheSources()
+{
+    const QString code = sourceFiles().join(QLatin1Char('\n'));
+    QStringList unread;
+    for (const TranslationRow &r : LanguageTables::programMessages().rows()) {
+        if (r.component == QLatin1String("ProgramMessages") && !code.contains(QLatin1Char('"') + r.property + QLatin1Char('"')))
+            unread << QStringLiteral("%1:%2 %3").arg(r.source).arg(r.line).arg(r.property);
+    }
+    QVERIFY(!LanguageTables::programMessages().rows().isEmpty());
+    QVERIFY2(unread.isEmpty(), qPrintable(unread.join(QLatin1Char('\n'))));
 }

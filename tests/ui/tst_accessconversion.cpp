@@ -206,7 +206,7 @@ private slots:
         const MessageRequest &told = run.prompter.requests[1];
         QCOMPARE(told.caption, QStringLiteral("Achtung"));
         QVERIFY(told.text.startsWith(QStringLiteral("Der Katalog konnte nicht umgewandelt werden:")));
-        QVERIFY(told.text.contains(QStringLiteral("has no table 'serie'")));
+        QVERIFY(told.text.contains(QStringLiteral("hat keine Tabelle 'serie'"))); // the reason in the reader's language too
         QCOMPARE(told.buttons, QList<MessageButton>({MessageButton::Ok}));
         QCOMPARE(sealedFiles(folder.path()), files);
         QCOMPARE(readFile(paths.ForgenDllPath), forgen);

@@ -1,5 +1,6 @@
 #include "app/ErrorBoundary.h"
 #include "app/UserError.h"
+#include "lang/LanguageTables.h"
 #include "ui/Application.h"
 #include "TestSupport.h"
 
@@ -47,12 +48,19 @@ class ApplicationTest : public QObject
         QTest::addColumn<QString>("text");
         QTest::newRow("program error") << std::function<void()>([] { throw UserError(QStringLiteral("Não foi possível gravar.")); })
                                        << QStringLiteral("Não foi possível gravar.");
+        // A named text is worded in the reader's language (Portuguese until a start reads another),
+        // not in the English of what().
+        QTest::newRow("named program error") << std::function<void()>([] { throw UserError(ProgramText("UnexpectedError")); })
+                                             << QStringLiteral("Ocorreu um erro inesperado.");
         QTest::newRow("standard exception") << std::function<void()>([] { throw std::out_of_range("index 7 out of range"); })
                                             << QStringLiteral("index 7 out of range");
         QTest::newRow("anything else") << std::function<void()>([] { throw 42; }) << QString();
     }
 
 private slots:
+    // As the program gives its tables at its start.
+    void initTestCase() { ProgramText::setTexts(&LanguageTables::programMessage); }
+
     void init()
     {
         m_notifier.notices.clear();

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QTest>
 
 // File ▸ Export… and File ▸ Import… in the shown window: the file asked for, the questions, the
@@ -31,7 +32,8 @@ private slots:
         QVERIFY(run.isValid());
         ScriptedFileChooser chooser;
         run.window->setFileChooser(&chooser);
-        const QString target = run.folder.filePath(file);
+        QTemporaryDir outside; // an export never writes into the program folder
+        const QString target = QDir(outside.path()).filePath(file);
         chooser.answer(target);
         run.prompter.answer(withFiles ? MessageButton::Yes : MessageButton::No);
         run.prompter.answer(MessageButton::Ok);
@@ -51,10 +53,58 @@ private slots:
         QVERIFY(bytes.contains(file.endsWith(".csv") ? QByteArray("\"Série, \"\"nova\"\"\"")
                                                      : QByteArray("Série, \\\"nova\\\"")));
         QCOMPARE(bytes.startsWith("\xEF\xBB\xBF"), file.endsWith(".csv"));
-        const QDir folder(run.folder.path());
+        const QDir folder(outside.path());
         QCOMPARE(!folder.entryList({"*.bmp"}).isEmpty(), withFiles);
         QCOMPARE(!folder.entryList({"*.rtf"}).isEmpty(), withFiles);
         QVERIFY(run.prompter.requests.last().text.startsWith(QStringLiteral("3 séries exportadas para")));
+    }
+
+    void asksBeforeReplacingFilesAndRefusesTheProgramFolder_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<QList<MessageButton>>("answers");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("a picture beside it exists: not replaced")
+            << "beside" << QList<MessageButton>{MessageButton::Yes, MessageButton::No} << false;
+        QTest::newRow("a picture beside it exists: replaced")
+            << "beside" << QList<MessageButton>{MessageButton::Yes, MessageButton::Yes, MessageButton::Ok} << true;
+        QTest::newRow("the catalogue's own folder") << "program folder" << QList<MessageButton>{MessageButton::No} << false;
+    }
+
+    void asksBeforeReplacingFilesAndRefusesTheProgramFolder()
+    {
+        QFETCH(QString, situation);
+        QFETCH(QList<MessageButton>, answers);
+        QFETCH(bool, replaced);
+        WindowFixture run(3, 1);
+        QVERIFY(run.isValid());
+        ScriptedFileChooser chooser;
+        run.window->setFileChooser(&chooser);
+        QTemporaryDir outside;
+        const bool inProgramFolder = situation == "program folder";
+        const QString target = inProgramFolder ? run.folder.filePath("series.dll") : QDir(outside.path()).filePath("out.csv");
+        const QByteArray sealed = inProgramFolder ? readFile(target) : QByteArray();
+        const QString userPicture = QDir(outside.path()).filePath("1.bmp");
+        QFile picture(userPicture);
+        QVERIFY(picture.open(QIODevice::WriteOnly) && picture.write("mine") == 4);
+        picture.close();
+        chooser.answer(target);
+        for (const MessageButton answer : answers)
+            run.prompter.answer(answer);
+
+        run.window->findChild<QAction *>("ActionExport")->trigger();
+
+        QCOMPARE(run.prompter.pendingAnswers(), 0);
+        if (inProgramFolder) {
+            QCOMPARE(readFile(target), sealed); // refused, and the refusal said so in the user's language
+            QCOMPARE(run.notifier.notices.size(), 1);
+            QVERIFY2(run.notifier.notices[0].text.contains("series.dll"), qPrintable(run.notifier.notices[0].text));
+            return;
+        }
+        const QString question = run.prompter.requests[1].text;
+        QVERIFY2(question.contains(QDir::toNativeSeparators(userPicture)), qPrintable(question));
+        QCOMPARE(readFile(userPicture) != "mine", replaced);
+        QCOMPARE(QFileInfo::exists(target), replaced);
     }
 
     void importsAfterAsking_data()

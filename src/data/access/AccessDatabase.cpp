@@ -6,7 +6,6 @@
 
 #include <mdbtools.h>
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -23,18 +22,24 @@ constexpr guint32 LongestLongValue = 256u << 20;
 constexpr size_t DefaultTextBuffer = MDB_BIND_SIZE;
 constexpr qsizetype HeaderSize = 32;
 
-QString quoted(const QString &path)
+// "The Access file '%1' is damaged: %2."
+AccessError damaged(const QString &path, const ProgramText &what)
 {
-    return QStringLiteral("'%1'").arg(QDir::toNativeSeparators(path));
+    return AccessError(ProgramText("AccessDamaged", {ProgramText::path(path), what}));
+}
+
+ProgramText bytes(qint64 count)
+{
+    return ProgramText::verbatim(QString::number(count));
 }
 
 QByteArray readHeader(const QString &path)
 {
     QFile file(path);
     if (!QFileInfo(path).isFile())
-        throw AccessError(QStringLiteral("The Access file %1 was not found.").arg(quoted(path)));
+        throw AccessError(ProgramText("AccessFileNotFound", {ProgramText::path(path)}));
     if (!file.open(QIODevice::ReadOnly))
-        throw AccessError(QStringLiteral("The Access file %1 cannot be read: %2.").arg(quoted(path), file.errorString()));
+        throw AccessError(ProgramText("FileNotRead", {ProgramText::path(path), ProgramText::verbatim(file.errorString())}));
     return file.read(HeaderSize);
 }
 
@@ -85,18 +90,16 @@ AccessDatabase::AccessDatabase(const QString &path)
 {
     const QByteArray header = readHeader(path);
     if (header.size() < 0x15 || (header.mid(4, 15) != "Standard Jet DB" && header.mid(4, 15) != "Standard ACE DB"))
-        throw AccessError(QStringLiteral("The file %1 is not a Microsoft Access database.").arg(quoted(path)));
+        throw AccessError(ProgramText("NotAccessDatabase", {ProgramText::path(path)}));
     if (header.mid(4, 15) == "Standard ACE DB" || static_cast<unsigned char>(header.at(0x14)) >= MDB_VER_ACCDB_2007)
-        throw AccessError(QStringLiteral("The file %1 is an Access 2007 or later database (.accdb), which cannot be imported. "
-                                         "Save it from Access in the Access 2002-2003 format (.mdb) and import that file.")
-                              .arg(quoted(path)));
+        throw AccessError(ProgramText("AccessTooNew", {ProgramText::path(path)}));
     useUtf8Text();
     MdbHandle *mdb = mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS);
     if (!mdb)
-        throw AccessError(QStringLiteral("The Access file %1 is damaged: it cannot be opened.").arg(quoted(path)));
+        throw damaged(path, ProgramText("AccessNotOpened"));
     if (!mdb_read_catalog(mdb, MDB_TABLE)) {
         mdb_close(mdb);
-        throw AccessError(QStringLiteral("The Access file %1 is damaged: its list of tables cannot be read.").arg(quoted(path)));
+        throw damaged(path, ProgramText("AccessTablesUnreadable"));
     }
     m_handle = std::make_unique<Handle>(Handle{mdb});
 }
@@ -129,11 +132,10 @@ AccessTable::AccessTable(AccessDatabase &database, const QString &name)
     QByteArray tableName = name.toUtf8();
     m_table = mdb_read_table_by_name(database.m_handle->mdb, tableName.data(), MDB_TABLE);
     if (!m_table)
-        throw AccessError(QStringLiteral("The Access file %1 has no table '%2'.").arg(quoted(database.path()), name));
+        throw AccessError(ProgramText("AccessTableMissing", {ProgramText::path(database.path()), ProgramText::verbatim(name)}));
     if (!mdb_read_columns(m_table)) {
         mdb_free_tabledef(m_table);
-        throw AccessError(QStringLiteral("The Access file %1 is damaged: the columns of table '%2' cannot be read.")
-                              .arg(quoted(database.path()), name));
+        throw damaged(database.path(), ProgramText("AccessColumnsUnreadable", {ProgramText::verbatim(name)}));
     }
     // A part of a long binary value is at most one page; libmdb copies it into this buffer.
     m_chunk = QByteArray(2 * MDB_PGSIZE, Qt::Uninitialized);
@@ -174,8 +176,7 @@ bool AccessTable::next()
     size_t size = 0;
     m_nulls.fill(true);
     if (mdb_find_row(mdb, int(m_table->cur_row) - 1, &start, &size) != 0)
-        throw AccessError(QStringLiteral("The Access file %1 is damaged: a row of table '%2' cannot be read.")
-                              .arg(quoted(m_database.path()), m_name));
+        throw damaged(m_database.path(), ProgramText("AccessRowUnreadable", {ProgramText::verbatim(m_name)}));
     QList<MdbField> fields(m_columns.size());
     const int cracked = mdb_crack_row(m_table, start & 0x1fff, size, fields.data());
     for (int i = 0; i < cracked && i < int(fields.size()); ++i) {
@@ -237,9 +238,7 @@ QString AccessTable::longText(int column)
         return QStringLiteral("");
     const guint32 stored = guint32(mdb_get_int32(mdb->pg_buf, col->cur_value_start)) & LongValueLengthMask;
     if (stored > LongestLongValue)
-        throw AccessError(QStringLiteral("The Access file %1 is damaged: a long text of table '%2' claims %3 bytes.")
-                              .arg(quoted(m_database.path()), m_name)
-                              .arg(stored));
+        throw damaged(m_database.path(), ProgramText("AccessLongValueTooLarge", {ProgramText::verbatim(m_name), bytes(stored)}));
     if (stored == 0)
         return QStringLiteral("");
     // libmdb writes the text as UTF-8 into a buffer of the bind size and cuts what does not fit.
@@ -251,8 +250,7 @@ QString AccessTable::longText(int column)
     mdb_set_bind_size(mdb, DefaultTextBuffer);
     if (converted + 1 >= buffer) {
         g_free(text);
-        throw AccessError(QStringLiteral("The Access file %1 is damaged: a long text of table '%2' cannot be read whole.")
-                              .arg(quoted(m_database.path()), m_name));
+        throw damaged(m_database.path(), ProgramText("AccessLongTextNotWhole", {ProgramText::verbatim(m_name)}));
     }
     return fromLibmdb(text);
 }
@@ -267,25 +265,22 @@ QByteArray AccessTable::longBinary(int column)
     std::memcpy(header, mdb->pg_buf + col->cur_value_start, MDB_MEMO_OVERHEAD);
     const guint32 word = guint32(mdb_get_int32(header, 0));
     const guint32 stored = word & LongValueLengthMask;
-    const auto damaged = [this](const QString &what) {
-        return AccessError(QStringLiteral("The Access file %1 is damaged: a long value of table '%2' %3.")
-                               .arg(quoted(m_database.path()), m_name, what));
-    };
+    const ProgramText table = ProgramText::verbatim(m_name);
     if (stored > LongestLongValue)
-        throw damaged(QStringLiteral("claims %1 bytes").arg(stored));
+        throw damaged(m_database.path(), ProgramText("AccessLongValueTooLarge", {table, bytes(stored)}));
     QByteArray value;
     value.reserve(qsizetype(stored));
     size_t part = mdb_ole_read(mdb, col, header, size_t(m_chunk.size()));
     while (part > 0) {
         if (part > size_t(m_chunk.size()) || value.size() + qsizetype(part) > qsizetype(stored))
-            throw damaged(QStringLiteral("is longer than its header says"));
+            throw damaged(m_database.path(), ProgramText("AccessLongValueTooLong", {table}));
         value.append(m_chunk.constData(), qsizetype(part));
         if (word & (LongValueInline | LongValueSinglePage))
             break;
         part = mdb_ole_read_next(mdb, col, header);
     }
     if (value.size() != qsizetype(stored))
-        throw damaged(QStringLiteral("cannot be read whole (%1 of %2 bytes)").arg(value.size()).arg(stored));
+        throw damaged(m_database.path(), ProgramText("AccessLongValueNotWhole", {table, bytes(value.size()), bytes(stored)}));
     if (value.isNull())
         value = QByteArray("");
     return value;

@@ -6,7 +6,6 @@
 #include "data/access/StoredPicture.h"
 #include "platform/FileAccess.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
@@ -20,11 +19,6 @@ namespace AccessImport {
 namespace {
 
 using CatalogueSchema::FieldSpec;
-
-QString quoted(const QString &path)
-{
-    return QStringLiteral("'%1'").arg(QDir::toNativeSeparators(path));
-}
 
 // A new catalogue database written beside its target and put in its place when complete.
 class NewDatabase
@@ -55,7 +49,8 @@ public:
     {
         QSqlQuery query(database());
         if (!query.exec(statement))
-            throw DatabaseError(QStringLiteral("The new database %1 cannot be written: %2").arg(quoted(m_target), query.lastError().text()));
+            throw DatabaseError(
+                ProgramText("NewDatabaseNotWritten", {ProgramText::path(m_target), ProgramText::verbatim(query.lastError().text())}));
     }
 
     void commit()
@@ -63,7 +58,7 @@ public:
         run(QStringLiteral("COMMIT"));
         m_connection.close(); // every change is in the file, synced
         if (std::rename(QFile::encodeName(m_partial).constData(), QFile::encodeName(m_target).constData()) != 0)
-            throw DatabaseError(QStringLiteral("The new database %1 cannot be put in place of %2.").arg(quoted(m_partial), quoted(m_target)));
+            throw DatabaseError(ProgramText("NewDatabaseNotPlaced", {ProgramText::path(m_partial), ProgramText::path(m_target)}));
         m_committed = true;
         platform::syncFolder(QFileInfo(m_target).absolutePath());
     }
@@ -95,17 +90,18 @@ using ValueFilter = std::function<QVariant(const FieldSpec &, qint64 key, QVaria
 int copyTable(AccessDatabase &source, const QString &table, NewDatabase &target, const ValueFilter &filter)
 {
     AccessTable rows(source, table);
+    const ProgramText file = ProgramText::path(source.path());
+    const ProgramText tableName = ProgramText::verbatim(table);
     const QList<FieldSpec> specs = CatalogueSchema::fieldSpecs(table);
     QList<int> positions;
     QStringList names;
     for (const FieldSpec &spec : specs) {
         const int position = rows.columnIndex(spec.name);
+        const ProgramText column = ProgramText::verbatim(spec.name);
         if (position < 0)
-            throw AccessError(QStringLiteral("The Access file %1 is not a catalogue: table '%2' has no column '%3'.")
-                                  .arg(quoted(source.path()), table, spec.name));
+            throw AccessError(ProgramText("AccessNotCatalogue", {file, ProgramText("AccessColumnMissing", {tableName, column})}));
         if (!fits(rows.columns()[position].kind, spec.kind))
-            throw AccessError(QStringLiteral("The Access file %1 is not a catalogue: column '%3' of table '%2' holds another kind of value.")
-                                  .arg(quoted(source.path()), table, spec.name));
+            throw AccessError(ProgramText("AccessNotCatalogue", {file, ProgramText("AccessColumnOtherKind", {column, tableName})}));
         positions << position;
         names << spec.name;
     }
@@ -116,15 +112,14 @@ int copyTable(AccessDatabase &source, const QString &table, NewDatabase &target,
     while (rows.next()) {
         const QVariant key = rows.value(positions[0]);
         if (key.isNull())
-            throw AccessError(QStringLiteral("The Access file %1 is damaged: a row of table '%2' has no key.").arg(quoted(source.path()), table));
+            throw AccessError(ProgramText("AccessDamaged", {file, ProgramText("AccessRowWithoutKey", {tableName})}));
         for (qsizetype i = 0; i < specs.size(); ++i) {
             const QVariant value = filter(specs[i], key.toLongLong(), rows.value(positions[i]));
             insert.bindValue(int(i), value);
         }
         if (!insert.exec())
-            throw DatabaseError(QStringLiteral("Row %1 of table '%2' in %3 cannot be stored: %4")
-                                    .arg(key.toLongLong())
-                                    .arg(table, quoted(source.path()), insert.lastError().text()));
+            throw DatabaseError(ProgramText("AccessRowNotStored", {ProgramText::verbatim(key.toString()), tableName, file,
+                                                                   ProgramText::verbatim(insert.lastError().text())}));
         ++count;
     }
     return count;
@@ -215,7 +210,7 @@ QString summary(const Report &report)
                        .arg(report.formats);
     text += QStringLiteral("Skipped values: %1.\n").arg(report.skipped.size());
     for (const SkippedValue &value : report.skipped)
-        text += QStringLiteral("  %1 %2, column %3: %4\n").arg(value.table).arg(value.key).arg(value.column, value.problem);
+        text += QStringLiteral("  %1 %2, column %3: %4\n").arg(value.table).arg(value.key).arg(value.column, value.problem.in(ProgramText::English));
     return text;
 }
 

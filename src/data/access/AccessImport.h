@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ProgramText.h"
 #include "app/uSettings.h"
 
 #include <QList>
@@ -20,7 +21,7 @@ struct SkippedValue
     QString table;
     qint64 key = 0;
     QString column;
-    QString problem;
+    ProgramText problem; // what the value is instead
 };
 
 struct Report

@@ -50,9 +50,14 @@ private:
     qsizetype m_position;
 };
 
-Reading unknown(const QString &problem)
+Reading unknown(const ProgramText &problem)
 {
     return {Form::Unknown, {}, problem};
+}
+
+ProgramText bytes(qsizetype count)
+{
+    return ProgramText::verbatim(QString::number(count));
 }
 
 } // namespace
@@ -62,9 +67,7 @@ Reading read(const QByteArray &stored)
     if (isBitmap(stored))
         return {Form::Bitmap, stored, {}};
     if (stored.size() < 4 || qFromLittleEndian<quint16>(stored.constData()) != AccessObjectSignature)
-        return unknown(QStringLiteral("neither a BMP image nor an OLE object (%1 bytes starting %2)")
-                           .arg(stored.size())
-                           .arg(QString::fromLatin1(stored.left(8).toHex(' '))));
+        return unknown(ProgramText("PictureNotRecognised", {bytes(stored.size()), ProgramText::verbatim(QString::fromLatin1(stored.left(8).toHex(' ')))}));
     const quint16 headerSize = qFromLittleEndian<quint16>(stored.constData() + 2);
     Fields fields(stored, headerSize);
     quint32 version = 0;
@@ -75,10 +78,10 @@ Reading read(const QByteArray &stored)
     QByteArrayView native;
     if (!fields.number(version) || (version & 0xffff) != Ole1Version || !fields.number(format) || format != EmbeddedObject
         || !fields.counted(className) || !fields.counted(topic) || !fields.counted(item) || !fields.counted(native))
-        return unknown(QStringLiteral("an OLE object that cannot be read (%1 bytes)").arg(stored.size()));
+        return unknown(ProgramText("PictureObjectUnreadable", {bytes(stored.size())}));
     const QByteArray name = className.toByteArray().chopped(className.endsWith('\0') ? 1 : 0);
     if (name != "PBrush" || !isBitmap(native))
-        return unknown(QStringLiteral("an OLE object of class '%1' that holds no BMP image").arg(QString::fromLatin1(name)));
+        return unknown(ProgramText("PictureObjectOtherClass", {ProgramText::verbatim(QString::fromLatin1(name))}));
     return {Form::WrappedBitmap, native.toByteArray(), {}};
 }
 

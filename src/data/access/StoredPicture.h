@@ -1,7 +1,8 @@
 #pragma once
 
+#include "app/ProgramText.h"
+
 #include <QByteArray>
-#include <QString>
 
 // A picture as an earlier installation stored it: either the BMP file itself, or the BMP wrapped
 // in the OLE object that Access makes when a picture is pasted or inserted from Paint (an Access
@@ -14,7 +15,7 @@ struct Reading
 {
     Form form = Form::Unknown;
     QByteArray bitmap; // the BMP file, for Bitmap and WrappedBitmap
-    QString problem;   // for Unknown: what the value is instead, in a few words
+    ProgramText problem; // for Unknown: what the value is instead, in a few words
 };
 
 Reading read(const QByteArray &stored);

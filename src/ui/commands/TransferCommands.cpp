@@ -40,6 +40,12 @@ void TransferCommands::ActionExportExecute()
                                                      MessageButton::Yes | MessageButton::No, 1, 0);
     options.pictures = options.synopses = files == MessageButton::Yes;
     options.synopsisText = [](const QByteArray &rtf) { return rtfToPlainText(rtf); };
+    const QStringList existing = m_data.catalogue->exportWouldReplace(target, options);
+    if (!existing.isEmpty()) {
+        if (!confirm(title, m_texts.at(ExportReplaceQuestion).arg(QString::number(existing.size()), fileList(existing))))
+            return;
+        options.overwrite = true;
+    }
     const int written = m_data.catalogue->exportTo(target, options);
     m_messageBox.Execute(title, m_texts.at(ExportDone).arg(written).arg(QDir::toNativeSeparators(target)),
                          DialogType::Information, MessageButton::Ok, 0, 0);
@@ -49,6 +55,17 @@ bool TransferCommands::confirm(const QString &title, const QString &question) co
 {
     return m_messageBox.Execute(title, question, DialogType::Confirmation, MessageButton::Yes | MessageButton::No, 1, 0)
         == MessageButton::Yes;
+}
+
+QString TransferCommands::fileList(const QStringList &files) const
+{
+    constexpr int Shown = 5;
+    QStringList lines;
+    for (qsizetype i = 0; i < files.size() && i < Shown; ++i)
+        lines << QDir::toNativeSeparators(files[i]);
+    if (files.size() > Shown)
+        lines << m_texts.at(ImportMore).arg(files.size() - Shown);
+    return lines.join(QLatin1Char('\n'));
 }
 
 QString TransferCommands::refusedList(const QList<CatalogueImport::Refusal> &refused) const

@@ -33,10 +33,12 @@ public:
     enum Text {
         FilteredCount, ExportTitle, ExportFilter, ExportFilesQuestion, ExportDone,
         ImportTitle, ImportExistingQuestion, ImportSkipQuestion, ImportNothing, ImportMore, ImportDone,
-        ImportFileProblem,
+        ImportFileProblem, ExportReplaceQuestion,
     };
 
 private:
+    // Files for a message: the first five, then how many more.
+    QString fileList(const QStringList &files) const;
     // The refused rows for a message: the first ten, then how many more.
     QString refusedList(const QList<CatalogueImport::Refusal> &refused) const;
     bool confirm(const QString &title, const QString &question) const;

@@ -65,7 +65,10 @@ QString DialogFileChooser::openFile(const QString &title, const QString &filter)
 
 QString DialogFileChooser::saveFile(const QString &title, const QString &filter)
 {
-    const QString path = QFileDialog::getSaveFileName(m_owner, title, m_folder, dialogFilter(filter));
+    // The command that saves asks about every file it would replace at once (a file beside the
+    // chosen one too), so the dialog does not ask about the chosen one first.
+    const QString path = QFileDialog::getSaveFileName(m_owner, title, m_folder, dialogFilter(filter), nullptr,
+                                                      QFileDialog::DontConfirmOverwrite);
     if (!path.isEmpty())
         m_folder = QFileInfo(path).absolutePath();
     return path;

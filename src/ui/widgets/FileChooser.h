@@ -13,6 +13,6 @@ public:
     // "|" too, patterns within a pair by ";" ("Image files (*.bmp)|*.bmp"). Returns the chosen
     // file's path, or an empty string when the user cancelled.
     virtual QString openFile(const QString &title, const QString &filter) = 0;
-    // The same for a file to write (it need not exist; the dialog asks before replacing one).
+    // The same for a file to write (it need not exist; the command asks before replacing one).
     virtual QString saveFile(const QString &title, const QString &filter) = 0;
 };

@@ -155,7 +155,7 @@ private slots:
         QCOMPARE(report.skipped.size(), 1);
         QCOMPARE(report.skipped[0].key, 6);
         QCOMPARE(report.skipped[0].column, QStringLiteral("imagem"));
-        QVERIFY(report.skipped[0].problem.contains(QStringLiteral("QBrush")));
+        QVERIFY(report.skipped[0].problem.in(ProgramText::English).contains(QStringLiteral("QBrush")));
         QVERIFY(summary(report).contains(QStringLiteral("serie 6, column imagem")));
         QVERIFY(rowsOf(target, QStringLiteral("serie"))[4][11].isNull());
     }
