@@ -107,7 +107,7 @@ CliCommand importFileCommand(const QString &name, CatalogueImport::Format format
             {{QStringLiteral("PROGRAM_FOLDER"), QStringLiteral("the program folder whose catalogue receives the series")},
              {QStringLiteral("FILE"), fileDescription}},
             {{{QStringLiteral("skip-bad-rows")}, QStringLiteral("Adds the good rows of a file with bad ones.")},
-             {{QStringLiteral("replace")}, QStringLiteral("Replaces a series whose number exists already.")},
+             {{QStringLiteral("replace")}, QStringLiteral("Replaces, of a series whose number exists, the columns the file gives.")},
              {{QStringLiteral("renumber")}, QStringLiteral("Adds a series whose number exists already under a new number.")}},
             [format](const QCommandLineParser &line, QTextStream &out, QTextStream &err) {
                 return importCommand(line, format, out, err);
