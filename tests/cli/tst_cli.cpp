@@ -381,6 +381,32 @@ private slots:
         QVERIFY(QDir(program.path()).entryList({".import-*", "*.bak", "*.replacing"}, QDir::AllEntries | QDir::Hidden).isEmpty());
     }
 
+    // import makes the program folder, but only for an earlier installation that is there.
+    void importNeedsAnEarlierInstallation_data()
+    {
+        QTest::addColumn<QString>("old");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a missing folder") << "missing" << "quindrelo-cli: The folder '@/missing' does not exist.\n";
+        QTest::newRow("a folder without a catalogue")
+            << "empty" << "quindrelo-cli: The folder '@/empty' holds neither 'forgen.dll' nor 'forgen.mdb'.\n";
+    }
+
+    void importNeedsAnEarlierInstallation()
+    {
+        QFETCH(QString, old);
+        QFETCH(QString, message);
+        QTemporaryDir scratch;
+        QVERIFY(QDir(scratch.path()).mkdir("empty"));
+        QTemporaryDir program;
+        QCOMPARE(cli({"init", program.path()}).exitCode, 0);
+        const QByteArray series = readFile(program.filePath("series.dll"));
+        const Result result = cli({"import", scratch.filePath(old), program.path(), "--force"});
+        QCOMPARE(result.exitCode, 1);
+        QCOMPARE(result.err, message.replace("@", scratch.path()));
+        QCOMPARE(readFile(program.filePath("series.dll")), series);
+        QVERIFY(!QDir(program.filePath("backups")).exists());
+    }
+
     void importRefusesAnUnreadableCatalogueAndChangesNothing()
     {
         QTemporaryDir old;
