@@ -14,8 +14,8 @@ namespace {
 ExitCode backupsCommand(const QCommandLineParser &line, QTextStream &out, QTextStream &)
 {
     const QString folder = line.positionalArguments().at(0);
-    // The service lists the backups of any folder; here, as for every catalogue command, a
-    // folder without a catalogue is a mistaken name.
+    // The service lists the backups of any existing folder; like the other catalogue commands,
+    // this one takes a folder without a catalogue for a mistyped name.
     const uSettings::ProgramPaths paths = uSettings::ProgramPaths::forFolder(folder);
     for (const QString &sealed : {paths.ForgenDllPath, paths.SeriesDllPath}) {
         if (QFileInfo(folder).isDir() && !QFileInfo(sealed).isFile())
