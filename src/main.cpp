@@ -18,10 +18,26 @@
 #include "update/WebUpdate.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
+
+namespace {
+
+// Ends a run asked to terminate before its window: what an unfinished run left and could not seal
+// at the start is sealed now, as the end of any run would, and the exit status says whether it
+// could be.
+int endBeforeTheWindow(Startup &startup, UserNotifier &notifier)
+{
+    startup.abandon();
+    if (!QFileInfo::exists(startup.paths().WorkFolder))
+        return 0;
+    return runShutdown(startup.paths(), {}, notifier).sealed ? 0 : NotSealedExitCode;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -65,10 +81,8 @@ int main(int argc, char *argv[])
     });
     if (const std::optional<int> exitCode = startup.prepare(QCoreApplication::arguments().mid(1)))
         return *exitCode;
-    if (response.requested()) {
-        startup.abandon();
-        return 0;
-    }
+    if (response.requested())
+        return endBeforeTheWindow(startup, notifier);
 
     // The window goes before the data module: its destruction ends the run with the databases
     // still there to be closed.
@@ -83,8 +97,7 @@ int main(int argc, char *argv[])
     }
     if (response.requested()) {
         dataModule.reset();
-        startup.abandon();
-        return 0;
+        return endBeforeTheWindow(startup, notifier);
     }
 
     auto mainWindow = std::make_unique<MainWindow>(*dataModule, programFolder, notifier);

@@ -46,7 +46,7 @@ bool LanguageCommands::switchTo(int language)
         m_steps.rewriteGenres(oldLanguage);
     } catch (const LanguageSwitchAborted &error) {
         m_dispatcher.setActiveLanguage(oldLanguage);
-        throw UserError(m_messages.at(MessageIndex::DatabaseError) + QStringLiteral("\r\r") + error.message());
+        throw UserError(m_messages.at(MessageIndex::DatabaseError) + QStringLiteral("\r\r") + error.text().shown());
     }
     m_steps.cancelEdit();
     m_steps.saveSettings();

@@ -450,8 +450,12 @@ void MainWindow::RewriteGenres(int oldLanguage)
 
     try {
         m_data.catalogue->rewriteGenres(oldLanguage, language);
+    } catch (const UserError &error) {
+        // Nothing was stored: the switch goes back, the cause kept as a named text so that it
+        // is worded in the language the window returns to.
+        refillGenreList(oldLanguage);
+        throw LanguageSwitchAborted(error.text());
     } catch (...) {
-        // Whatever stopped it, nothing was stored: the switch goes back, the cause in its text.
         refillGenreList(oldLanguage);
         throw LanguageSwitchAborted(ErrorBoundary::currentErrorText());
     }

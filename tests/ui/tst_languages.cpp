@@ -270,7 +270,9 @@ private slots:
         const QStringList texts = storedTexts(run);
         choose(run, 3);
         QCOMPARE(run.notifier.notices.size(), 1);
-        QVERIFY(run.notifier.notices[0].text.startsWith("Ocorreu um erro na ligação à base de dados. Erro:\r\r"));
+        // All of it in the language the window went back to, the engine's own words inside.
+        QVERIFY(run.notifier.notices[0].text.startsWith("Ocorreu um erro na ligação à base de dados. Erro:\r\r"
+                                                        "Não é possível reescrever os nomes dos géneros: "));
         QVERIFY(run.notifier.notices[0].text.contains("disk full"));
         QCOMPARE(run.data->siLangDispatcher->ActiveLanguage(), 1);
         QCOMPARE(storedTexts(run), texts);

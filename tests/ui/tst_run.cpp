@@ -131,6 +131,7 @@ private slots:
         QTest::newRow("catalogue lacks a column, message open") << "no texto column" << 1;
         QTest::newRow("catalogue lacks its table, message open") << "no serie table" << 1;
         QTest::newRow("the end cannot seal") << "seal fails" << int(NotSealedExitCode);
+        QTest::newRow("a leftover that cannot be sealed, its warning open") << "leftover not sealed" << int(NotSealedExitCode);
     }
 
     void theProgramEndsItsRunWhenAskedToTerminate()
@@ -160,6 +161,14 @@ private slots:
             CryptFile(plain, paths.SeriesDllPath, SeriesPassPhrase, true);
             QFile::remove(plain);
         }
+        if (situation == "leftover not sealed") {
+            // The settings of a run that never ended, which the start cannot seal in: their sealed
+            // name is taken by a folder. The start warns that they will be sealed at the end.
+            QVERIFY(QDir().mkpath(paths.WorkFolder));
+            writeFile(paths.SettingsDatPath, "[General]\r\nLang=1\r\nLeft=7\r\n");
+            QVERIFY(QFile::remove(paths.SettingsIniPath));
+            QVERIFY(QDir().mkdir(paths.SettingsIniPath));
+        }
         QMap<QString, QByteArray> sealed;
         for (const QString &name : QDir(folder.path()).entryList({"*.dll", "*.ini"}, QDir::Files))
             sealed.insert(name, readFile(folder.filePath(name)));
@@ -187,9 +196,9 @@ private slots:
         const QString errors = QString::fromLocal8Bit(run.readAllStandardError());
         QVERIFY2(!errors.contains("terminate called"), qPrintable(errors));
 
-        if (situation == "seal fails") {
+        if (situation == "seal fails" || situation == "leftover not sealed") {
             QVERIFY2(errors.contains("não se perderam"), qPrintable(errors)); // in the saved language, Portuguese
-            QVERIFY(QFileInfo(paths.SeriesMdbPath).isFile());
+            QVERIFY(QFileInfo(situation == "seal fails" ? paths.SeriesMdbPath : paths.SettingsDatPath).isFile());
             QVERIFY(QDir(paths.SettingsIniPath).removeRecursively());
             return;
         }
