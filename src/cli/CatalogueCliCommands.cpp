@@ -1,135 +1,154 @@
 #include "cli/CatalogueCliCommands.h"
 
+#include "app/CatalogueBackups.h"
+#include "app/uSettings.h"
 #include "data/CatalogueService.h"
 #include "lang/LanguageDispatcher.h"
-
 #include "rtf/RtfReader.h"
 
+#include <QFileInfo>
 #include <QTextStream>
 
 namespace {
 
-constexpr int Success = 0;
-constexpr int Failure = 1;
-constexpr int BadUsage = 2;
-
-int backupsCommand(const QStringList &args, QTextStream &out, QTextStream &err)
+ExitCode backupsCommand(const QCommandLineParser &line, QTextStream &out, QTextStream &)
 {
-    if (args.size() != 1) {
-        err << "quindrelo-cli: backups takes a program folder.\n";
-        return BadUsage;
+    const QString folder = line.positionalArguments().at(0);
+    // The service lists the backups of any existing folder; like the other catalogue commands,
+    // this one takes a folder without a catalogue for a mistyped name.
+    const uSettings::ProgramPaths paths = uSettings::ProgramPaths::forFolder(folder);
+    for (const QString &sealed : {paths.ForgenDllPath, paths.SeriesDllPath}) {
+        if (QFileInfo(folder).isDir() && !QFileInfo(sealed).isFile())
+            throw UserError(ProgramText("NoCatalogueInFolder", {ProgramText::path(folder), ProgramText::verbatim(QFileInfo(sealed).fileName())}));
     }
-    const QList<backups::Backup> found = CatalogueService(args[0]).backups();
+    const QList<backups::Backup> found = CatalogueService(folder).backups();
     if (found.isEmpty())
-        out << "No backups in " << args[0] << ".\n";
+        out << "No backups in " << folder << ".\n";
     for (const backups::Backup &backup : found)
         out << backup.name << '\t' << backup.bytes << " bytes\n";
-    return Success;
+    return ExitCode::Success;
 }
 
-int restoreCommand(const QStringList &args, QTextStream &out, QTextStream &err)
+ExitCode restoreCommand(const QCommandLineParser &line, QTextStream &out, QTextStream &)
 {
-    if (args.size() != 2) {
-        err << "quindrelo-cli: restore takes a program folder and the name of a backup.\n";
-        return BadUsage;
-    }
-    CatalogueService(args[0]).restore(args[1]);
-    out << "Restored the backup " << args[1] << "; the catalogue it replaced is the newest backup.\n";
-    return Success;
+    const QStringList args = line.positionalArguments();
+    CatalogueService service(args[0]);
+    service.restore(args[1]);
+    out << "Restored the backup " << args[1] << ".\n";
+    if (!service.lastBackup().isEmpty())
+        out << "The catalogue it replaced is kept as the backup " << service.lastBackup() << ".\n";
+    return ExitCode::Success;
 }
 
-int exportCommand(const QStringList &args, QTextStream &out, QTextStream &err)
+ExitCode exportCommand(const QCommandLineParser &line, QTextStream &out, QTextStream &err)
 {
-    if (args.size() < 3 || args[0].startsWith(QLatin1String("--")) || args[1].startsWith(QLatin1String("--"))) {
-        err << "quindrelo-cli: export takes a program folder, a target file and --csv or --json.\n";
-        return BadUsage;
-    }
+    const QStringList args = line.positionalArguments();
+    const bool csv = line.isSet(QStringLiteral("csv"));
+    if (csv == line.isSet(QStringLiteral("json")))
+        throw UsageError(QStringLiteral("export takes one of --csv and --json."));
     CatalogueExport::Options options;
-    int formats = 0;
-    for (const QString &option : args.mid(2)) {
-        if (option == QLatin1String("--csv") || option == QLatin1String("--json")) {
-            options.format = option == QLatin1String("--csv") ? CatalogueExport::Format::Csv : CatalogueExport::Format::Json;
-            ++formats;
-        } else if (option == QLatin1String("--bom")) {
-            options.byteOrderMark = true;
-        } else if (option == QLatin1String("--pictures")) {
-            options.pictures = true;
-        } else if (option == QLatin1String("--synopses")) {
-            options.synopses = true;
-        } else {
-            err << "quindrelo-cli: unknown option '" << option << "'.\n";
-            return BadUsage;
-        }
-    }
-    if (formats != 1) {
-        err << "quindrelo-cli: export takes one of --csv and --json.\n";
-        return BadUsage;
-    }
+    options.format = csv ? CatalogueExport::Format::Csv : CatalogueExport::Format::Json;
+    options.byteOrderMark = line.isSet(QStringLiteral("bom"));
+    options.pictures = line.isSet(QStringLiteral("pictures"));
+    options.synopses = line.isSet(QStringLiteral("synopses"));
+    options.overwrite = line.isSet(QStringLiteral("force"));
     options.synopsisText = [](const QByteArray &rtf) { return rtfToPlainText(rtf); };
-    const int written = CatalogueService(args[0]).exportTo(args[1], options);
+    int written = 0;
+    try {
+        written = CatalogueService(args[0]).exportTo(args[1], options);
+    } catch (const UserError &error) {
+        if (error.text().name() != QLatin1String("ExportFilesExist"))
+            throw;
+        err << "quindrelo-cli: " << terminalLines(error.message()) << "\n--force replaces them.\n";
+        return ExitCode::Failure;
+    }
     out << "Exported " << written << " series to " << args[1] << ".\n";
-    return Success;
+    return ExitCode::Success;
 }
 
-int importCommand(const QString &command, const QStringList &args, QTextStream &out, QTextStream &err)
+ExitCode importCommand(const QCommandLineParser &line, CatalogueImport::Format format, QTextStream &out, QTextStream &err)
 {
-    if (args.size() < 2 || args[0].startsWith(QLatin1String("--")) || args[1].startsWith(QLatin1String("--"))) {
-        err << "quindrelo-cli: " << command << " takes a program folder and a file.\n";
-        return BadUsage;
-    }
+    const QStringList args = line.positionalArguments();
     CatalogueImport::Options options;
-    options.format = command == QLatin1String("import-json") ? CatalogueImport::Format::Json : CatalogueImport::Format::Csv;
-    for (const QString &option : args.mid(2)) {
-        if (option == QLatin1String("--skip-bad-rows")) {
-            options.skipBadRows = true;
-        } else if (option == QLatin1String("--replace")) {
-            options.replaceExisting = true;
-        } else {
-            err << "quindrelo-cli: unknown option '" << option << "'.\n";
-            return BadUsage;
-        }
-    }
+    options.format = format;
+    options.skipBadRows = line.isSet(QStringLiteral("skip-bad-rows"));
+    options.replaceExisting = line.isSet(QStringLiteral("replace"));
+    options.renumberExisting = line.isSet(QStringLiteral("renumber"));
+    if (options.replaceExisting && options.renumberExisting)
+        throw UsageError(QStringLiteral("--replace and --renumber exclude each other."));
     const CatalogueImport::Report report = CatalogueService(args[0]).importFile(args[1], options);
     for (const CatalogueImport::Refusal &refusal : std::as_const(report.refused))
-        err << "refused " << refusal.text(LanguageDispatcher::English) << '\n';
+        err << "refused " << terminalLines(refusal.text(LanguageDispatcher::English)) << '\n';
     if (!report.written) {
-        err << "quindrelo-cli: nothing was imported; --skip-bad-rows adds the other rows.\n";
-        return Failure;
+        QStringList ways;
+        if (report.refusesExistingKeys())
+            ways << QStringLiteral("--replace or --renumber takes the series whose numbers exist");
+        if (report.refused.size() < report.rows)
+            ways << QStringLiteral("--skip-bad-rows adds the other rows");
+        ways.prepend(QStringLiteral("nothing was imported"));
+        err << "quindrelo-cli: " << ways.join(QStringLiteral("; ")) << ".\n";
+        return ExitCode::Failure;
     }
     out << "Imported " << report.added << " series";
     if (!report.refused.isEmpty())
         out << ", refused " << report.refused.size();
     out << ".\n";
-    return Success;
+    return ExitCode::Success;
+}
+
+CliCommand importFileCommand(const QString &name, CatalogueImport::Format format, const QString &fileDescription)
+{
+    return {name,
+            QStringLiteral("PROGRAM_FOLDER FILE [--skip-bad-rows] [--replace|--renumber]"),
+            QStringLiteral("Adds the series of an exported file, every value checked; one bad row adds nothing unless\n"
+                           "--skip-bad-rows. A series whose number exists is refused, replaced with --replace or added\n"
+                           "under a new number with --renumber. The pictures and synopses beside FILE (<PK>.bmp,\n"
+                           "<PK>.rtf, as export writes them) come along. Not while the program runs on the folder."),
+            {{QStringLiteral("PROGRAM_FOLDER"), QStringLiteral("the program folder whose catalogue receives the series")},
+             {QStringLiteral("FILE"), fileDescription}},
+            {{{QStringLiteral("skip-bad-rows")}, QStringLiteral("Adds the good rows of a file with bad ones.")},
+             {{QStringLiteral("replace")}, QStringLiteral("Replaces, of a series whose number exists, the columns the file gives.")},
+             {{QStringLiteral("renumber")}, QStringLiteral("Adds a series whose number exists already under a new number.")}},
+            [format](const QCommandLineParser &line, QTextStream &out, QTextStream &err) {
+                return importCommand(line, format, out, err);
+            }};
 }
 
 } // namespace
 
-QString catalogueCliUsage()
+QList<CliCommand> catalogueCliCommands()
 {
-    return QStringLiteral("  export PROGRAM_FOLDER OUT (--csv|--json) [--bom] [--pictures] [--synopses]\n"
-                          "      Writes every series of the sealed catalogue to OUT: CSV (RFC 4180, UTF-8; --bom for\n"
-                          "      spreadsheets) or JSON. Pictures and synopses go beside OUT as <PK>.bmp and <PK>.rtf.\n"
-                          "  import-csv|import-json PROGRAM_FOLDER FILE [--skip-bad-rows] [--replace]\n"
-                          "      Adds the series of an exported file, every value checked; one bad row adds nothing\n"
-                          "      unless --skip-bad-rows. A series whose number exists is replaced only with --replace.\n"
-                          "  backups PROGRAM_FOLDER\n"
-                          "      Lists the backups of the catalogue, newest first.\n"
-                          "  restore PROGRAM_FOLDER BACKUP\n"
-                          "      Puts a backup back as the catalogue (not while the program runs); the catalogue\n"
-                          "      it replaces becomes a backup.\n");
-}
-
-std::optional<int> runCatalogueCliCommand(const QString &command, const QStringList &args, QTextStream &out,
-                                          QTextStream &err)
-{
-    if (command == QLatin1String("backups"))
-        return backupsCommand(args, out, err);
-    if (command == QLatin1String("restore"))
-        return restoreCommand(args, out, err);
-    if (command == QLatin1String("export"))
-        return exportCommand(args, out, err);
-    if (command == QLatin1String("import-csv") || command == QLatin1String("import-json"))
-        return importCommand(command, args, out, err);
-    return std::nullopt;
+    const CliArgument programFolder{QStringLiteral("PROGRAM_FOLDER"), QStringLiteral("the program folder whose catalogue is read")};
+    return {
+        {QStringLiteral("export"),
+         QStringLiteral("PROGRAM_FOLDER OUT (--csv|--json) [--bom] [--pictures] [--synopses] [--force]"),
+         QStringLiteral("Writes every series of the sealed catalogue to OUT: CSV (RFC 4180, UTF-8; --bom for\n"
+                        "spreadsheets) or JSON. Pictures and synopses go beside OUT as <PK>.bmp and <PK>.rtf.\n"
+                        "Existing files are replaced only with --force."),
+         {programFolder, {QStringLiteral("OUT"), QStringLiteral("the file to write")}},
+         {{{QStringLiteral("csv")}, QStringLiteral("Writes CSV.")},
+          {{QStringLiteral("json")}, QStringLiteral("Writes JSON.")},
+          {{QStringLiteral("bom")}, QStringLiteral("Starts a CSV file with a byte order mark, for spreadsheets.")},
+          {{QStringLiteral("pictures")}, QStringLiteral("Writes the pictures beside OUT as <PK>.bmp.")},
+          {{QStringLiteral("synopses")}, QStringLiteral("Writes the synopses beside OUT as <PK>.rtf, their text in the file.")},
+          {{QStringLiteral("force")}, QStringLiteral("Replaces files that exist already.")}},
+         exportCommand},
+        importFileCommand(QStringLiteral("import-csv"), CatalogueImport::Format::Csv, QStringLiteral("a CSV file as export --csv writes it")),
+        importFileCommand(QStringLiteral("import-json"), CatalogueImport::Format::Json,
+                          QStringLiteral("a JSON file as export --json writes it")),
+        {QStringLiteral("backups"),
+         QStringLiteral("PROGRAM_FOLDER"),
+         QStringLiteral("Lists the backups of the catalogue, newest first."),
+         {programFolder},
+         {},
+         backupsCommand},
+        {QStringLiteral("restore"),
+         QStringLiteral("PROGRAM_FOLDER BACKUP"),
+         QStringLiteral("Puts a backup back as the catalogue (not while the program runs); the catalogue\n"
+                        "it replaces becomes a backup."),
+         {{QStringLiteral("PROGRAM_FOLDER"), QStringLiteral("the program folder whose catalogue is replaced")},
+          {QStringLiteral("BACKUP"), QStringLiteral("the name of a backup, as quindrelo-cli backups lists it")}},
+         {},
+         restoreCommand},
+    };
 }

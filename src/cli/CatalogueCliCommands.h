@@ -1,13 +1,8 @@
 #pragma once
 
-#include <QStringList>
+#include "cli/CommandLine.h"
 
-#include <optional>
-
-class QTextStream;
-
-// The catalogue commands of quindrelo-cli: export, import, backups and restore.
-QString catalogueCliUsage();
-// The exit code of `command`, or nothing when it is not one of these commands.
-std::optional<int> runCatalogueCliCommand(const QString &command, const QStringList &args, QTextStream &out,
-                                          QTextStream &err);
+// The catalogue commands of quindrelo-cli: export, import-csv, import-json, backups and restore.
+// Each works on the sealed catalogue of an existing program folder and fails, changing nothing,
+// on a folder that holds none.
+QList<CliCommand> catalogueCliCommands();

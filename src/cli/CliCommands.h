@@ -4,5 +4,5 @@
 
 class QTextStream;
 
-// The commands of quindrelo-cli. Returns the exit code: 0 success, 1 error, 2 bad usage.
+// The commands of quindrelo-cli. Returns the exit code, one of ExitCode's (cli/ExitCode.h).
 int runCli(const QStringList &arguments, QTextStream &out, QTextStream &err);

@@ -235,6 +235,8 @@ QStringList initialiseProgramFolder(const QString &programFolder)
     QStringList written;
     if (!needForgen && !needSeries)
         return written;
+    if (!QDir().mkpath(programFolder))
+        throw UserError(QStringLiteral("The folder '%1' cannot be created.").arg(programFolder));
     ScratchFolder scratch(programFolder);
     if (needForgen) {
         scratch.seal(QStringLiteral("forgen.mdb"), writeForgenDatabase, paths.ForgenDllPath, uSettings::ForgenPassPhrase);

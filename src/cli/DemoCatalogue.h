@@ -28,7 +28,8 @@ void writeForgenDatabase(const QString &path);
 void writeSealedCatalogue(const QString &programFolder, const Options &options, bool replace);
 
 // The first files of a new program folder: forgen.dll with the vocabularies and an empty
-// series.dll, each only when it does not exist. Returns the names of the files written.
+// series.dll, each only when it does not exist, the folder made when missing. Returns the names
+// of the files written.
 QStringList initialiseProgramFolder(const QString &programFolder);
 
 } // namespace DemoCatalogue

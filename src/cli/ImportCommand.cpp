@@ -7,29 +7,17 @@
 
 namespace {
 
-constexpr int Success = 0;
-constexpr int Failure = 1;
-constexpr int BadUsage = 2;
-
-} // namespace
-
-int importCommand(const QStringList &args, QTextStream &out, QTextStream &err)
+ExitCode importCommand(const QCommandLineParser &line, QTextStream &out, QTextStream &err)
 {
-    QStringList folders = args;
-    const bool force = folders.removeAll(QStringLiteral("--force")) > 0;
-    if (folders.size() != 2 || folders[0].startsWith(QLatin1String("--")) || folders[1].startsWith(QLatin1String("--"))) {
-        err << "quindrelo-cli: import takes an old installation's folder and a program folder.\n";
-        return BadUsage;
-    }
-    const QString oldFolder = folders[0];
-    const QString programFolder = folders[1];
+    const QString oldFolder = line.positionalArguments().at(0);
+    const QString programFolder = line.positionalArguments().at(1);
     CatalogueService service(programFolder);
     CatalogueService::InstallationImport result;
     try {
-        result = service.importInstallation(oldFolder, force);
+        result = service.importInstallation(oldFolder, line.isSet(QStringLiteral("force")));
     } catch (const CatalogueService::CatalogueNotEmpty &error) {
-        err << "quindrelo-cli: " << error.message() << " Use --force to replace it.\n";
-        return Failure;
+        err << "quindrelo-cli: " << terminalLines(error.message()) << " Use --force to replace it.\n";
+        return ExitCode::Failure;
     }
     for (const QString &source : std::as_const(result.takenAsIs))
         out << "'" << QDir::toNativeSeparators(source) << "' is of this version already; taken as it is.\n";
@@ -40,5 +28,21 @@ int importCommand(const QStringList &args, QTextStream &out, QTextStream &err)
         out << "The skipped values stay in the files of '" << QDir::toNativeSeparators(oldFolder) << "'.\n";
     if (!service.lastBackup().isEmpty())
         out << "The previous catalogue is kept as the backup " << service.lastBackup() << ".\n";
-    return Success;
+    return ExitCode::Success;
+}
+
+} // namespace
+
+CliCommand importCliCommand()
+{
+    return {QStringLiteral("import"),
+            QStringLiteral("OLD_FOLDER PROGRAM_FOLDER [--force]"),
+            QStringLiteral("Brings the catalogue of an earlier installation (its Access files, sealed with either key or\n"
+                           "plain .mdb files) into the program folder. A catalogue with series is replaced only with\n"
+                           "--force; the replaced catalogue is kept among the backups. The program folder is made\n"
+                           "when missing."),
+            {{QStringLiteral("OLD_FOLDER"), QStringLiteral("the earlier installation's folder (series.dll and forgen.dll, or .mdb files)")},
+             {QStringLiteral("PROGRAM_FOLDER"), QStringLiteral("the program folder that receives the catalogue")}},
+            {{{QStringLiteral("force")}, QStringLiteral("Replaces a catalogue that holds series (kept among the backups).")}},
+            importCommand};
 }

@@ -38,65 +38,43 @@ bool readRtfFile(const QString &command, const QString &path, QByteArray &data, 
     return true;
 }
 
-int usageError(const QString &message, QTextStream &err)
-{
-    err << message << "\nUsage: quindrelo-cli COMMAND [ARGUMENTS]\n" << rtfCliUsage();
-    return 2;
-}
-
 } // namespace
 
-QString rtfCliUsage()
+bool printRtfText(const QString &path, QTextStream &out, QTextStream &err)
 {
-    return QStringLiteral(
-        "  rtf-text FILE.rtf\n"
-        "      Prints the text of an RTF file as UTF-8, one line per paragraph.\n"
-        "  rtf-roundtrip IN.rtf OUT.rtf\n"
-        "      Reads an RTF file and writes it again with Quindrelo's RTF writer.\n");
+    QByteArray data;
+    if (!readRtfFile(QStringLiteral("rtf-text"), path, data, err))
+        return false;
+    out.setEncoding(QStringConverter::Utf8);
+    const QString text = rtfToPlainText(data);
+    if (!text.isEmpty())
+        out << text << '\n';
+    out.flush();
+    return true;
 }
 
-int runRtfCliCommand(const QString &command, const QStringList &arguments, QTextStream &out,
-                     QTextStream &err)
+bool roundTripRtf(const QString &input, const QString &output, QTextStream &err)
 {
-    if (command == QLatin1String("rtf-text")) {
-        if (arguments.size() != 1)
-            return usageError(QStringLiteral("rtf-text takes one file"), err);
-        QByteArray data;
-        if (!readRtfFile(command, arguments.at(0), data, err))
-            return 1;
-        out.setEncoding(QStringConverter::Utf8);
-        const QString text = rtfToPlainText(data);
-        if (!text.isEmpty())
-            out << text << '\n';
-        out.flush();
-        return 0;
+    const QString command = QStringLiteral("rtf-roundtrip");
+    QByteArray data;
+    if (!readRtfFile(command, input, data, err))
+        return false;
+    QTextDocument document;
+    // The same bounds as a synopsis added to a series: millions of paragraphs are not one.
+    const RtfReadResult read = RtfReader::read(data, &document, {0, rtf::MostSynopsisParagraphs, 0});
+    if (!read.ok) {
+        err << command << ": " << input << ": " << read.error << '\n';
+        return false;
     }
-    if (command == QLatin1String("rtf-roundtrip")) {
-        if (arguments.size() != 2)
-            return usageError(QStringLiteral("rtf-roundtrip takes an input and an output file"), err);
-        QByteArray data;
-        if (!readRtfFile(command, arguments.at(0), data, err))
-            return 1;
-        QTextDocument document;
-        // The same bounds as a synopsis added to a series: millions of paragraphs are not one.
-        const RtfReadResult read = RtfReader::read(data, &document, {0, rtf::MostSynopsisParagraphs, 0});
-        if (!read.ok) {
-            err << command << ": " << arguments.at(0) << ": " << read.error << '\n';
-            return 1;
-        }
-        if (read.cut) {
-            err << command << ": " << arguments.at(0) << " is too large to be a synopsis: at most "
-                << rtf::MostSynopsisParagraphs << " paragraphs\n";
-            return 1;
-        }
-        QSaveFile file(arguments.at(1));
-        if (!file.open(QIODevice::WriteOnly) || file.write(RtfWriter::write(document)) < 0
-            || !file.commit()) {
-            err << command << ": cannot write " << arguments.at(1) << ": " << file.errorString()
-                << '\n';
-            return 1;
-        }
-        return 0;
+    if (read.cut) {
+        err << command << ": " << input << " is too large to be a synopsis: at most " << rtf::MostSynopsisParagraphs
+            << " paragraphs\n";
+        return false;
     }
-    return usageError(QStringLiteral("unknown command: %1").arg(command), err);
+    QSaveFile file(output);
+    if (!file.open(QIODevice::WriteOnly) || file.write(RtfWriter::write(document)) < 0 || !file.commit()) {
+        err << command << ": cannot write " << output << ": " << file.errorString() << '\n';
+        return false;
+    }
+    return true;
 }

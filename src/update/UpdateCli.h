@@ -1,11 +1,19 @@
 #pragma once
 
+#include "update/ReleasePublisher.h"
+
 #include <QString>
-#include <QStringList>
 
 class QTextStream;
 
-// The update commands of quindrelo-cli: update-publish (a signed release from a build) and
-// update-key (the public key to build the program with).
-QString updateCliUsage();
-int runUpdateCliCommand(const QString &command, const QStringList &arguments, QTextStream &out, QTextStream &err);
+// The work of quindrelo-cli's update commands; their command lines are read above this layer.
+namespace update {
+
+// update-publish: writes a signed release as asked and says on `out` what it holds. Throws
+// UpdateError.
+void publishFromCommandLine(const PublishRequest &request, QTextStream &out);
+
+// update-key: prints the public key of a private key file, for the build. Throws UpdateError.
+void printPublicKey(const QString &privateKeyPath, QTextStream &out);
+
+} // namespace update

@@ -1,9 +1,15 @@
 #include "app/Version.h"
 #include "app/uSettings.h"
 #include "cli/CliCommands.h"
+#include "data/CatalogueExport.h"
+#include "update/VerifiedDescription.h"
+#include "UpdateFixtures.h"
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -35,32 +41,162 @@ class CliTest : public QObject
         return {exitCode, out, err};
     }
 
+    // The rows of a query on a program folder's catalogue, unsealed by the command itself.
+    static QStringList catalogue(const QString &folder, const QString &sql)
+    {
+        QTemporaryDir scratch;
+        const QString plain = scratch.filePath("series.sqlite");
+        const Result unsealed = cli({"unseal", "series", QDir(folder).filePath("series.dll"), plain});
+        if (unsealed.exitCode != 0)
+            return {"unseal failed: " + unsealed.err};
+        QStringList rows;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "catalogue");
+            db.setDatabaseName(plain);
+            if (!db.open())
+                return {"no database"};
+            QSqlQuery query(sql, db);
+            while (query.next())
+                rows << query.value(0).toString();
+        }
+        QSqlDatabase::removeDatabase("catalogue");
+        return rows;
+    }
+
+    // Every stored value of every series, one line a series: what export and import must carry.
+    static QStringList everySeries(const QString &folder)
+    {
+        QStringList values;
+        for (const QString &column : CatalogueExport::storedColumns())
+            values << "quote(" + column + ")";
+        return catalogue(folder, "SELECT " + values.join("||','||") + " FROM serie ORDER BY PK");
+    }
+
+    // A program folder holding a copy of the demo catalogue (5 series, 2 with a picture and a synopsis).
+    QString demoCopy(const QTemporaryDir &folder) const
+    {
+        for (const char *name : {"series.dll", "forgen.dll"})
+            QFile::copy(m_demo.filePath(name), folder.filePath(name));
+        return folder.path();
+    }
+
+    QTemporaryDir m_demo;
+
 private slots:
+    void initTestCase()
+    {
+        QCOMPARE(cli({"demo", m_demo.path(), "--series", "5", "--pictures", "2"}).exitCode, 0);
+        QCOMPARE(catalogue(m_demo.path(), "SELECT count(*) FROM serie"), QStringList{"5"});
+    }
+
+    // A command line that does not fit: one line saying what is wrong, the usage, a pointer to the
+    // help, exit code 2, and nothing done.
     void answersUsageErrorsWithCodeTwo_data()
     {
         QTest::addColumn<QStringList>("arguments");
-        QTest::newRow("nothing") << QStringList{};
-        QTest::newRow("unknown command") << QStringList{"frobnicate"};
-        QTest::newRow("unknown kind") << QStringList{"seal", "catalogue", "a", "b"};
-        QTest::newRow("missing file") << QStringList{"unseal", "series", "a"};
-        QTest::newRow("demo without count") << QStringList{"demo", "/tmp/x"};
-        QTest::newRow("demo with a bad count") << QStringList{"demo", "/tmp/x", "--series", "many"};
-        QTest::newRow("more pictures than series") << QStringList{"demo", "/tmp/x", "--series", "2", "--pictures", "3"};
+        QTest::addColumn<QString>("problem");
+        QTest::addColumn<QString>("help"); // the help the hint points to
+        const QString list = "quindrelo-cli --help";
+        QTest::newRow("nothing") << QStringList{} << "quindrelo-cli: no command given." << list;
+        QTest::newRow("unknown command") << QStringList{"frobnicate"} << "quindrelo-cli: unknown command 'frobnicate'." << list;
+        QTest::newRow("unknown kind") << QStringList{"seal", "catalogue", "a", "b"}
+                                      << "quindrelo-cli seal: unknown kind 'catalogue': use settings, forgen or series."
+                                      << "quindrelo-cli seal --help";
+        QTest::newRow("missing file") << QStringList{"unseal", "series", "a"} << "quindrelo-cli unseal: missing PLAIN."
+                                      << "quindrelo-cli unseal --help";
+        QTest::newRow("demo without count") << QStringList{"demo", "@"} << "quindrelo-cli demo: --series N is required."
+                                            << "quindrelo-cli demo --help";
+        QTest::newRow("demo with a bad count") << QStringList{"demo", "@", "--series", "many"}
+                                               << "quindrelo-cli demo: --series takes a whole number, not 'many'."
+                                               << "quindrelo-cli demo --help";
+        QTest::newRow("demo with a negative count") << QStringList{"demo", "@", "--series=-3"}
+                                                    << "quindrelo-cli demo: --series takes a whole number, not '-3'."
+                                                    << "quindrelo-cli demo --help";
+        QTest::newRow("demo with a count missing") << QStringList{"demo", "@", "--series"}
+                                                   << "quindrelo-cli demo: missing value after '--series'."
+                                                   << "quindrelo-cli demo --help";
+        QTest::newRow("more pictures than series") << QStringList{"demo", "@", "--series", "2", "--pictures", "3"}
+                                                   << "quindrelo-cli demo: --pictures cannot exceed --series."
+                                                   << "quindrelo-cli demo --help";
+        QTest::newRow("an option of another command") << QStringList{"init", "@", "--force"}
+                                                      << "quindrelo-cli init: unknown option '--force'."
+                                                      << "quindrelo-cli init --help";
+        QTest::newRow("a value for a switch") << QStringList{"import", "@", "@", "--force=yes"}
+                                              << "quindrelo-cli import: unexpected value after '--force'."
+                                              << "quindrelo-cli import --help";
+        QTest::newRow("one argument too many") << QStringList{"init", "@", "@/more"}
+                                               << "quindrelo-cli init: unexpected argument '@/more'."
+                                               << "quindrelo-cli init --help";
+        QTest::newRow("rtf-text without a file") << QStringList{"rtf-text"} << "quindrelo-cli rtf-text: missing FILE.rtf."
+                                                 << "quindrelo-cli rtf-text --help";
+        QTest::newRow("rtf-text with two files") << QStringList{"rtf-text", "a.rtf", "b.rtf"}
+                                                 << "quindrelo-cli rtf-text: unexpected argument 'b.rtf'."
+                                                 << "quindrelo-cli rtf-text --help";
+        QTest::newRow("rtf-roundtrip with one file") << QStringList{"rtf-roundtrip", "a.rtf"}
+                                                     << "quindrelo-cli rtf-roundtrip: missing OUT.rtf."
+                                                     << "quindrelo-cli rtf-roundtrip --help";
+        QTest::newRow("unknown rtf command") << QStringList{"rtf-html", "a.rtf"} << "quindrelo-cli: unknown command 'rtf-html'."
+                                             << list;
+        QTest::newRow("update-publish without a key") << QStringList{"update-publish", "@", "@/release"}
+                                                      << "quindrelo-cli update-publish: --key KEY.pem is required."
+                                                      << "quindrelo-cli update-publish --help";
+        QTest::newRow("update-key with an option of update-publish") << QStringList{"update-key", "k.pem", "--notes", "n"}
+                                                                     << "quindrelo-cli update-key: unknown option '--notes'."
+                                                                     << "quindrelo-cli update-key --help";
     }
 
     void answersUsageErrorsWithCodeTwo()
     {
         QFETCH(QStringList, arguments);
+        QFETCH(QString, problem);
+        QFETCH(QString, help);
+        // "@" stands for a folder that must stay as it is: missing.
+        QTemporaryDir scratch;
+        const QString folder = scratch.filePath("program");
+        arguments.replaceInStrings("@", folder);
+        problem.replace("@", folder);
         const Result result = cli(arguments);
         QCOMPARE(result.exitCode, 2);
-        QVERIFY(result.err.contains("Usage: quindrelo-cli"));
+        QVERIFY(result.out.isEmpty());
+        const QStringList lines = result.err.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.value(0), problem);
+        QVERIFY2(lines.value(1).startsWith("Usage: quindrelo-cli"), qPrintable(result.err));
+        QVERIFY2(lines.last().contains(help), qPrintable(result.err));
+        QVERIFY(!QFileInfo::exists(folder));
+    }
+
+    // The help of each command shows its usage and options, and the list of commands names each.
+    void helpSucceeds_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("the list") << QStringList{"--help"}
+                                  << QStringList{"Usage: quindrelo-cli COMMAND", "demo PROGRAM_FOLDER --series N",
+                                                 "export PROGRAM_FOLDER OUT (--csv|--json)", "rtf-text FILE.rtf",
+                                                 "update-key KEY.pem", "quindrelo-cli COMMAND --help"};
+        QTest::newRow("help COMMAND") << QStringList{"help", "import-json"}
+                                      << QStringList{"Usage: quindrelo-cli import-json PROGRAM_FOLDER FILE", "--replace"};
+        QTest::newRow("export --help") << QStringList{"export", "--help"}
+                                       << QStringList{"Usage: quindrelo-cli export PROGRAM_FOLDER OUT (--csv|--json) [--bom] "
+                                                      "[--pictures] [--synopses] [--force]",
+                                                      "  --force ", "  --synopses ", "  OUT ", "  -h, --help "};
+        QTest::newRow("-h before a missing argument") << QStringList{"restore", "-h"}
+                                                      << QStringList{"Usage: quindrelo-cli restore PROGRAM_FOLDER BACKUP"};
+        QTest::newRow("--help beside an unknown option") << QStringList{"demo", "--bogus", "--help"}
+                                                         << QStringList{"  --series N ", "  --pictures M "};
+        QTest::newRow("update-publish --help") << QStringList{"update-publish", "--help"}
+                                               << QStringList{"  --cabinet FILE.cab ", "  --key KEY.pem "};
     }
 
     void helpSucceeds()
     {
-        const Result result = cli({"--help"});
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, shown);
+        const Result result = cli(arguments);
         QCOMPARE(result.exitCode, 0);
-        QVERIFY(result.out.contains("demo PROGRAM_FOLDER --series N"));
+        QCOMPARE(result.err, QString());
+        for (const QString &text : shown)
+            QVERIFY2(result.out.contains(text), qPrintable(text + " in\n" + result.out));
     }
 
     void versionIsTheProgramsVersion()
@@ -245,6 +381,32 @@ private slots:
         QVERIFY(QDir(program.path()).entryList({".import-*", "*.bak", "*.replacing"}, QDir::AllEntries | QDir::Hidden).isEmpty());
     }
 
+    // import makes the program folder, but only for an earlier installation that is there.
+    void importNeedsAnEarlierInstallation_data()
+    {
+        QTest::addColumn<QString>("old");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a missing folder") << "missing" << "quindrelo-cli: The folder '@/missing' does not exist.\n";
+        QTest::newRow("a folder without a catalogue")
+            << "empty" << "quindrelo-cli: The folder '@/empty' holds neither 'forgen.dll' nor 'forgen.mdb'.\n";
+    }
+
+    void importNeedsAnEarlierInstallation()
+    {
+        QFETCH(QString, old);
+        QFETCH(QString, message);
+        QTemporaryDir scratch;
+        QVERIFY(QDir(scratch.path()).mkdir("empty"));
+        QTemporaryDir program;
+        QCOMPARE(cli({"init", program.path()}).exitCode, 0);
+        const QByteArray series = readFile(program.filePath("series.dll"));
+        const Result result = cli({"import", scratch.filePath(old), program.path(), "--force"});
+        QCOMPARE(result.exitCode, 1);
+        QCOMPARE(result.err, message.replace("@", scratch.path()));
+        QCOMPARE(readFile(program.filePath("series.dll")), series);
+        QVERIFY(!QDir(program.filePath("backups")).exists());
+    }
+
     void importRefusesAnUnreadableCatalogueAndChangesNothing()
     {
         QTemporaryDir old;
@@ -270,8 +432,354 @@ private slots:
                  QStringList({"forgen.dll", "series.dll"}));
     }
 
+    // Each option of export, given anywhere on the line, shows in what is written.
+    void exportWritesWhatItsOptionsAsk_data()
+    {
+        QTest::addColumn<QStringList>("arguments"); // @ the program folder, % the file written
+        QTest::addColumn<QByteArray>("start");
+        QTest::addColumn<int>("pictures");
+        QTest::addColumn<int>("synopses");
+        const QByteArray header = "PK,nome_serie,nome_original,genero,ano,duracao,iFormato,formato,editor,temporadas,"
+                                  "episodios,classifica,iGenero";
+        QTest::newRow("--csv") << QStringList{"@", "%", "--csv"} << header + "\r\n" << 0 << 0;
+        QTest::newRow("--csv --bom") << QStringList{"@", "%", "--csv", "--bom"} << "\xEF\xBB\xBF" + header << 0 << 0;
+        QTest::newRow("--json first") << QStringList{"--json", "@", "%"} << QByteArray("[") << 0 << 0;
+        QTest::newRow("--pictures") << QStringList{"@", "%", "--pictures", "--csv"} << header + "\r\n" << 2 << 0;
+        QTest::newRow("--synopses") << QStringList{"@", "--synopses", "%", "--csv"} << header + ",sinopse\r\n" << 0 << 2;
+        QTest::newRow("all of them, JSON") << QStringList{"@", "%", "--json", "--pictures", "--synopses", "--force"}
+                                           << QByteArray("[") << 2 << 2;
+    }
+
+    void exportWritesWhatItsOptionsAsk()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, start);
+        QFETCH(int, pictures);
+        QFETCH(int, synopses);
+        QTemporaryDir program, out;
+        demoCopy(program);
+        const QString target = out.filePath("catalogue.out");
+        arguments.replaceInStrings("@", program.path()).replaceInStrings("%", target);
+        const Result result = cli(QStringList{"export"} + arguments);
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.out, "Exported 5 series to " + target + ".\n");
+        const QByteArray written = readFile(target);
+        QVERIFY2(written.startsWith(start), written.left(200).constData());
+        if (start == "[")
+            QCOMPARE(QJsonDocument::fromJson(written).array().size(), 5);
+        else
+            QCOMPARE(written.count("\r\n"), 6);
+        QCOMPARE(QDir(out.path()).entryList({"*.bmp"}).size(), pictures);
+        QCOMPARE(QDir(out.path()).entryList({"*.rtf"}).size(), synopses);
+        QCOMPARE(readFile(program.filePath("series.dll")), readFile(m_demo.filePath("series.dll")));
+    }
+
+    // What export refuses, writing nothing: a line that does not fit (2), a folder without a
+    // catalogue, a file that exists, any file of the program folder (1).
+    void exportRefuses_data()
+    {
+        QTest::addColumn<QStringList>("arguments"); // @ the program folder, # the folder written to, % a file in it
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no format") << QStringList{"@", "%"} << 2 << "export takes one of --csv and --json.";
+        QTest::newRow("both formats") << QStringList{"@", "%", "--csv", "--json"} << 2 << "export takes one of --csv and --json.";
+        QTest::newRow("no target") << QStringList{"@", "--csv"} << 2 << "missing OUT.";
+        QTest::newRow("an option of import") << QStringList{"@", "%", "--csv", "--replace"} << 2 << "unknown option '--replace'.";
+        QTest::newRow("a missing folder") << QStringList{"@/missing", "%", "--csv"} << 1
+                                          << "The program folder '@/missing' does not exist.";
+        QTest::newRow("a target that exists") << QStringList{"@", "#/existing.csv", "--csv"} << 1
+                                              << "Files that the export would write exist already (1): #/existing.csv.\n"
+                                                 "Nothing was written: choose another folder or let the export replace them.\n"
+                                                 "--force replaces them.\n";
+        QTest::newRow("a file of the program folder, --force")
+            << QStringList{"@", "@/catalogue.csv", "--csv", "--force"} << 1 << "'@/catalogue.csv' is or leads to a file of the program folder";
+        QTest::newRow("the sealed catalogue, --force") << QStringList{"@", "@/series.dll", "--csv", "--force"} << 1
+                                                       << "'@/series.dll' is or leads to a file of the program folder";
+        QTest::newRow("the sealed catalogue through a link, --force")
+            << QStringList{"@", "#/link.csv", "--json", "--force"} << 1 << "'#/link.csv' is or leads to a file of the program folder";
+    }
+
+    void exportRefuses()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        QTemporaryDir program, out;
+        demoCopy(program);
+        writeFile(out.filePath("existing.csv"), "kept");
+        QVERIFY(QFile::link(program.filePath("forgen.dll"), out.filePath("link.csv")));
+        const QStringList before = QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+        const QStringList inProgram = QDir(program.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        arguments.replaceInStrings("@", program.path()).replaceInStrings("#", out.path()).replaceInStrings("%", out.filePath("catalogue.csv"));
+        message.replace("@", program.path()).replace("#", out.path());
+        const Result result = cli(QStringList{"export"} + arguments);
+        QCOMPARE(result.exitCode, exitCode);
+        QVERIFY2(result.err.contains(message), qPrintable(result.err));
+        QCOMPARE(result.out, QString());
+        QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), before);
+        QCOMPARE(QDir(program.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), inProgram);
+        QCOMPARE(readFile(out.filePath("existing.csv")), QByteArray("kept"));
+        for (const char *sealed : {"series.dll", "forgen.dll"})
+            QCOMPARE(readFile(program.filePath(sealed)), readFile(m_demo.filePath(sealed)));
+    }
+
+    // Without --force nothing is replaced, the pictures beside the file included.
+    void exportReplacesFilesOnlyWithForce()
+    {
+        QTemporaryDir program, out;
+        demoCopy(program);
+        const QString target = out.filePath("catalogue.json");
+        QCOMPARE(cli({"export", program.path(), target, "--json", "--pictures"}).exitCode, 0);
+        const QStringList pictures = QDir(out.path()).entryList({"*.bmp"});
+        QCOMPARE(pictures.size(), 2);
+        writeFile(target, "changed");
+        writeFile(out.filePath(pictures[0]), "changed");
+        const Result again = cli({"export", program.path(), target, "--json", "--pictures"});
+        QCOMPARE(again.exitCode, 1);
+        QVERIFY2(again.err.contains("exist already (3)") && again.err.contains("--force"), qPrintable(again.err));
+        QCOMPARE(readFile(target), QByteArray("changed"));
+        QCOMPARE(readFile(out.filePath(pictures[0])), QByteArray("changed"));
+        QCOMPARE(cli({"export", program.path(), target, "--json", "--pictures", "--force"}).exitCode, 0);
+        QCOMPARE(QJsonDocument::fromJson(readFile(target)).array().size(), 5);
+        QVERIFY(readFile(out.filePath(pictures[0])).startsWith("BM"));
+    }
+
+    // What export writes, import brings into a new catalogue unchanged, pictures and synopses too.
+    void exportedCatalogueImportsUnchanged_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("csv") << "csv";
+        QTest::newRow("json") << "json";
+    }
+
+    void exportedCatalogueImportsUnchanged()
+    {
+        QFETCH(QString, format);
+        QTemporaryDir program, out;
+        demoCopy(program);
+        const QString file = out.filePath("catalogue." + format);
+        QCOMPARE(cli({"export", program.path(), file, "--" + format, "--pictures", "--synopses"}).exitCode, 0);
+        QTemporaryDir fresh;
+        QCOMPARE(cli({"init", fresh.path()}).exitCode, 0);
+        const Result imported = cli({"import-" + format, fresh.path(), file});
+        QCOMPARE(imported.exitCode, 0);
+        QCOMPARE(imported.out, QStringLiteral("Imported 5 series.\n"));
+        QCOMPARE(imported.err, QString());
+        const QStringList series = everySeries(fresh.path());
+        QCOMPARE(series.size(), 5);
+        QCOMPARE(series, everySeries(program.path()));
+        // The pictures and synopses beside the file come back with their series.
+        const QString extras = "SELECT PK || ':' || ifnull(hex(imagem), 'none') || ':' || ifnull(hex(texto), 'none') FROM serie ORDER BY PK";
+        QCOMPARE(catalogue(fresh.path(), "SELECT count(*) FROM serie WHERE imagem IS NOT NULL AND texto IS NOT NULL"),
+                 QStringList{"2"});
+        QCOMPARE(catalogue(fresh.path(), extras), catalogue(program.path(), extras));
+    }
+
+    // Each option of import-csv and import-json, and what each refuses, seen in the catalogue
+    // afterwards (5 series, PK 1 to 5). Whatever is refused leaves the sealed catalogue as it was.
+    void importAddsWhatItsOptionsAllow_data()
+    {
+        QTest::addColumn<QStringList>("arguments"); // @ the program folder, % the file
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message"); // on standard output when it succeeds, standard error else
+        QTest::addColumn<int>("series");      // afterwards
+        QTest::addColumn<bool>("replaced");   // PK 1 is "Nova" afterwards
+        const QByteArray badRow = "nome_serie,ano\r\nNova,2001\r\nErrada,abc\r\n";
+        const QByteArray existing = "PK,nome_serie\r\n1,Nova\r\n";
+        QTest::newRow("a new series") << QStringList{"import-csv", "@", "%"} << QByteArray("nome_serie\r\nNova\r\n") << 0
+                                      << "Imported 1 series." << 6 << false;
+        QTest::newRow("a bad row adds nothing") << QStringList{"import-csv", "@", "%"} << badRow << 1
+                                                << "refused row 2: 'abc' is not a whole number for ano\n"
+                                                   "quindrelo-cli: nothing was imported; --skip-bad-rows adds the other rows.\n"
+                                                << 5 << false;
+        QTest::newRow("--skip-bad-rows") << QStringList{"import-csv", "@", "%", "--skip-bad-rows"} << badRow << 0
+                                         << "Imported 1 series, refused 1." << 6 << false;
+        QTest::newRow("an existing number") << QStringList{"import-csv", "@", "%"} << existing << 1
+                                            << "refused row 1: series 1 exists already\n"
+                                               "quindrelo-cli: nothing was imported; --replace or --renumber takes the "
+                                               "series whose numbers exist.\n"
+                                            << 5 << false;
+        QTest::newRow("an existing number beside a new series")
+            << QStringList{"import-csv", "@", "%"} << QByteArray("PK,nome_serie\r\n,Outra\r\n1,Nova\r\n") << 1
+            << "refused row 2: series 1 exists already\nquindrelo-cli: nothing was imported; --replace or --renumber takes "
+               "the series whose numbers exist; --skip-bad-rows adds the other rows.\n"
+            << 5 << false;
+        QTest::newRow("--replace") << QStringList{"import-csv", "--replace", "@", "%"} << existing << 0 << "Imported 1 series."
+                                   << 5 << true;
+        QTest::newRow("--renumber") << QStringList{"import-csv", "@", "%", "--renumber"} << existing << 0
+                                    << "Imported 1 series." << 6 << false;
+        QTest::newRow("JSON") << QStringList{"import-json", "@", "%"} << QByteArray(R"([{"nome_serie": "Nova"}])") << 0
+                              << "Imported 1 series." << 6 << false;
+        QTest::newRow("JSON, --replace") << QStringList{"import-json", "@", "%", "--replace"}
+                                         << QByteArray(R"([{"PK": 1, "nome_serie": "Nova"}])") << 0 << "Imported 1 series." << 5
+                                         << true;
+        QTest::newRow("JSON given to import-csv") << QStringList{"import-csv", "@", "%"}
+                                                  << QByteArray("[\n  {\"nome_serie\": \"Nova\"}\n]\n") << 1
+                                                  << "Unknown columns: [" << 5
+                                                  << false;
+        QTest::newRow("CSV given to import-json") << QStringList{"import-json", "@", "%"} << QByteArray("nome_serie\r\nNova\r\n")
+                                                  << 1 << "not a JSON array of series" << 5 << false;
+        QTest::newRow("a missing file") << QStringList{"import-csv", "@", "@/missing.csv"} << QByteArray() << 1
+                                        << "The file \"@/missing.csv\" cannot be opened" << 5 << false;
+        QTest::newRow("--replace with --renumber") << QStringList{"import-csv", "@", "%", "--replace", "--renumber"} << existing
+                                                   << 2 << "--replace and --renumber exclude each other." << 5 << false;
+        QTest::newRow("an option of export") << QStringList{"import-json", "@", "%", "--force"} << existing << 2
+                                             << "unknown option '--force'." << 5 << false;
+        QTest::newRow("no file") << QStringList{"import-csv", "@"} << existing << 2 << "missing FILE." << 5 << false;
+    }
+
+    void importAddsWhatItsOptionsAllow()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, file);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        QFETCH(int, series);
+        QFETCH(bool, replaced);
+        QTemporaryDir program, in;
+        demoCopy(program);
+        const QString first = catalogue(program.path(), "SELECT nome_serie FROM serie WHERE PK = 1").value(0);
+        QVERIFY(first != "Nova");
+        writeFile(in.filePath("series.in"), file);
+        arguments.replaceInStrings("@", program.path()).replaceInStrings("%", in.filePath("series.in"));
+        message.replace("@", program.path());
+
+        const Result result = cli(arguments);
+        QCOMPARE(result.exitCode, exitCode);
+        QVERIFY2((exitCode == 0 ? result.out : result.err).contains(message), qPrintable(result.out + result.err));
+        QCOMPARE(catalogue(program.path(), "SELECT count(*) FROM serie"), QStringList{QString::number(series)});
+        QCOMPARE(catalogue(program.path(), "SELECT nome_serie FROM serie WHERE PK = 1"), QStringList{replaced ? "Nova" : first});
+        QCOMPARE(catalogue(program.path(), "SELECT count(*) FROM serie WHERE nome_serie = 'Nova'"),
+                 QStringList{series > 5 || replaced ? "1" : "0"});
+        if (exitCode != 0)
+            QCOMPARE(readFile(program.filePath("series.dll")), readFile(m_demo.filePath("series.dll")));
+    }
+
+    // A change from the command line keeps the catalogue it replaced; backups lists it and
+    // restore puts it back, keeping the one it replaces in turn.
+    void importKeepsABackupThatRestoreBringsBack()
+    {
+        QTemporaryDir program, in;
+        demoCopy(program);
+        const QByteArray demo = readFile(program.filePath("series.dll"));
+        const Result none = cli({"backups", program.path()});
+        QCOMPARE(none.exitCode, 0);
+        QCOMPARE(none.out, "No backups in " + program.path() + ".\n");
+
+        writeFile(in.filePath("new.csv"), "nome_serie\r\nNova\r\n");
+        QCOMPARE(cli({"import-csv", program.path(), in.filePath("new.csv")}).exitCode, 0);
+        const Result listed = cli({"backups", program.path()});
+        QCOMPARE(listed.exitCode, 0);
+        const QStringList lines = listed.out.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 1);
+        const QString backup = lines[0].section('\t', 0, 0);
+        QCOMPARE(readFile(program.filePath("backups/" + backup + "/series.dll")), demo);
+
+        const Result unknown = cli({"restore", program.path(), "1999-01-01_00-00-00"});
+        QCOMPARE(unknown.exitCode, 1);
+        QVERIFY2(unknown.err.contains("There is no backup '1999-01-01_00-00-00'"), qPrintable(unknown.err));
+
+        const Result restored = cli({"restore", program.path(), backup});
+        QCOMPARE(restored.exitCode, 0);
+        QVERIFY2(restored.out.startsWith("Restored the backup " + backup + ".\n"), qPrintable(restored.out));
+        QCOMPARE(catalogue(program.path(), "SELECT count(*) FROM serie"), QStringList{"5"});
+        QCOMPARE(cli({"backups", program.path()}).out.split('\n', Qt::SkipEmptyParts).size(), 2);
+    }
+
+    // The catalogue commands work on a program folder's catalogue and make none: on a folder that
+    // does not exist or holds no catalogue they fail, and leave it as it was.
+    void catalogueCommandsNeedACatalogue_data()
+    {
+        QTest::addColumn<QStringList>("arguments"); // @ the folder
+        QTest::addColumn<QString>("folder");        // what the folder is
+        QTest::addColumn<QString>("message");
+        const QList<QStringList> commands{{"export", "@", "@/out.csv", "--csv"},
+                                          {"import-csv", "@", "%"},
+                                          {"import-json", "@", "%"},
+                                          {"backups", "@"},
+                                          {"restore", "@", "2026-12-12_21-59-30"}};
+        const QList<std::pair<QString, QString>> folders{
+            {"missing", "The program folder '@' does not exist."},
+            {"empty", "The folder '@' holds no catalogue: 'forgen.dll' is missing."},
+            {"without forgen.dll", "The folder '@' holds no catalogue: 'forgen.dll' is missing."},
+            {"without series.dll", "The folder '@' holds no catalogue: 'series.dll' is missing."},
+            {"a file", "The program folder '@' does not exist."}};
+        for (const QStringList &command : commands) {
+            for (const auto &[folder, message] : folders)
+                QTest::newRow(qPrintable(command[0] + ", " + folder)) << command << folder << message;
+        }
+    }
+
+    void catalogueCommandsNeedACatalogue()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, folder);
+        QFETCH(QString, message);
+        QTemporaryDir scratch;
+        const QString path = scratch.filePath("program");
+        if (folder == "a file") {
+            writeFile(path, "not a folder");
+        } else if (folder != "missing") {
+            QVERIFY(QDir().mkpath(path));
+            for (const char *name : {"series.dll", "forgen.dll"}) {
+                if (folder.startsWith("without") && !folder.endsWith(name))
+                    QVERIFY(QFile::copy(m_demo.filePath(name), QDir(path).filePath(name)));
+            }
+            QVERIFY(QDir().mkpath(QDir(path).filePath("backups/2026-12-12_21-59-30")));
+        }
+        writeFile(scratch.filePath("series.in"), "nome_serie\r\nNova\r\n");
+        const QStringList before = QDir(scratch.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        const QStringList inside = QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        arguments.replaceInStrings("@", path).replaceInStrings("%", scratch.filePath("series.in"));
+        message.replace("@", path);
+
+        const Result result = cli(arguments);
+        QCOMPARE(result.exitCode, 1);
+        QVERIFY2(result.err.startsWith("quindrelo-cli: " + message), qPrintable(result.err));
+        QCOMPARE(result.out, QString());
+        QCOMPARE(QDir(scratch.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+        QCOMPARE(QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), inside);
+    }
+
+    // The maker's command takes its repeatable options each time they are given.
+    void updatePublishTakesEveryOption()
+    {
+        QTemporaryDir maker;
+        const updatetest::KeyPair key = updatetest::makeKeyPair(maker.path());
+        const QString program = maker.filePath("program");
+        for (const char *name : {"quindrelo", "one.txt", "two.txt"})
+            updatetest::writeFile(QDir(program).filePath(name), name);
+        const QString release = maker.filePath("release");
+        const Result published = cli({"update-publish", program, release, "--file", "one.txt", "--version", "2.3.4.5", "--key",
+                                      key.privateKeyPath, "--delete", "old.dll", "--file", "two.txt", "--delete", "old.txt"});
+        QCOMPARE(published.exitCode, 0);
+        QVERIFY2(published.out.startsWith("Published version 2.3.4.5: 2 files, 0 cabinets"), qPrintable(published.out));
+        const update::VerifiedDescription verified =
+            update::verifyDescription(readFile(release + "/wuQuindrelo/Quindrelo.INF"), key.publicKey);
+        QVERIFY(verified.description);
+        QStringList files;
+        for (const update::AnnouncedFile &file : verified.description->files)
+            files << file.name;
+        QCOMPARE(files, QStringList({"one.txt", "two.txt"}));
+        QCOMPARE(verified.description->deletions, QStringList({"old.dll", "old.txt"}));
+
+        const Result printed = cli({"update-key", key.privateKeyPath});
+        QCOMPARE(printed.exitCode, 0);
+        QCOMPARE(printed.out, QString::fromLatin1(key.publicKey.toBase64() + '\n'));
+    }
+
     void initWritesOnlyMissingFiles()
     {
+        QTemporaryDir parent;
+        const QString fresh = parent.filePath("new/program");
+        const Result made = cli({"init", fresh});
+        QCOMPARE(made.exitCode, 0);
+        QCOMPARE(made.out, "Wrote forgen.dll and series.dll in " + fresh + ".\n");
+        QCOMPARE(QDir(fresh).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList({"forgen.dll", "series.dll"}));
+        QCOMPARE(catalogue(fresh, "SELECT count(*) FROM serie"), QStringList{"0"});
+
         QTemporaryDir folder;
         writeFile(folder.filePath("series.dll"), "a user's catalogue");
         QCOMPARE(cli({"init", folder.path()}).exitCode, 0);

@@ -1,4 +1,5 @@
-// The rtf-text and rtf-roundtrip commands of quindrelo-cli.
+// The work of the rtf-text and rtf-roundtrip commands of quindrelo-cli (their command lines are
+// read, and checked, by tests/cli).
 
 #include "rtf/RtfCli.h"
 #include "rtf/RtfReader.h"
@@ -16,9 +17,6 @@ class RtfCliTest : public QObject
 
 private slots:
     void init();
-    void usageNamesBothCommands();
-    void badUsage_data();
-    void badUsage();
     void textPrintsOneLinePerParagraph();
     void textIsUtf8();
     void errors_data();
@@ -27,7 +25,7 @@ private slots:
 
 private:
     QString write(const QString &name, const QByteArray &content);
-    int run(const QString &command, const QStringList &arguments);
+    bool run(const QString &command, const QStringList &arguments);
 
     QTemporaryDir m_dir;
     QString m_out;
@@ -50,49 +48,22 @@ QString RtfCliTest::write(const QString &name, const QByteArray &content)
     return path;
 }
 
-int RtfCliTest::run(const QString &command, const QStringList &arguments)
+bool RtfCliTest::run(const QString &command, const QStringList &arguments)
 {
     QTextStream out(&m_out);
     QTextStream err(&m_err);
-    const int code = runRtfCliCommand(command, arguments, out, err);
+    const bool done = command == QLatin1String("rtf-text") ? printRtfText(arguments.at(0), out, err)
+                                                           : roundTripRtf(arguments.at(0), arguments.at(1), err);
     out.flush();
     err.flush();
-    return code;
-}
-
-void RtfCliTest::usageNamesBothCommands()
-{
-    const QString usage = rtfCliUsage();
-    QVERIFY(usage.contains(QLatin1String("rtf-text FILE.rtf")));
-    QVERIFY(usage.contains(QLatin1String("rtf-roundtrip IN.rtf OUT.rtf")));
-    QVERIFY(usage.endsWith(QLatin1Char('\n')));
-}
-
-void RtfCliTest::badUsage_data()
-{
-    QTest::addColumn<QString>("command");
-    QTest::addColumn<QStringList>("arguments");
-    QTest::newRow("rtf-text without a file") << "rtf-text" << QStringList();
-    QTest::newRow("rtf-text with two files") << "rtf-text" << QStringList{"a.rtf", "b.rtf"};
-    QTest::newRow("rtf-roundtrip with one file") << "rtf-roundtrip" << QStringList{"a.rtf"};
-    QTest::newRow("rtf-roundtrip with three files") << "rtf-roundtrip" << QStringList{"a", "b", "c"};
-    QTest::newRow("unknown rtf command") << "rtf-html" << QStringList{"a.rtf"};
-}
-
-void RtfCliTest::badUsage()
-{
-    QFETCH(QString, command);
-    QFETCH(QStringList, arguments);
-    QCOMPARE(run(command, arguments), 2);
-    QVERIFY(m_out.isEmpty());
-    QVERIFY2(m_err.contains(rtfCliUsage()), qPrintable(m_err));
+    return done;
 }
 
 void RtfCliTest::textPrintsOneLinePerParagraph()
 {
     const QString file = write(QStringLiteral("a.rtf"),
                                "{\\rtf1\\ansi {\\b One}\\par Two\\tab x\\par\\par Three\\par}");
-    QCOMPARE(run(QStringLiteral("rtf-text"), {file}), 0);
+    QVERIFY(run(QStringLiteral("rtf-text"), {file}));
     QCOMPARE(m_out, QStringLiteral("One\nTwo\tx\n\nThree\n"));
     QVERIFY(m_err.isEmpty());
 }
@@ -105,7 +76,7 @@ void RtfCliTest::textIsUtf8()
     QTextStream out(&bytes);
     QString errText;
     QTextStream err(&errText);
-    QCOMPARE(runRtfCliCommand(QStringLiteral("rtf-text"), {file}, out, err), 0);
+    QVERIFY(printRtfText(file, out, err));
     out.flush();
     QCOMPARE(bytes, QByteArray("S\xc3\xa9rie \xe2\x82\xac\n"));
 }
@@ -148,7 +119,7 @@ void RtfCliTest::errors()
     QStringList arguments{path};
     if (command == QLatin1String("rtf-roundtrip"))
         arguments << m_dir.filePath(QStringLiteral("out.rtf"));
-    QCOMPARE(run(command, arguments), 1);
+    QVERIFY(!run(command, arguments));
     QVERIFY2(m_err.contains(message) && m_err.contains(path), qPrintable(m_err));
     QVERIFY(m_out.isEmpty());
     QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("out.rtf"))));
@@ -160,7 +131,7 @@ void RtfCliTest::roundTripWritesReadableRtf()
                              "{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset238 Arial;}}\\f0\\qc\\b \\'c8l\\'e1nek\\b0  "
                              "\\u8364\\'80\\par}");
     const QString out = m_dir.filePath(QStringLiteral("out.rtf"));
-    QCOMPARE(run(QStringLiteral("rtf-roundtrip"), {in, out}), 0);
+    QVERIFY(run(QStringLiteral("rtf-roundtrip"), {in, out}));
     QFile file(out);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray written = file.readAll();
@@ -170,7 +141,7 @@ void RtfCliTest::roundTripWritesReadableRtf()
     // An output that cannot be written.
     m_err.clear();
     const QString blocked = m_dir.filePath(QStringLiteral("no/such/folder/out.rtf"));
-    QCOMPARE(run(QStringLiteral("rtf-roundtrip"), {in, blocked}), 1);
+    QVERIFY(!run(QStringLiteral("rtf-roundtrip"), {in, blocked}));
     QVERIFY2(m_err.contains(QLatin1String("cannot write")) && m_err.contains(blocked), qPrintable(m_err));
 }
 
