@@ -1,6 +1,5 @@
 #include "update/DescriptionSignature.h"
 
-#include "update/UpdateBuildSettings.h"
 #include "update/UpdateError.h"
 
 #include <QFile>
@@ -117,14 +116,6 @@ QByteArray SigningKey::signedText(const QByteArray &body) const
     if (!text.endsWith('\n'))
         text += '\n';
     return text + SignatureHeader + SignatureKey + sign(text).toBase64() + '\n';
-}
-
-QByteArray trustedPublicKey()
-{
-    const QByteArray fromEnvironment = qgetenv("QUINDRELO_UPDATE_PUBLIC_KEY");
-    const QByteArray encoded = fromEnvironment.isEmpty() ? QByteArray(BuildSettings::PublicKey) : fromEnvironment;
-    const auto decoded = QByteArray::fromBase64Encoding(encoded.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
-    return decoded && decoded.decoded.size() == PublicKeySize ? decoded.decoded : QByteArray();
 }
 
 } // namespace update

@@ -1,7 +1,7 @@
 #include "update/UpdateSession.h"
 
 #include "app/ProgramLocation.h"
-#include "update/DescriptionSignature.h"
+#include "update/TrustedSettings.h"
 #include "update/HttpFetch.h"
 #include "update/ProgramFiles.h"
 #include "update/UpdateDownload.h"

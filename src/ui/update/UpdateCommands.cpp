@@ -5,6 +5,7 @@
 #include "lang/StringHolder.h"
 #include "ui/update/WebUpdateWizard.h"
 #include "ui/widgets/MessageBox.h"
+#include "update/TrustedSettings.h"
 
 #include <QApplication>
 #include <QDir>
@@ -34,12 +35,11 @@ UpdateCommands::UpdateCommands(const QString &programFolder, StringHolder &messa
     , m_window(window)
 {
     runWizard = [](WebUpdateWizard &wizard) {
-        // With an update address from the environment (a maker's staging server, the tests of
-        // the whole program) the wizard can be answered from it too, for an update without a
-        // person at the screen: QUINDRELO_UPDATE_WIZARD_ANSWERS="next next next".
-        const QString answers = qEnvironmentVariable("QUINDRELO_UPDATE_WIZARD_ANSWERS");
-        if (!answers.isEmpty() && !qEnvironmentVariableIsEmpty("QUINDRELO_UPDATE_URL"))
-            wizard.answer(answers.split(QLatin1Char(' '), Qt::SkipEmptyParts));
+        // A test build can answer the wizard from the environment, for the tests of the whole
+        // program: an update without a person at the screen.
+        const QStringList answers = update::scriptedWizardAnswers();
+        if (!answers.isEmpty())
+            wizard.answer(answers);
         else
             wizard.exec();
     };
