@@ -275,7 +275,7 @@ private slots:
         QFile signedFile(dir.filePath(QStringLiteral("release/wuQuindrelo/Quindrelo.INF")));
         QVERIFY(signedFile.open(QIODevice::ReadOnly));
         const VerifiedDescription verified = verifyDescription(signedFile.readAll(), maker.publicKey);
-        QVERIFY2(verified.description, qPrintable(verified.detail));
+        QVERIFY2(verified.description, qPrintable(verified.detail.in(ProgramText::English)));
         const UpdateDescription &d = *verified.description;
         QCOMPARE(d.version.toString(), QStringLiteral("1.0.1.0"));
         QStringList names;
