@@ -243,12 +243,13 @@ void WebUpdateWizard::stopWork()
 {
     // Esc, the window's close button and Cancel all end here: a check or download that runs is
     // aborted, and a download's staging folder removed.
-    if (m_checking) {
-        m_checking = false;
+    const bool working = m_checking || m_downloading;
+    if (m_checking)
         QApplication::restoreOverrideCursor();
-    }
+    m_checking = false;
     m_downloading = false;
-    m_session.cancel();
+    if (working) // the session may have gone on to another's work
+        m_session.cancel();
 }
 
 const QStringList &WebUpdateWizard::textNames()
