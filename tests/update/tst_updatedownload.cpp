@@ -11,6 +11,7 @@
 #include "update/FileReplacement.h"
 #include "update/ProgramFiles.h"
 #include "update/ReleasePublisher.h"
+#include "update/TrustedSettings.h"
 #include "update/UpdateSession.h"
 #include "update/UpdateDownload.h"
 #include "update/UpdateError.h"
@@ -477,6 +478,8 @@ private slots:
 
     void theUpdaterWaitsReplacesAndRestartsTheProgram()
     {
+        if (!isTestBuild())
+            QSKIP("a release build: only a test build (-DQUINDRELO_TEST_BUILD=ON) takes the update key from the environment");
         Release r;
         // The new program records how it was started.
         const QByteArray script = "#!/bin/sh\necho \"new $*\" >> \"$(dirname \"$0\")/started.txt\"\n";

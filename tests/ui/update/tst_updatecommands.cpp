@@ -14,6 +14,7 @@
 #include "ui/widgets/MessageBox.h"
 #include "update/ProgramFiles.h"
 #include "update/ReleasePublisher.h"
+#include "update/TrustedSettings.h"
 #include "update/UpdateError.h"
 #include "update/WebUpdate.h"
 
@@ -148,6 +149,12 @@ class TestUpdateCommands : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        if (!update::isTestBuild())
+            QSKIP("a release build: only a test build (-DQUINDRELO_TEST_BUILD=ON) takes the update key from the environment");
+    }
+
     void aBuildWithoutServerSaysSo()
     {
         qunsetenv("QUINDRELO_UPDATE_URL");
