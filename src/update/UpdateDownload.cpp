@@ -93,9 +93,8 @@ void UpdateDownload::cancel()
 {
     if (!m_running)
         return;
-    m_fetch->disconnect(this);
+    m_running = false; // the aborted request's end is not a step of the download
     m_fetch->abort();
-    connect(m_fetch, &HttpFetch::finished, this, &UpdateDownload::fetched);
     m_log.write(QStringLiteral("Download cancelled"));
     end({DownloadOutcome::Kind::Cancelled, ProgramText("DownloadCancelled")});
 }
@@ -124,6 +123,8 @@ void UpdateDownload::startNext()
 
 void UpdateDownload::fetched(const FetchResult &result)
 {
+    if (!m_running)
+        return;
     const Step step = m_steps.takeFirst();
     m_sink.reset();
     const bool checked = guarded([&] {

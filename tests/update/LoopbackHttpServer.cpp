@@ -61,6 +61,13 @@ void LoopbackHttpServer::stall(const QString &path)
     m_stalled.insert(path);
 }
 
+void LoopbackHttpServer::stallNothing()
+{
+    QMutexLocker lock(&m_mutex);
+    m_stalled.clear();
+    m_stalledHalfway.clear();
+}
+
 void LoopbackHttpServer::stallHalfway(const QString &path)
 {
     QMutexLocker lock(&m_mutex);

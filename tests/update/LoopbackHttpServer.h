@@ -31,6 +31,8 @@ public:
     // The answer for path stops after its headers and half its body, the connection left open:
     // a download under way that makes no progress.
     void stallHalfway(const QString &path);
+    // Every path answers again.
+    void stallNothing();
     // The user agents and paths of the requests so far.
     QStringList requests() const;
 

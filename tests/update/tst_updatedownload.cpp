@@ -374,6 +374,17 @@ private slots:
         QCOMPARE(downloads.size(), 1);
         QVERIFY(!QFileInfo::exists(r.staging()));
 
+        // Once the server answers again the same session downloads it all, telling its progress.
+        r.server->stallNothing();
+        qint64 lastTotal = 0;
+        connect(&session, &UpdateSession::downloadProgress, this,
+                [&](const QString &, qint64, qint64, qint64 totalReceived, qint64) { lastTotal = totalReceived; });
+        QVERIFY(session.startDownload());
+        QTRY_COMPARE(downloads.size(), 2);
+        QVERIFY(downloads.last().staged());
+        QCOMPARE(lastTotal, checks.first().description->downloadSize());
+        QVERIFY(QFileInfo::exists(r.staging() + QStringLiteral("/files/lang/pt.txt")));
+
         // Cancelling a check works the same way, and nothing stays busy.
         r.server->stall(DescriptionPath);
         QVERIFY(session.startCheck());
