@@ -81,8 +81,8 @@ void walk(const QString &path, qint64 limit, const std::function<void(archive *,
         const QString name = entryName(entry);
         if (const ProgramText why = refusedEntryType(entry); !why.isEmpty())
             refuse(name, why);
-        if (const QString why = refusedProgramFileName(name); !why.isEmpty())
-            refuse(name, ProgramText("EntryNotWritable", {ProgramText::verbatim(why)}));
+        if (const ProgramText why = refusedProgramFileName(name); !why.isEmpty())
+            refuse(name, ProgramText("EntryNotWritable", {why}));
         if (seen.contains(name.toLower()))
             refuse(name, ProgramText("EntryTwice"));
         seen.insert(name.toLower());

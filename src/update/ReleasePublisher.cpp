@@ -87,8 +87,8 @@ UpdateDescription publishRelease(const PublishRequest &request)
 
     const QStringList files = request.files.isEmpty() ? executablesOf(request.programFolder) : request.files;
     for (const QString &name : files) {
-        if (const QString why = refusedProgramFileName(name); !why.isEmpty())
-            throw UpdateError(ProgramText("FileNotPublishable", {ProgramText::verbatim(name), ProgramText::verbatim(why)}));
+        if (const ProgramText why = refusedProgramFileName(name); !why.isEmpty())
+            throw UpdateError(ProgramText("FileNotPublishable", {ProgramText::verbatim(name), why}));
         copyInto(program.filePath(name), release.filePath(name));
         AnnouncedFile file = announceFile(release.filePath(name), name);
         file.executable = QFileInfo(program.filePath(name)).isExecutable();
@@ -114,7 +114,7 @@ UpdateDescription publishRelease(const PublishRequest &request)
     const QByteArray body = description.toText();
     const ParsedDescription check = parseDescription(body);
     if (!check.description)
-        throw UpdateError(ProgramText("ReleaseNotPublishable", {ProgramText::verbatim(check.error)}));
+        throw UpdateError(ProgramText("ReleaseNotPublishable", {check.error}));
     durable::writeFile(release.filePath(DescriptionFileName), key.signedText(body));
     return *check.description;
 }

@@ -18,7 +18,7 @@ VerifiedDescription verifyDescription(const QByteArray &text, const QByteArray &
         return {std::nullopt, Fault::BadSignature, ProgramText("VerifyBadSignature")};
     ParsedDescription parsed = parseDescription(parts->body);
     if (!parsed.description)
-        return {std::nullopt, Fault::Malformed, ProgramText("VerifyMalformed", {ProgramText::verbatim(parsed.error)})};
+        return {std::nullopt, Fault::Malformed, ProgramText("VerifyMalformed", {parsed.error})};
     return {std::move(parsed.description), Fault::None, {}};
 }
 
