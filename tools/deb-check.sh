@@ -11,7 +11,8 @@ display=${1:-:97}
 id=example.quindrelo.Quindrelo
 
 bash tools/install-deps.sh xdotool openbox imagemagick
-bash tools/build.sh
+# The package is a release build: one made for the tests is refused by cpack.
+QUINDRELO_CMAKE_ARGS="${QUINDRELO_CMAKE_ARGS:-} -DQUINDRELO_TEST_BUILD=OFF" bash tools/build.sh
 (cd build && rm -f quindrelo_*.deb && cpack -G DEB >/dev/null)
 deb=$(ls "$PWD"/build/quindrelo_*.deb)
 echo "== $(basename "$deb")"

@@ -29,21 +29,26 @@ using Reader = std::unique_ptr<archive, ArchiveFree>;
 
 constexpr size_t BlockSize = 64 * 1024;
 
-QString archiveError(archive *reader)
+ProgramText archiveError(archive *reader)
 {
     const char *text = archive_error_string(reader);
-    return text ? QString::fromUtf8(text) : QStringLiteral("unknown error");
+    return text ? ProgramText::verbatim(QString::fromUtf8(text)) : ProgramText("CabinetUnknownError");
+}
+
+ProgramText number(qint64 value)
+{
+    return ProgramText::verbatim(QString::number(value));
 }
 
 Reader openCabinet(const QString &path)
 {
     Reader reader(archive_read_new());
     if (!reader)
-        throw UpdateError(QStringLiteral("Cannot read cabinet files (out of memory)."));
+        throw UpdateError(ProgramText("CabinetOutOfMemory"));
     archive_read_support_format_cab(reader.get());
     if (archive_read_open_filename(reader.get(), QFile::encodeName(path).constData(), BlockSize) != ARCHIVE_OK)
-        throw UpdateError(QStringLiteral("%1 is no readable cabinet: %2").arg(QFileInfo(path).fileName(),
-                                                                            archiveError(reader.get())));
+        throw UpdateError(ProgramText("CabinetUnreadable", {ProgramText::verbatim(QFileInfo(path).fileName()),
+                                                               archiveError(reader.get())}));
     return reader;
 }
 
@@ -61,8 +66,8 @@ void walk(const QString &path, qint64 limit, const std::function<void(archive *,
 {
     Reader reader = openCabinet(path);
     const QString cabinet = QFileInfo(path).fileName();
-    const auto refuse = [&cabinet](const QString &name, const QString &why) {
-        throw UpdateError(QStringLiteral("The cabinet %1 was refused: entry '%2' %3.").arg(cabinet, name, why));
+    const auto refuse = [&cabinet](const QString &name, const ProgramText &why) {
+        throw UpdateError(ProgramText("CabinetEntryRefused", {ProgramText::verbatim(cabinet), ProgramText::verbatim(name), why}));
     };
     QSet<QString> seen;
     qint64 total = 0;
@@ -72,21 +77,21 @@ void walk(const QString &path, qint64 limit, const std::function<void(archive *,
         if (status == ARCHIVE_EOF)
             break;
         if (status != ARCHIVE_OK)
-            throw UpdateError(QStringLiteral("The cabinet %1 is damaged: %2").arg(cabinet, archiveError(reader.get())));
+            throw UpdateError(ProgramText("CabinetDamaged", {ProgramText::verbatim(cabinet), archiveError(reader.get())}));
         const QString name = entryName(entry);
-        if (const QString why = refusedEntryType(entry); !why.isEmpty())
+        if (const ProgramText why = refusedEntryType(entry); !why.isEmpty())
             refuse(name, why);
-        if (const QString why = refusedProgramFileName(name); !why.isEmpty())
-            refuse(name, QStringLiteral("cannot be written (%1)").arg(why));
+        if (const ProgramText why = refusedProgramFileName(name); !why.isEmpty())
+            refuse(name, ProgramText("EntryNotWritable", {why}));
         if (seen.contains(name.toLower()))
-            refuse(name, QStringLiteral("appears twice"));
+            refuse(name, ProgramText("EntryTwice"));
         seen.insert(name.toLower());
         if (!archive_entry_size_is_set(entry) || archive_entry_size(entry) < 0)
-            refuse(name, QStringLiteral("has no size"));
+            refuse(name, ProgramText("EntryWithoutSize"));
         const qint64 size = archive_entry_size(entry);
         total += size;
         if (size > limit || total > limit)
-            refuse(name, QStringLiteral("makes the cabinet unpack to more than the %1 bytes announced").arg(limit));
+            refuse(name, ProgramText("EntryTooLarge", {number(limit)}));
         visit(reader.get(), AnnouncedFile{name, size, {}});
     }
 }
@@ -100,35 +105,32 @@ void readData(archive *reader, const QString &cabinet, const AnnouncedFile &entr
     for (;;) {
         const la_ssize_t count = archive_read_data(reader, block, sizeof block);
         if (count < 0)
-            throw UpdateError(QStringLiteral("The cabinet %1 is damaged at '%2': %3")
-                                  .arg(cabinet, entry.name, archiveError(reader)));
+            throw UpdateError(ProgramText("CabinetDamagedAt", {ProgramText::verbatim(cabinet), ProgramText::verbatim(entry.name),
+                                                              archiveError(reader)}));
         if (count == 0)
             break;
         read += count;
         if (read > entry.size)
-            throw UpdateError(QStringLiteral("The cabinet %1 was refused: entry '%2' holds more than its %3 bytes.")
-                                  .arg(cabinet, entry.name)
-                                  .arg(entry.size));
+            throw UpdateError(ProgramText("CabinetEntryOverflows", {ProgramText::verbatim(cabinet),
+                                                                   ProgramText::verbatim(entry.name), number(entry.size)}));
         hash.addData(QByteArrayView(block, count));
         sink(block, count);
     }
     if (read != entry.size)
-        throw UpdateError(QStringLiteral("The cabinet %1 is damaged: entry '%2' holds %3 bytes instead of %4.")
-                              .arg(cabinet, entry.name)
-                              .arg(read)
-                              .arg(entry.size));
+        throw UpdateError(ProgramText("CabinetEntryShort", {ProgramText::verbatim(cabinet), ProgramText::verbatim(entry.name),
+                                                           number(read), number(entry.size)}));
 }
 
 } // namespace
 
-QString refusedEntryType(archive_entry *entry)
+ProgramText refusedEntryType(archive_entry *entry)
 {
     if (archive_entry_hardlink(entry))
-        return QStringLiteral("is a hard link");
+        return ProgramText("EntryHardLink");
     if (archive_entry_symlink(entry) || archive_entry_filetype(entry) == AE_IFLNK)
-        return QStringLiteral("is a symbolic link");
+        return ProgramText("EntrySymbolicLink");
     if (archive_entry_filetype(entry) != AE_IFREG)
-        return QStringLiteral("is not a plain file");
+        return ProgramText("EntryNotPlainFile");
     return {};
 }
 
@@ -165,16 +167,14 @@ void unpackCabinet(const QString &path, const AnnouncedCabinet &announced, const
     for (const AnnouncedFile &header : headers) {
         const auto found = expected.constFind(header.name);
         if (found == expected.constEnd())
-            throw UpdateError(QStringLiteral("The cabinet %1 was refused: it holds '%2', which the update does not announce.")
-                                  .arg(cabinet, header.name));
+            throw UpdateError(ProgramText("CabinetUnannounced", {ProgramText::verbatim(cabinet), ProgramText::verbatim(header.name)}));
         if (found->size != header.size)
-            throw UpdateError(QStringLiteral("The cabinet %1 was refused: '%2' has %3 bytes instead of the %4 announced.")
-                                  .arg(cabinet, header.name)
-                                  .arg(header.size)
-                                  .arg(found->size));
+            throw UpdateError(ProgramText("CabinetEntryWrongSize", {ProgramText::verbatim(cabinet),
+                                                                   ProgramText::verbatim(header.name), number(header.size),
+                                                                   number(found->size)}));
     }
     if (headers.size() != announced.entries.size())
-        throw UpdateError(QStringLiteral("The cabinet %1 was refused: it lacks announced entries.").arg(cabinet));
+        throw UpdateError(ProgramText("CabinetLacksEntries", {ProgramText::verbatim(cabinet)}));
 
     // Second pass: the data.
     const QDir target(targetFolder);
@@ -184,21 +184,21 @@ void unpackCabinet(const QString &path, const AnnouncedCabinet &announced, const
             const AnnouncedFile &want = expected[header.name];
             const QString filePath = target.filePath(header.name);
             if (!QDir().mkpath(QFileInfo(filePath).absolutePath()))
-                throw UpdateError(QStringLiteral("Cannot create the folder for %1.").arg(header.name));
+                throw UpdateError(ProgramText("FolderNotCreated", {ProgramText::verbatim(header.name)}));
             QFile file(filePath);
             if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::NewOnly))
-                throw UpdateError(QStringLiteral("Cannot write %1: %2").arg(filePath, file.errorString()));
+                throw UpdateError(ProgramText("FileNotWritten", {ProgramText::path(filePath), ProgramText::verbatim(file.errorString())}));
             written << filePath;
             QCryptographicHash hash(QCryptographicHash::Sha256);
             readData(reader, cabinet, want, [&](const char *data, qsizetype count) {
                 if (file.write(data, count) != count)
-                    throw UpdateError(QStringLiteral("Cannot write %1: %2").arg(filePath, file.errorString()));
+                    throw UpdateError(ProgramText("FileNotWritten", {ProgramText::path(filePath), ProgramText::verbatim(file.errorString())}));
             }, hash);
             if (!file.flush())
-                throw UpdateError(QStringLiteral("Cannot write %1: %2").arg(filePath, file.errorString()));
+                throw UpdateError(ProgramText("FileNotWritten", {ProgramText::path(filePath), ProgramText::verbatim(file.errorString())}));
             if (hash.result() != want.sha256)
-                throw UpdateError(QStringLiteral("The cabinet %1 was refused: '%2' differs from the file announced.")
-                                      .arg(cabinet, header.name));
+                throw UpdateError(ProgramText("CabinetEntryDiffers", {ProgramText::verbatim(cabinet),
+                                                                     ProgramText::verbatim(header.name)}));
         });
     } catch (...) {
         for (const QString &filePath : std::as_const(written))

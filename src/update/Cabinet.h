@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ProgramText.h"
 #include "update/UpdateDescription.h"
 
 #include <QString>
@@ -20,7 +21,7 @@ namespace update {
 // Why an entry as libarchive reports it cannot become a program file ("is a symbolic link",
 // "is a hard link", "is not a plain file"); empty for a plain file. libarchive reports every
 // entry of a cabinet as a plain file today; the check does not rely on it.
-QString refusedEntryType(archive_entry *entry);
+ProgramText refusedEntryType(archive_entry *entry);
 
 // The entries' names and sizes, after the checks above against `limit` total bytes.
 // Throws UpdateError naming the entry at fault.

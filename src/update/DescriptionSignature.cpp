@@ -1,6 +1,5 @@
 #include "update/DescriptionSignature.h"
 
-#include "update/UpdateBuildSettings.h"
 #include "update/UpdateError.h"
 
 #include <QFile>
@@ -68,7 +67,7 @@ SigningKey::SigningKey(const QString &pemPath)
 {
     QFile file(pemPath);
     if (!file.open(QIODevice::ReadOnly))
-        throw UpdateError(QStringLiteral("Cannot read the signing key %1: %2").arg(pemPath, file.errorString()));
+        throw UpdateError(ProgramText("SigningKeyNotRead", {ProgramText::path(pemPath), ProgramText::verbatim(file.errorString())}));
     const QByteArray pem = file.readAll();
     BIO *bio = BIO_new_mem_buf(pem.constData(), int(pem.size()));
     m_key = bio ? PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr) : nullptr;
@@ -76,9 +75,7 @@ SigningKey::SigningKey(const QString &pemPath)
     if (!m_key || EVP_PKEY_get_id(m_key) != EVP_PKEY_ED25519) {
         EVP_PKEY_free(m_key);
         m_key = nullptr;
-        throw UpdateError(QStringLiteral("The file %1 holds no Ed25519 private key in PEM form "
-                                         "(openssl genpkey -algorithm ed25519 makes one).")
-                              .arg(pemPath));
+        throw UpdateError(ProgramText("SigningKeyMissing", {ProgramText::path(pemPath)}));
     }
 }
 
@@ -93,7 +90,7 @@ QByteArray SigningKey::publicKey() const
     size_t length = PublicKeySize;
     if (EVP_PKEY_get_raw_public_key(m_key, reinterpret_cast<unsigned char *>(key.data()), &length) != 1
         || length != PublicKeySize)
-        throw UpdateError(QStringLiteral("Cannot read the public half of the signing key."));
+        throw UpdateError(ProgramText("PublicKeyNotRead"));
     return key;
 }
 
@@ -107,7 +104,7 @@ QByteArray SigningKey::sign(const QByteArray &body) const
                           reinterpret_cast<const unsigned char *>(body.constData()), size_t(body.size()))
                != 1
         || length != SignatureSize)
-        throw UpdateError(QStringLiteral("Signing the update description failed."));
+        throw UpdateError(ProgramText("SigningFailed"));
     return signature;
 }
 
@@ -117,14 +114,6 @@ QByteArray SigningKey::signedText(const QByteArray &body) const
     if (!text.endsWith('\n'))
         text += '\n';
     return text + SignatureHeader + SignatureKey + sign(text).toBase64() + '\n';
-}
-
-QByteArray trustedPublicKey()
-{
-    const QByteArray fromEnvironment = qgetenv("QUINDRELO_UPDATE_PUBLIC_KEY");
-    const QByteArray encoded = fromEnvironment.isEmpty() ? QByteArray(BuildSettings::PublicKey) : fromEnvironment;
-    const auto decoded = QByteArray::fromBase64Encoding(encoded.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
-    return decoded && decoded.decoded.size() == PublicKeySize ? decoded.decoded : QByteArray();
 }
 
 } // namespace update

@@ -50,8 +50,4 @@ private:
     ::evp_pkey_st *m_key = nullptr;
 };
 
-// The public key the program trusts: QUINDRELO_UPDATE_PUBLIC_KEY from the environment (base64,
-// for tests and a maker's staging server) or else the build's; empty when neither is set.
-QByteArray trustedPublicKey();
-
 } // namespace update

@@ -6,7 +6,6 @@
 #include "update/UpdateLog.h"
 
 #include "app/DurableFile.h"
-#include "app/ErrorBoundary.h"
 #include "app/WorkFolder.h"
 #include "platform/HardLink.h"
 
@@ -134,7 +133,7 @@ void copyDurably(const QString &source, const QString &target, QFileDevice::Perm
     QFile::remove(target);
     durable::copyFile(source, target);
     if (!QFile::setPermissions(target, permissions))
-        throw UpdateError(QStringLiteral("Cannot set the permissions of %1.").arg(target));
+        throw UpdateError(ProgramText("PermissionsNotSet", {ProgramText::path(target)}));
 }
 
 } // namespace
@@ -160,10 +159,10 @@ void replaceProgramFiles(const QString &programFolder, const QString &stagingFol
             const QString target = program.filePath(file.name);
             removeLeftovers(program, file.name);
             if (!QDir().mkpath(QFileInfo(target).absolutePath()))
-                throw UpdateError(QStringLiteral("Cannot create the folder for %1.").arg(file.name));
+                throw UpdateError(ProgramText("FolderNotCreated", {ProgramText::verbatim(file.name)}));
             const QFileInfo old(target);
             if (old.exists() && (!old.isFile() || old.isSymLink()))
-                throw UpdateError(QStringLiteral("%1 is no plain file; the update leaves it alone.").arg(file.name));
+                throw UpdateError(ProgramText("NotPlainFileLeftAlone", {ProgramText::verbatim(file.name)}));
             const QFileDevice::Permissions permissions =
                 old.exists() ? old.permissions()
                              : (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
@@ -182,10 +181,10 @@ void replaceProgramFiles(const QString &programFolder, const QString &stagingFol
         syncFolder(programFolder);
         writeJournal(program, journal);
     } catch (...) {
-        const QString reason = ErrorBoundary::currentErrorText();
+        const ProgramText reason = currentErrorText();
         for (const JournalEntry &entry : std::as_const(journal.entries))
             removeLeftovers(program, entry.name);
-        log.write(QStringLiteral("Update not applied: %1").arg(reason));
+        log.write(QStringLiteral("Update not applied: %1").arg(reason.in(ProgramText::English)));
         throw UpdateError(reason);
     }
 
@@ -196,9 +195,9 @@ void replaceProgramFiles(const QString &programFolder, const QString &stagingFol
             const QString target = program.filePath(entry.name);
             if (entry.kind == JournalEntry::Kind::Write) {
                 if (!renameReplacing(target + NewSuffix, target))
-                    throw UpdateError(QStringLiteral("Cannot put the new %1 in place.").arg(entry.name));
+                    throw UpdateError(ProgramText("NewFileNotPlaced", {ProgramText::verbatim(entry.name)}));
             } else if (!QFile::remove(target)) {
-                throw UpdateError(QStringLiteral("Cannot remove %1.").arg(entry.name));
+                throw UpdateError(ProgramText("FileNotRemoved", {ProgramText::verbatim(entry.name)}));
             }
             ++replaced;
             if (hooks.afterReplacing)
@@ -208,11 +207,11 @@ void replaceProgramFiles(const QString &programFolder, const QString &stagingFol
         journal.done = true;
         writeJournal(program, journal);
     } catch (...) {
-        const QString reason = ErrorBoundary::currentErrorText();
+        const ProgramText reason = currentErrorText();
         rollBack(program, journal, log);
         QFile::remove(program.filePath(JournalFileName));
-        log.write(QStringLiteral("Update rolled back: %1").arg(reason));
-        throw UpdateError(QStringLiteral("The update failed and the previous version was restored: %1").arg(reason));
+        log.write(QStringLiteral("Update rolled back: %1").arg(reason.in(ProgramText::English)));
+        throw UpdateError(ProgramText("UpdateRolledBack", {reason}));
     }
     finish(program, journal);
     workfolder::removeTree(stagingFolder);

@@ -2,132 +2,184 @@
 
 #include "update/WebUpdate.h"
 
-#include <QBuffer>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslError>
-#include <QTimer>
 
 namespace update {
 
-HttpFetch::HttpFetch(const WebUpdate &settings)
-    : m_settings(settings)
+namespace {
+
+ProgramText serverAnswered(int status, const QString &reason)
 {
+    return ProgramText("FetchServerAnswered", {ProgramText::verbatim(QString::number(status)), ProgramText::verbatim(reason)});
 }
 
-FetchResult HttpFetch::fetch(const QUrl &url, qint64 maxBytes, QByteArray &body)
+ProgramText number(qint64 value)
 {
-    QBuffer buffer(&body);
-    buffer.open(QIODevice::WriteOnly);
-    return fetch(url, maxBytes, buffer);
+    return ProgramText::verbatim(QString::number(value));
 }
 
-FetchResult HttpFetch::fetch(const QUrl &url, qint64 maxBytes, QIODevice &sink)
+} // namespace
+
+HttpFetch::HttpFetch(const WebUpdate &settings, QObject *parent)
+    : QObject(parent)
+    , m_settings(settings)
 {
-    using Status = FetchResult::Status;
-    FetchResult result;
+    m_silence.setSingleShot(true);
+    connect(&m_silence, &QTimer::timeout, this, [this] {
+        stop(FetchResult::Status::TimedOut,
+             ProgramText("FetchNoAnswer", {ProgramText::verbatim(QString::number(m_settings.TimeoutMs / 1000.0))}));
+    });
+}
+
+HttpFetch::~HttpFetch()
+{
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+        delete m_reply;
+    }
+}
+
+void HttpFetch::start(const QUrl &url, qint64 maxBytes)
+{
+    m_body.clear();
+    m_memory.close();
+    m_memory.setBuffer(&m_body);
+    m_memory.open(QIODevice::WriteOnly);
+    start(url, maxBytes, &m_memory);
+}
+
+void HttpFetch::start(const QUrl &url, qint64 maxBytes, QIODevice *sink)
+{
+    Q_ASSERT(!isRunning());
+    m_result = FetchResult();
+    m_certificateFaults.clear();
+    m_sink = sink;
+    m_maxBytes = maxBytes;
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
-        result.status = Status::BadAddress;
-        result.detail = QStringLiteral("'%1' is no HTTP or HTTPS address").arg(url.toDisplayString());
-        return result;
+        m_result.status = FetchResult::Status::BadAddress;
+        m_result.detail = ProgramText("FetchNotHttp", {ProgramText::verbatim(url.toDisplayString())});
+        m_pendingFailure = true;
+        QTimer::singleShot(0, this, [this] {
+            if (!std::exchange(m_pendingFailure, false))
+                return;
+            emit finished(std::exchange(m_result, FetchResult()));
+        });
+        return;
     }
 
-    QNetworkAccessManager network;
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::UserAgentHeader, m_settings.Agent);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(5);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    QNetworkReply *reply = network.get(request);
-
-    QEventLoop loop;
-    QTimer silence;
-    silence.setSingleShot(true);
-    silence.setInterval(m_settings.TimeoutMs);
-    const auto stop = [&](Status status, const QString &detail) {
-        if (result.status != Status::Ok)
-            return;
-        result.status = status;
-        result.detail = detail;
-        reply->abort();
-    };
-    QObject::connect(&silence, &QTimer::timeout, &loop, [&] {
-        stop(Status::TimedOut, QStringLiteral("no answer within %1 seconds").arg(m_settings.TimeoutMs / 1000.0));
-    });
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
-        silence.start();
-        // An error page is not read at all, however long the server makes it.
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (status >= 400) {
-            stop(Status::HttpError, QStringLiteral("the server answered %1 %2")
-                                        .arg(status)
-                                        .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString()));
-            result.httpStatus = status;
-            return;
-        }
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > maxBytes)
-            stop(Status::TooLarge, QStringLiteral("the server announces %1 bytes, more than the %2 expected")
-                                       .arg(length.toLongLong())
-                                       .arg(maxBytes));
-    });
-    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
-        silence.start();
-        if (result.status != Status::Ok)
-            return;
-        const int httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (httpStatus != 200)
-            return; // an error page: not the body asked for
-        const QByteArray chunk = reply->read(std::min<qint64>(reply->bytesAvailable(), maxBytes - result.received + 1));
-        result.received += chunk.size();
-        if (result.received > maxBytes) {
-            stop(Status::TooLarge, QStringLiteral("the server sends more than the %1 bytes expected").arg(maxBytes));
-            return;
-        }
-        if (sink.write(chunk) != chunk.size()) {
-            stop(Status::WriteFailed, sink.errorString());
-            return;
-        }
-        if (progress) {
-            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-            progress(result.received, length.isValid() ? length.toLongLong() : -1);
-        }
-        if (cancelled && cancelled())
-            stop(Status::Cancelled, QStringLiteral("cancelled"));
-    });
+    QNetworkReply *reply = m_network.get(request);
+    m_reply = reply;
+    connect(reply, &QNetworkReply::metaDataChanged, this, &HttpFetch::onMetaData);
+    connect(reply, &QNetworkReply::readyRead, this, &HttpFetch::onReadyRead);
     // A certificate the system does not trust ends the request; the reason is the certificate's.
-    QStringList certificateFaults;
-    QObject::connect(reply, &QNetworkReply::sslErrors, &loop, [&](const QList<QSslError> &errors) {
+    connect(reply, &QNetworkReply::sslErrors, this, [this](const QList<QSslError> &errors) {
         for (const QSslError &error : errors)
-            certificateFaults << error.errorString();
+            m_certificateFaults << error.errorString();
     });
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    silence.start();
-    if (!reply->isFinished())
-        loop.exec(loopFlags);
+    connect(reply, &QNetworkReply::finished, this, &HttpFetch::complete);
+    m_silence.start(m_settings.TimeoutMs);
+}
 
+void HttpFetch::abort()
+{
+    if (std::exchange(m_pendingFailure, false)) {
+        m_result.status = FetchResult::Status::Cancelled;
+        m_result.detail = ProgramText("FetchCancelled");
+        emit finished(std::exchange(m_result, FetchResult()));
+        return;
+    }
+    stop(FetchResult::Status::Cancelled, ProgramText("FetchCancelled"));
+}
+
+void HttpFetch::stop(FetchResult::Status status, const ProgramText &detail)
+{
+    if (!m_reply || m_result.status != FetchResult::Status::Ok)
+        return;
+    m_result.status = status;
+    m_result.detail = detail;
+    QNetworkReply *reply = m_reply;
+    complete();
+    // Aborted once the reply's own signal has returned; it is no longer listened to.
+    QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+}
+
+void HttpFetch::onMetaData()
+{
+    m_silence.start();
+    // An error page is not read at all, however long the server makes it.
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status >= 400) {
+        m_result.httpStatus = status;
+        stop(FetchResult::Status::HttpError,
+             serverAnswered(status, m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString()));
+        return;
+    }
+    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid() && length.toLongLong() > m_maxBytes)
+        stop(FetchResult::Status::TooLarge,
+             ProgramText("FetchTooLargeAnnounced", {number(length.toLongLong()), number(m_maxBytes)}));
+}
+
+void HttpFetch::onReadyRead()
+{
+    m_silence.start();
+    if (m_result.status != FetchResult::Status::Ok)
+        return;
+    if (m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+        return; // an error page: not the body asked for
+    const QByteArray chunk = m_reply->read(std::min<qint64>(m_reply->bytesAvailable(), m_maxBytes - m_result.received + 1));
+    m_result.received += chunk.size();
+    if (m_result.received > m_maxBytes) {
+        stop(FetchResult::Status::TooLarge, ProgramText("FetchTooLarge", {number(m_maxBytes)}));
+        return;
+    }
+    if (m_sink->write(chunk) != chunk.size()) {
+        stop(FetchResult::Status::WriteFailed, ProgramText::verbatim(m_sink->errorString()));
+        return;
+    }
+    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    emit progress(m_result.received, length.isValid() ? length.toLongLong() : -1);
+}
+
+void HttpFetch::complete()
+{
+    if (!m_reply)
+        return;
+    QNetworkReply *reply = m_reply;
+    m_reply = nullptr;
+    m_silence.stop();
+    reply->disconnect(this);
+    reply->deleteLater();
+    FetchResult result = std::exchange(m_result, FetchResult());
+    using Status = FetchResult::Status;
     if (result.status == Status::Ok) {
         result.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
         if (reply->error() != QNetworkReply::NoError && result.httpStatus == 0) {
             result.status = Status::Unreachable;
-            result.detail = certificateFaults.isEmpty()
-                                ? reply->errorString()
-                                : QStringLiteral("the server's certificate is not trusted: %1")
-                                      .arg(certificateFaults.join(QStringLiteral("; ")));
+            result.detail = m_certificateFaults.isEmpty()
+                                ? ProgramText::verbatim(reply->errorString())
+                                : ProgramText("FetchCertificateUntrusted",
+                                              {ProgramText::verbatim(m_certificateFaults.join(QStringLiteral("; ")))});
         } else if (result.httpStatus != 200) {
             result.status = Status::HttpError;
-            result.detail = QStringLiteral("the server answered %1 %2")
-                                .arg(result.httpStatus)
-                                .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
+            result.detail = serverAnswered(result.httpStatus, reason);
         } else if (reply->error() != QNetworkReply::NoError) {
             result.status = Status::Unreachable;
-            result.detail = reply->errorString();
+            result.detail = ProgramText::verbatim(reply->errorString());
         }
     }
-    delete reply;
-    return result;
+    m_sink = nullptr;
+    emit finished(result);
 }
 
 } // namespace update

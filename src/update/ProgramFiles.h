@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ProgramText.h"
+
 #include <QString>
 
 namespace update {
@@ -12,7 +14,7 @@ namespace update {
 // `name` is relative to the program folder, with "/" between folders: no absolute path, no
 // empty, "." or ".." part, no backslash, colon or control character. Letter case is ignored
 // when comparing with the protected names.
-QString refusedProgramFileName(const QString &name);
+ProgramText refusedProgramFileName(const QString &name);
 
 // Names the update keeps in the program folder while it works.
 inline const QString StagingFolderName = QStringLiteral(".quindrelo-update");

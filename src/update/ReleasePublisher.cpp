@@ -39,7 +39,7 @@ QString readNote(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw UpdateError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+        throw UpdateError(ProgramText("FileNotRead", {ProgramText::path(path), ProgramText::verbatim(file.errorString())}));
     QString text = QString::fromUtf8(file.readAll());
     text.remove(QLatin1Char('\r'));
     QStringList lines = text.split(QLatin1Char('\n'));
@@ -47,7 +47,7 @@ QString readNote(const QString &path)
         lines.removeLast();
     for (const QString &line : std::as_const(lines)) {
         if (line.startsWith(QLatin1Char('[')))
-            throw UpdateError(QStringLiteral("%1: a line may not begin with '[' (it would start a section).").arg(path));
+            throw UpdateError(ProgramText("NoteLineStartsSection", {ProgramText::path(path)}));
     }
     return lines.join(QLatin1Char('\n'));
 }
@@ -58,12 +58,12 @@ AnnouncedFile announceFile(const QString &path, const QString &name)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw UpdateError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+        throw UpdateError(ProgramText("FileNotRead", {ProgramText::path(path), ProgramText::verbatim(file.errorString())}));
     QCryptographicHash hash(QCryptographicHash::Sha256);
     if (!hash.addData(&file))
-        throw UpdateError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+        throw UpdateError(ProgramText("FileNotRead", {ProgramText::path(path), ProgramText::verbatim(file.errorString())}));
     if (file.size() > MaximumFileSize)
-        throw UpdateError(QStringLiteral("%1 is larger than an update may carry.").arg(path));
+        throw UpdateError(ProgramText("FileTooLargeForUpdate", {ProgramText::path(path)}));
     return AnnouncedFile{name, file.size(), hash.result()};
 }
 
@@ -74,7 +74,7 @@ UpdateDescription publishRelease(const PublishRequest &request)
     const QString versionText = request.version.isEmpty() ? VersionNumber::running().toString() : request.version;
     const std::optional<VersionNumber> version = VersionNumber::parse(versionText);
     if (!version)
-        throw UpdateError(QStringLiteral("The version '%1' is not four numbers such as 1.0.1.0.").arg(versionText));
+        throw UpdateError(ProgramText("VersionNotFourNumbers", {ProgramText::verbatim(versionText)}));
     description.version = *version;
     const QDateTime now = QDateTime::currentDateTime();
     description.date = request.date.isEmpty() ? now.toString(QStringLiteral("dd/MM/yyyy")) : request.date;
@@ -83,12 +83,12 @@ UpdateDescription publishRelease(const PublishRequest &request)
     const QDir program(request.programFolder);
     const QDir release(QDir(request.releaseFolder).filePath(ReleaseSubfolder));
     if (!QDir().mkpath(release.path()))
-        throw UpdateError(QStringLiteral("Cannot create the release folder %1.").arg(release.path()));
+        throw UpdateError(ProgramText("ReleaseFolderNotCreated", {ProgramText::path(release.path())}));
 
     const QStringList files = request.files.isEmpty() ? executablesOf(request.programFolder) : request.files;
     for (const QString &name : files) {
-        if (const QString why = refusedProgramFileName(name); !why.isEmpty())
-            throw UpdateError(QStringLiteral("%1 cannot be published: %2.").arg(name, why));
+        if (const ProgramText why = refusedProgramFileName(name); !why.isEmpty())
+            throw UpdateError(ProgramText("FileNotPublishable", {ProgramText::verbatim(name), why}));
         copyInto(program.filePath(name), release.filePath(name));
         AnnouncedFile file = announceFile(release.filePath(name), name);
         file.executable = QFileInfo(program.filePath(name)).isExecutable();
@@ -114,7 +114,7 @@ UpdateDescription publishRelease(const PublishRequest &request)
     const QByteArray body = description.toText();
     const ParsedDescription check = parseDescription(body);
     if (!check.description)
-        throw UpdateError(QStringLiteral("The release is not publishable: %1.").arg(check.error));
+        throw UpdateError(ProgramText("ReleaseNotPublishable", {check.error}));
     durable::writeFile(release.filePath(DescriptionFileName), key.signedText(body));
     return *check.description;
 }

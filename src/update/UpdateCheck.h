@@ -1,7 +1,10 @@
 #pragma once
 
+#include "app/ProgramText.h"
 #include "update/UpdateDescription.h"
 #include "update/VerifiedDescription.h"
+
+#include <QObject>
 
 namespace update {
 
@@ -14,20 +17,44 @@ struct CheckOutcome
 {
     enum class Kind {
         NoServer,    // this build has no update address
-        Unreachable, // the description could not be fetched (down, 404, time-out, ...)
+        Unreachable, // the description could not be fetched (down, 404, time-out, cancelled, ...)
         Refused,     // fetched, but its signature or text did not pass
         UpToDate,    // it announces no newer version
         NewVersion,  // it announces a newer version
     };
     Kind kind = Kind::NoServer;
-    QString detail;
+    ProgramText detail;
     std::optional<UpdateDescription> description;
     QByteArray signedText; // the verified description as fetched, for the staging folder
 };
 
-// Fetches the description, verifies its signature with publicKey and compares its version with
-// `running` (the new-version check; nothing is changed).
-CheckOutcome checkForUpdate(const WebUpdate &settings, HttpFetch &fetch, const VersionNumber &running,
-                            const QByteArray &publicKey, const UpdateLog &log);
+// The new-version check: fetches the description, verifies its signature with publicKey and
+// compares its version with `running`; nothing is changed. start() returns at once and
+// finished() follows, from the event loop.
+class UpdateCheck : public QObject
+{
+    Q_OBJECT
+
+public:
+    UpdateCheck(const WebUpdate &settings, const UpdateLog &log, QObject *parent = nullptr);
+
+    void start(const VersionNumber &running, const QByteArray &publicKey);
+    bool isRunning() const;
+    // Ends a check that runs: finished() (Unreachable, cancelled) is emitted before it returns.
+    void abort();
+
+signals:
+    void finished(const update::CheckOutcome &outcome);
+
+private:
+    void fetched(const struct FetchResult &result);
+
+    const WebUpdate &m_settings;
+    const UpdateLog &m_log;
+    HttpFetch *m_fetch;
+    VersionNumber m_running;
+    QByteArray m_publicKey;
+    bool m_pendingNoServer = false;
+};
 
 } // namespace update

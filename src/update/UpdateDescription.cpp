@@ -21,8 +21,13 @@ const QString EulaPrefix = QStringLiteral("eula");
 struct ParseError
 {
     int line;
-    QString text;
+    ProgramText text;
 };
+
+ProgramText shown(const QString &value)
+{
+    return ProgramText::verbatim(value);
+}
 
 std::optional<qint64> parseSize(const QString &text)
 {
@@ -72,7 +77,7 @@ public:
         finishText();
         m_line = lines.size();
         if (!m_sawVersion)
-            fail(QStringLiteral("the [update] section has no version"));
+            fail(ProgramText("DescriptionNoVersion"));
         checkNames();
         return m_result;
     }
@@ -80,13 +85,13 @@ public:
 private:
     enum class Section { None, Update, File, Cabinet, Actions, Text };
 
-    [[noreturn]] void fail(const QString &text) const { throw ParseError{m_line, text}; }
+    [[noreturn]] void fail(const ProgramText &text) const { throw ParseError{m_line, text}; }
 
     void handle(const QString &line)
     {
         if (line.startsWith(QLatin1Char('['))) {
             if (!line.endsWith(QLatin1Char(']')) || line.size() < 3)
-                fail(QStringLiteral("a section header must be [name]"));
+                fail(ProgramText("DescriptionBadHeader"));
             finishText();
             openSection(line.mid(1, line.size() - 2));
             return;
@@ -99,12 +104,12 @@ private:
             return;
         const qsizetype equals = line.indexOf(QLatin1Char('='));
         if (equals <= 0)
-            fail(QStringLiteral("expected key=value"));
+            fail(ProgramText("DescriptionNoKeyValue"));
         const QString key = line.left(equals);
         const QString value = line.mid(equals + 1);
         switch (m_section) {
         case Section::None:
-            fail(QStringLiteral("key outside a section"));
+            fail(ProgramText("DescriptionKeyOutside"));
         case Section::Update:
             updateKey(key, value);
             break;
@@ -116,7 +121,7 @@ private:
             break;
         case Section::Actions:
             if (key != QLatin1String("delete"))
-                fail(QStringLiteral("unknown key '%1' in [actions]").arg(key));
+                fail(ProgramText("DescriptionUnknownActionsKey", {shown(key)}));
             m_result.deletions << value;
             break;
         case Section::Text:
@@ -127,13 +132,13 @@ private:
     void openSection(const QString &name)
     {
         if (m_sections.contains(name))
-            fail(QStringLiteral("section [%1] appears twice").arg(name));
+            fail(ProgramText("DescriptionSectionTwice", {shown(name)}));
         if (m_sections.isEmpty() && name != UpdateSection)
-            fail(QStringLiteral("the description must begin with [update]"));
+            fail(ProgramText("DescriptionUpdateFirst"));
         m_sections.insert(name);
         m_keys.clear();
         if (m_result.files.size() + m_result.cabinets.size() > MaximumFileCount)
-            fail(QStringLiteral("more than %1 files").arg(MaximumFileCount));
+            fail(ProgramText("DescriptionTooManyFiles", {shown(QString::number(MaximumFileCount))}));
         if (name == UpdateSection) {
             m_section = Section::Update;
         } else if (name == ActionsSection) {
@@ -154,7 +159,7 @@ private:
             m_section = Section::Text;
             m_text = &m_result.eula[name.mid(EulaPrefix.size())];
         } else {
-            fail(QStringLiteral("unknown section [%1]").arg(name));
+            fail(ProgramText("DescriptionUnknownSection", {shown(name)}));
         }
     }
 
@@ -172,7 +177,7 @@ private:
     void once(const QString &key)
     {
         if (m_keys.contains(key))
-            fail(QStringLiteral("key '%1' appears twice in its section").arg(key));
+            fail(ProgramText("DescriptionKeyTwice", {shown(key)}));
         m_keys.insert(key);
     }
 
@@ -181,27 +186,27 @@ private:
         once(key);
         if (key == QLatin1String("format")) {
             if (value != QLatin1String("1"))
-                fail(QStringLiteral("unknown description format '%1'").arg(value));
+                fail(ProgramText("DescriptionUnknownFormat", {shown(value)}));
         } else if (key == QLatin1String("version")) {
             const std::optional<VersionNumber> version = VersionNumber::parse(value);
             if (!version)
-                fail(QStringLiteral("version '%1' is not four numbers").arg(value));
+                fail(ProgramText("DescriptionBadVersion", {shown(value)}));
             m_result.version = *version;
             m_sawVersion = true;
         } else if (key == QLatin1String("date")) {
             if (!isValidDate(value))
-                fail(QStringLiteral("date '%1' is not dd/mm/yyyy").arg(value));
+                fail(ProgramText("DescriptionBadDate", {shown(value)}));
             m_result.date = value;
         } else if (key == QLatin1String("time")) {
             if (!isValidTime(value))
-                fail(QStringLiteral("time '%1' is not hh:nn").arg(value));
+                fail(ProgramText("DescriptionBadTime", {shown(value)}));
             m_result.time = value;
         } else if (key == QLatin1String("restart")) {
             if (value != QLatin1String("yes") && value != QLatin1String("no"))
-                fail(QStringLiteral("restart must be yes or no"));
+                fail(ProgramText("DescriptionYesOrNo", {shown(QStringLiteral("restart"))}));
             m_result.restart = value == QLatin1String("yes");
         } else {
-            fail(QStringLiteral("unknown key '%1' in [update]").arg(key));
+            fail(ProgramText("DescriptionUnknownUpdateKey", {shown(key)}));
         }
     }
 
@@ -216,19 +221,19 @@ private:
         if (key == QLatin1String("size")) {
             const std::optional<qint64> size = parseSize(value);
             if (!size)
-                fail(QStringLiteral("size '%1' is not a number up to %2").arg(value).arg(MaximumFileSize));
+                fail(ProgramText("DescriptionBadSize", {shown(value), shown(QString::number(MaximumFileSize))}));
             file.size = *size;
         } else if (key == QLatin1String("sha256")) {
             const std::optional<QByteArray> digest = parseDigest(value);
             if (!digest)
-                fail(QStringLiteral("sha256 must be 64 lower-case hexadecimal digits"));
+                fail(ProgramText("DescriptionBadDigest"));
             file.sha256 = *digest;
         } else if (key == QLatin1String("executable") && plainFile) {
             if (value != QLatin1String("yes") && value != QLatin1String("no"))
-                fail(QStringLiteral("executable must be yes or no"));
+                fail(ProgramText("DescriptionYesOrNo", {shown(QStringLiteral("executable"))}));
             file.executable = value == QLatin1String("yes");
         } else {
-            fail(QStringLiteral("unknown key '%1'").arg(key));
+            fail(ProgramText("DescriptionUnknownKey", {shown(key)}));
         }
     }
 
@@ -239,19 +244,19 @@ private:
             once(key);
             const std::optional<qint64> size = parseSize(value);
             if (!size)
-                fail(QStringLiteral("unpacked size '%1' is not a number up to %2").arg(value).arg(MaximumFileSize));
+                fail(ProgramText("DescriptionBadUnpackedSize", {shown(value), shown(QString::number(MaximumFileSize))}));
             cabinet.unpackedSize = *size;
         } else if (key == QLatin1String("entry")) {
             // entry=size,sha256,name: the name last, so that it may hold commas.
             const QStringList fields = value.split(QLatin1Char(','));
             if (fields.size() < 3)
-                fail(QStringLiteral("entry must be size,sha256,name"));
+                fail(ProgramText("DescriptionBadEntry"));
             AnnouncedFile entry;
             entry.name = value.section(QLatin1Char(','), 2);
             fileValue(entry, QStringLiteral("size"), fields.at(0));
             fileValue(entry, QStringLiteral("sha256"), fields.at(1));
             if (cabinet.entries.size() >= MaximumFileCount)
-                fail(QStringLiteral("more than %1 entries").arg(MaximumFileCount));
+                fail(ProgramText("DescriptionTooManyEntries", {shown(QString::number(MaximumFileCount))}));
             cabinet.entries.append(entry);
         } else {
             fileKey(cabinet.archive, key, value);
@@ -263,15 +268,15 @@ private:
     {
         QSet<QString> written;
         const auto claim = [&](const QString &name) {
-            if (const QString why = refusedProgramFileName(name); !why.isEmpty())
-                fail(QStringLiteral("refused program file: %1").arg(why));
+            if (const ProgramText why = refusedProgramFileName(name); !why.isEmpty())
+                fail(ProgramText("DescriptionRefusedFile", {why}));
             if (written.contains(name.toLower()))
-                fail(QStringLiteral("'%1' is named twice").arg(name));
+                fail(ProgramText("DescriptionNamedTwice", {shown(name)}));
             written.insert(name.toLower());
         };
         const auto complete = [&](const AnnouncedFile &file) {
             if (file.size < 0 || file.sha256.isEmpty())
-                fail(QStringLiteral("'%1' lacks its size or sha256").arg(file.name));
+                fail(ProgramText("DescriptionFileIncomplete", {shown(file.name)}));
         };
         for (const AnnouncedFile &file : std::as_const(m_result.files)) {
             complete(file);
@@ -280,27 +285,26 @@ private:
         QSet<QString> archives;
         for (const AnnouncedCabinet &cabinet : std::as_const(m_result.cabinets)) {
             complete(cabinet.archive);
-            if (const QString why = refusedProgramFileName(cabinet.archive.name); !why.isEmpty())
-                fail(QStringLiteral("refused cabinet name: %1").arg(why));
+            if (const ProgramText why = refusedProgramFileName(cabinet.archive.name); !why.isEmpty())
+                fail(ProgramText("DescriptionRefusedCabinet", {why}));
             if (archives.contains(cabinet.archive.name.toLower()))
-                fail(QStringLiteral("cabinet '%1' is named twice").arg(cabinet.archive.name));
+                fail(ProgramText("DescriptionCabinetTwice", {shown(cabinet.archive.name)}));
             archives.insert(cabinet.archive.name.toLower());
             if (cabinet.unpackedSize < 0)
-                fail(QStringLiteral("cabinet '%1' lacks its unpacked size").arg(cabinet.archive.name));
+                fail(ProgramText("DescriptionCabinetNoUnpackedSize", {shown(cabinet.archive.name)}));
             qint64 total = 0;
             for (const AnnouncedFile &entry : cabinet.entries) {
                 claim(entry.name);
                 total += entry.size;
             }
             if (total != cabinet.unpackedSize)
-                fail(QStringLiteral("cabinet '%1': the entries' sizes do not add up to its unpacked size")
-                         .arg(cabinet.archive.name));
+                fail(ProgramText("DescriptionCabinetSizesDiffer", {shown(cabinet.archive.name)}));
         }
         for (const QString &name : std::as_const(m_result.deletions)) {
-            if (const QString why = refusedProgramFileName(name); !why.isEmpty())
-                fail(QStringLiteral("refused deletion: %1").arg(why));
+            if (const ProgramText why = refusedProgramFileName(name); !why.isEmpty())
+                fail(ProgramText("DescriptionRefusedDeletion", {why}));
             if (written.contains(name.toLower()))
-                fail(QStringLiteral("'%1' is both written and deleted").arg(name));
+                fail(ProgramText("DescriptionWrittenAndDeleted", {shown(name)}));
         }
     }
 
@@ -388,11 +392,11 @@ QByteArray UpdateDescription::toText() const
 ParsedDescription parseDescription(const QByteArray &text)
 {
     if (text.size() > MaximumDescriptionSize)
-        return {std::nullopt, QStringLiteral("the description is larger than %1 bytes").arg(MaximumDescriptionSize)};
+        return {std::nullopt, ProgramText("DescriptionTooLarge", {shown(QString::number(MaximumDescriptionSize))})};
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString decoded = decoder.decode(text);
     if (decoder.hasError() || decoded.contains(QChar(0)))
-        return {std::nullopt, QStringLiteral("the description is not UTF-8 text")};
+        return {std::nullopt, ProgramText("DescriptionNotUtf8")};
     QStringList lines = decoded.split(QLatin1Char('\n'));
     // CR LF line ends (a maker's editor) read as LF; every CR at a line's end goes, so that the
     // text written back reads the same.
@@ -405,7 +409,7 @@ ParsedDescription parseDescription(const QByteArray &text)
     try {
         return {Parser().run(lines), {}};
     } catch (const ParseError &error) {
-        return {std::nullopt, QStringLiteral("line %1: %2").arg(error.line).arg(error.text)};
+        return {std::nullopt, ProgramText("DescriptionLine", {shown(QString::number(error.line)), error.text})};
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ProgramText.h"
 #include "update/VersionNumber.h"
 
 #include <QByteArray>
@@ -71,7 +72,7 @@ struct UpdateDescription
 struct ParsedDescription
 {
     std::optional<UpdateDescription> description;
-    QString error; // "line 12: ..." when description is empty
+    ProgramText error; // "line 12: ..." when description is empty
 };
 
 // Largest accepted description, and largest single file or cabinet an update may announce.

@@ -1,12 +1,17 @@
 #pragma once
 
+#include "app/ProgramText.h"
 #include "update/UpdateDescription.h"
 
-#include <functional>
+#include <QFile>
+#include <QObject>
+
+#include <memory>
 
 namespace update {
 
 struct WebUpdate;
+struct FetchResult;
 class HttpFetch;
 class UpdateLog;
 
@@ -15,27 +20,62 @@ class UpdateLog;
 // takes the program's new files from there and from nowhere else.
 inline const QString StagedFilesFolder = QStringLiteral("files");
 
-// Fetches every file of a verified description into a fresh staging folder, unpacks its
-// cabinets and checks every size and digest. A download larger than announced is cut off at the
-// announced size. Throws UpdateError, removing the staging folder, at the first fault.
-class UpdateDownload
+// How a download ended.
+struct DownloadOutcome
 {
+    enum class Kind { Staged, Failed, Cancelled };
+    Kind kind = Kind::Staged;
+    ProgramText reason; // why it failed
+
+    bool staged() const { return kind == Kind::Staged; }
+};
+
+// Fetches every file of a verified description into a fresh staging folder, one after the
+// other, unpacks its cabinets and checks every size and digest. A download larger than announced
+// is cut off at the announced size. start() returns at once; progress() follows as bytes arrive
+// and finished() once at the end. At the first fault, or when cancelled, the staging folder is
+// removed before finished() tells.
+class UpdateDownload : public QObject
+{
+    Q_OBJECT
+
 public:
-    UpdateDownload(const WebUpdate &settings, HttpFetch &fetch, const UpdateLog &log);
+    UpdateDownload(const WebUpdate &settings, const UpdateLog &log, QObject *parent = nullptr);
+    ~UpdateDownload() override;
 
+    void start(const UpdateDescription &description, const QByteArray &signedText, const QString &stagingFolder);
+    bool isRunning() const { return m_running; }
+    // Ends a download that runs: the request is aborted, the staging folder removed, and
+    // finished() (Cancelled) emitted before this returns.
+    void cancel();
+
+signals:
     // (name, received of this file, its size, received in all, size of all)
-    std::function<void(const QString &, qint64, qint64, qint64, qint64)> progress;
-
-    void run(const UpdateDescription &description, const QByteArray &signedText, const QString &stagingFolder);
+    void progress(const QString &name, qint64 received, qint64 size, qint64 totalReceived, qint64 total);
+    void finished(const update::DownloadOutcome &outcome);
 
 private:
-    void download(const AnnouncedFile &file, const QString &target);
+    struct Step
+    {
+        AnnouncedFile file;
+        QString target;
+        std::optional<AnnouncedCabinet> cabinet; // to unpack once fetched
+    };
+    void startNext();
+    void fetched(const FetchResult &result);
+    // Runs a step that may throw; a fault ends the download.
+    bool guarded(const std::function<void()> &step);
+    void end(DownloadOutcome outcome);
 
     const WebUpdate &m_settings;
-    HttpFetch &m_fetch;
     const UpdateLog &m_log;
+    HttpFetch *m_fetch;
+    QString m_staging;
+    QList<Step> m_steps;
+    std::unique_ptr<QFile> m_sink;
     qint64 m_done = 0;
     qint64 m_total = 0;
+    bool m_running = false;
 };
 
 // Checks a staging folder: the description's signature with publicKey, and every program file

@@ -1,11 +1,8 @@
 #include "update/UpdateSession.h"
 
 #include "app/ProgramLocation.h"
-#include "update/DescriptionSignature.h"
-#include "update/HttpFetch.h"
+#include "update/TrustedSettings.h"
 #include "update/ProgramFiles.h"
-#include "update/UpdateDownload.h"
-#include "update/UpdateError.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,12 +10,28 @@
 
 namespace update {
 
-UpdateSession::UpdateSession(const QString &programFolder, WebUpdate settings)
-    : publicKey(trustedPublicKey())
+UpdateSession::UpdateSession(const QString &programFolder, WebUpdate settings, QObject *parent)
+    : QObject(parent)
+    , publicKey(trustedPublicKey())
     , m_programFolder(programFolder)
     , m_settings(std::move(settings))
     , m_log(QDir(programFolder).filePath(m_settings.LogFileName))
+    , m_check(new UpdateCheck(m_settings, m_log, this))
+    , m_download(new UpdateDownload(m_settings, m_log, this))
 {
+    connect(m_check, &UpdateCheck::finished, this, [this](const CheckOutcome &outcome) {
+        m_last = outcome;
+        emit checkFinished(m_last);
+    });
+    connect(m_download, &UpdateDownload::progress, this, &UpdateSession::downloadProgress);
+    connect(m_download, &UpdateDownload::finished, this, &UpdateSession::downloadFinished);
+}
+
+UpdateSession::~UpdateSession()
+{
+    // The download's own end removes what it staged; no signal goes out from here.
+    m_check->disconnect(this);
+    m_download->disconnect(this);
 }
 
 QString UpdateSession::stagingFolder() const
@@ -26,26 +39,33 @@ QString UpdateSession::stagingFolder() const
     return QDir(m_programFolder).filePath(StagingFolderName);
 }
 
-const CheckOutcome &UpdateSession::check(bool allowInput)
+bool UpdateSession::isBusy() const
 {
-    HttpFetch fetch(m_settings);
-    if (allowInput)
-        fetch.loopFlags = QEventLoop::AllEvents;
-    m_last = checkForUpdate(m_settings, fetch, running, publicKey, m_log);
-    return m_last;
+    return m_check->isRunning() || m_download->isRunning();
 }
 
-void UpdateSession::download(const std::function<void(const QString &, qint64, qint64, qint64, qint64)> &progress,
-                             const std::function<bool()> &cancelled)
+bool UpdateSession::startCheck()
 {
-    if (m_last.kind != CheckOutcome::Kind::NewVersion || !m_last.description)
-        throw UpdateError(QStringLiteral("There is no new version to download."));
-    HttpFetch fetch(m_settings);
-    fetch.loopFlags = QEventLoop::AllEvents;
-    fetch.cancelled = cancelled;
-    UpdateDownload download(m_settings, fetch, m_log);
-    download.progress = progress;
-    download.run(*m_last.description, m_last.signedText, stagingFolder());
+    if (isBusy())
+        return false;
+    m_check->start(running, publicKey);
+    return true;
+}
+
+bool UpdateSession::startDownload()
+{
+    if (isBusy() || m_last.kind != CheckOutcome::Kind::NewVersion || !m_last.description)
+        return false;
+    m_download->start(*m_last.description, m_last.signedText, stagingFolder());
+    return true;
+}
+
+void UpdateSession::cancel()
+{
+    if (m_check->isRunning())
+        m_check->abort();
+    if (m_download->isRunning())
+        m_download->cancel();
 }
 
 bool UpdateSession::startUpdater(qint64 programPid) const

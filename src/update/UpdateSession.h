@@ -1,19 +1,24 @@
 #pragma once
 
 #include "update/UpdateCheck.h"
+#include "update/UpdateDownload.h"
 #include "update/UpdateLog.h"
 #include "update/WebUpdate.h"
 
-#include <functional>
+#include <QObject>
 
 namespace update {
 
 // One program's conversation with its update server: the check, the download into the staging
-// folder and the start of the updater. The window's commands and the wizard share one.
-class UpdateSession
+// folder and the start of the updater. The window's commands and the wizard share one. One
+// check or download runs at a time; each returns at once and tells its end by a signal.
+class UpdateSession : public QObject
 {
+    Q_OBJECT
+
 public:
-    UpdateSession(const QString &programFolder, WebUpdate settings);
+    UpdateSession(const QString &programFolder, WebUpdate settings, QObject *parent = nullptr);
+    ~UpdateSession() override;
 
     WebUpdate &settings() { return m_settings; }
     const QString &programFolder() const { return m_programFolder; }
@@ -23,14 +28,21 @@ public:
     VersionNumber running = VersionNumber::running();
     QByteArray publicKey;
 
-    // Asks the server (waiting on this thread; user input is held back unless allowInput).
-    const CheckOutcome &check(bool allowInput = false);
+    // A check or a download runs.
+    bool isBusy() const;
+
+    // Asks the server; checkFinished() follows. False, with nothing started, while busy.
+    bool startCheck();
     const CheckOutcome &lastCheck() const { return m_last; }
 
-    // Fetches and checks the files of the last check's new version. progress as in
-    // UpdateDownload; cancelled() true stops. Throws UpdateError.
-    void download(const std::function<void(const QString &, qint64, qint64, qint64, qint64)> &progress,
-                  const std::function<bool()> &cancelled);
+    // Fetches and checks the files of the last check's new version into the staging folder;
+    // downloadProgress() and downloadFinished() follow. False, with nothing started, while busy
+    // or without a new version.
+    bool startDownload();
+
+    // Ends the check or the download that runs, at once: its request is aborted, a download's
+    // staging folder removed, and its finished signal emitted before this returns.
+    void cancel();
 
     // Starts quindrelo-updater for the staged files, to wait for the process programPid.
     bool startUpdater(qint64 programPid) const;
@@ -38,11 +50,19 @@ public:
     // Installed by a package manager: never updated in place.
     bool runsInstalled() const;
 
+signals:
+    void checkFinished(const update::CheckOutcome &outcome);
+    // (name, received of this file, its size, received in all, size of all)
+    void downloadProgress(const QString &name, qint64 received, qint64 size, qint64 totalReceived, qint64 total);
+    void downloadFinished(const update::DownloadOutcome &outcome);
+
 private:
     QString m_programFolder;
     WebUpdate m_settings;
     UpdateLog m_log;
     CheckOutcome m_last;
+    UpdateCheck *m_check;
+    UpdateDownload *m_download;
 };
 
 } // namespace update

@@ -8,17 +8,17 @@ VerifiedDescription verifyDescription(const QByteArray &text, const QByteArray &
 {
     using Fault = VerifiedDescription::Fault;
     if (publicKey.isEmpty())
-        return {std::nullopt, Fault::NoKey, QStringLiteral("this build holds no key to verify updates with")};
+        return {std::nullopt, Fault::NoKey, ProgramText("VerifyNoKey")};
     if (text.size() > MaximumDescriptionSize + 1024)
-        return {std::nullopt, Fault::Malformed, QStringLiteral("the description is too large")};
+        return {std::nullopt, Fault::Malformed, ProgramText("VerifyTooLarge")};
     const std::optional<SignedText> parts = splitSignedText(text);
     if (!parts)
-        return {std::nullopt, Fault::Unsigned, QStringLiteral("the description carries no signature")};
+        return {std::nullopt, Fault::Unsigned, ProgramText("VerifyUnsigned")};
     if (!verifySignature(parts->body, parts->signature, publicKey))
-        return {std::nullopt, Fault::BadSignature, QStringLiteral("the description's signature does not verify")};
+        return {std::nullopt, Fault::BadSignature, ProgramText("VerifyBadSignature")};
     ParsedDescription parsed = parseDescription(parts->body);
     if (!parsed.description)
-        return {std::nullopt, Fault::Malformed, parsed.error};
+        return {std::nullopt, Fault::Malformed, ProgramText("VerifyMalformed", {parsed.error})};
     return {std::move(parsed.description), Fault::None, {}};
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ProgramText.h"
 #include "update/UpdateDescription.h"
 
 namespace update {
@@ -12,7 +13,7 @@ struct VerifiedDescription
 
     std::optional<UpdateDescription> description;
     Fault fault = Fault::None;
-    QString detail; // why, for the log and the message
+    ProgramText detail; // why, for the log and the message
 };
 
 VerifiedDescription verifyDescription(const QByteArray &text, const QByteArray &publicKey);

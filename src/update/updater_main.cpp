@@ -7,7 +7,7 @@
 // program folder's lock, puts the new files in place all or nothing, and starts the program
 // with "-pid <its own process>", so that the program waits until the updater has let go.
 
-#include "update/DescriptionSignature.h"
+#include "update/TrustedSettings.h"
 #include "update/FileReplacement.h"
 #include "update/UpdateError.h"
 #include "update/UpdateLog.h"

@@ -61,6 +61,19 @@ void LoopbackHttpServer::stall(const QString &path)
     m_stalled.insert(path);
 }
 
+void LoopbackHttpServer::stallNothing()
+{
+    QMutexLocker lock(&m_mutex);
+    m_stalled.clear();
+    m_stalledHalfway.clear();
+}
+
+void LoopbackHttpServer::stallHalfway(const QString &path)
+{
+    QMutexLocker lock(&m_mutex);
+    m_stalledHalfway.insert(path);
+}
+
 QStringList LoopbackHttpServer::requests() const
 {
     QMutexLocker lock(&m_mutex);
@@ -106,11 +119,12 @@ void LoopbackHttpServer::run()
                     if (line.toLower().startsWith("user-agent:"))
                         agent = line.mid(11).trimmed();
                 }
-                bool stalled;
+                bool stalled, halfway;
                 {
                     QMutexLocker lock(&m_mutex);
                     m_requests << QString::fromUtf8(agent) + QLatin1Char(' ') + path;
                     stalled = m_stalled.contains(path);
+                    halfway = m_stalledHalfway.contains(path);
                 }
                 if (stalled)
                     return;
@@ -121,7 +135,10 @@ void LoopbackHttpServer::run()
                 } else {
                     const QByteArray body = content.readAll();
                     socket->write("HTTP/1.0 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: "
-                                  + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+                                  + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n"
+                                  + (halfway ? body.left(body.size() / 2) : body));
+                    if (halfway)
+                        return;
                 }
                 socket->disconnectFromHost();
             });

@@ -10,7 +10,8 @@
 
 // A small HTTP/1.0 server on 127.0.0.1 for the update tests, in a thread of its own so that it
 // answers while the test waits on a process. It serves the files of a folder (GET only); a
-// missing file is 404; paths set to stall get no answer at all, as from a hung server. Given a
+// missing file is 404; paths set to stall get no answer at all, as from a hung server, or stop
+// halfway through the body. Given a
 // certificate and its key before begin(), it speaks HTTPS instead.
 class LoopbackHttpServer : public QThread
 {
@@ -27,6 +28,11 @@ public:
     QUrl url(const QString &path = QStringLiteral("/")) const;
 
     void stall(const QString &path);
+    // The answer for path stops after its headers and half its body, the connection left open:
+    // a download under way that makes no progress.
+    void stallHalfway(const QString &path);
+    // Every path answers again.
+    void stallNothing();
     // The user agents and paths of the requests so far.
     QStringList requests() const;
 
@@ -40,6 +46,7 @@ private:
     quint16 m_port = 0;
     mutable QMutex m_mutex;
     QSet<QString> m_stalled;
+    QSet<QString> m_stalledHalfway;
     QStringList m_requests;
     bool m_listening = false;
 };

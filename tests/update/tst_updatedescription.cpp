@@ -5,6 +5,7 @@
 
 #include "app/Version.h"
 #include "cli/CliCommands.h"
+#include "lang/LanguageTables.h"
 #include "update/DescriptionSignature.h"
 #include "update/ProgramFiles.h"
 #include "update/ReleasePublisher.h"
@@ -43,6 +44,11 @@ class TestUpdateDescription : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        ProgramText::setTexts(&LanguageTables::programMessage);
+    }
+
     void versionsCompareNumerically_data()
     {
         QTest::addColumn<QString>("older");
@@ -101,7 +107,7 @@ private slots:
             example += line.mid(4) + QLatin1Char('\n');
         example.replace(QRegularExpression(QStringLiteral("<[^>]*>")), QString(64, QLatin1Char('a')));
         const ParsedDescription parsed = parseDescription(example.toUtf8());
-        QVERIFY2(parsed.description, qPrintable(parsed.error));
+        QVERIFY2(parsed.description, qPrintable(parsed.error.in(ProgramText::English)));
         const UpdateDescription &d = *parsed.description;
         QCOMPARE(d.version.toString(), QStringLiteral("1.0.1.0"));
         QCOMPARE(d.date, QStringLiteral("12/12/2026"));
@@ -115,7 +121,7 @@ private slots:
     void aFullDescriptionParsesAndWritesBackTheSame()
     {
         const ParsedDescription parsed = parseDescription(validText());
-        QVERIFY2(parsed.description, qPrintable(parsed.error));
+        QVERIFY2(parsed.description, qPrintable(parsed.error.in(ProgramText::English)));
         const UpdateDescription &d = *parsed.description;
         QCOMPARE(d.version.toString(), QStringLiteral("1.0.10.0"));
         QCOMPARE(d.files.size(), 2);
@@ -129,7 +135,7 @@ private slots:
         QCOMPARE(d.whatsNew.value(QStringLiteral("EN")), QStringLiteral("Line one\n\n; not a comment here"));
         QCOMPARE(d.eula.value(QStringLiteral("SP")), QStringLiteral("Licencia"));
         const ParsedDescription again = parseDescription(d.toText());
-        QVERIFY2(again.description, qPrintable(again.error));
+        QVERIFY2(again.description, qPrintable(again.error.in(ProgramText::English)));
         QCOMPARE(*again.description, d);
     }
 
@@ -197,9 +203,9 @@ private slots:
         QFETCH(QString, error);
         const ParsedDescription parsed = parseDescription(text);
         QVERIFY(!parsed.description);
-        QVERIFY2(parsed.error.contains(error), qPrintable(parsed.error));
-        QVERIFY2(parsed.error.startsWith(QLatin1String("line ")) || parsed.error.contains(QLatin1String("UTF-8")),
-                 qPrintable(parsed.error));
+        const QString english = parsed.error.in(ProgramText::English);
+        QVERIFY2(english.contains(error), qPrintable(english));
+        QVERIFY2(english.startsWith(QLatin1String("line ")) || english.contains(QLatin1String("UTF-8")), qPrintable(english));
     }
 
     void programFileNames_data()
@@ -275,7 +281,7 @@ private slots:
         QFile signedFile(dir.filePath(QStringLiteral("release/wuQuindrelo/Quindrelo.INF")));
         QVERIFY(signedFile.open(QIODevice::ReadOnly));
         const VerifiedDescription verified = verifyDescription(signedFile.readAll(), maker.publicKey);
-        QVERIFY2(verified.description, qPrintable(verified.detail));
+        QVERIFY2(verified.description, qPrintable(verified.detail.in(ProgramText::English)));
         const UpdateDescription &d = *verified.description;
         QCOMPARE(d.version.toString(), QStringLiteral("1.0.1.0"));
         QStringList names;

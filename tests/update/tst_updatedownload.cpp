@@ -5,13 +5,14 @@
 #include "LoopbackHttpServer.h"
 #include "UpdateFixtures.h"
 
+#include "lang/LanguageTables.h"
 #include "update/Cabinet.h"
 #include "update/DescriptionSignature.h"
 #include "update/FileReplacement.h"
-#include "update/HttpFetch.h"
 #include "update/ProgramFiles.h"
 #include "update/ReleasePublisher.h"
-#include "update/UpdateCheck.h"
+#include "update/TrustedSettings.h"
+#include "update/UpdateSession.h"
 #include "update/UpdateDownload.h"
 #include "update/UpdateError.h"
 #include "update/UpdateLog.h"
@@ -175,22 +176,25 @@ struct Release
 
     QString staging() const { return program + QLatin1Char('/') + StagingFolderName; }
 
-    // Check, then download into the staging folder. Returns the failure's text, or "".
+    // Check, then download into the staging folder, as the program's session does. Returns the
+    // failure's text in English, or "".
     QString checkAndDownload(CheckOutcome *outcome = nullptr)
     {
-        HttpFetch fetch(settings);
-        const UpdateLog log(program + QStringLiteral("/WUPDATE.LOG"));
-        const CheckOutcome checked = checkForUpdate(settings, fetch, VersionNumber::running(), key.publicKey, log);
+        UpdateSession session(program, settings);
+        session.publicKey = key.publicKey;
+        std::optional<CheckOutcome> checked;
+        QObject::connect(&session, &UpdateSession::checkFinished, [&](const CheckOutcome &o) { checked = o; });
+        if (!session.startCheck() || !QTest::qWaitFor([&] { return checked.has_value(); }, 60000))
+            return QStringLiteral("the check did not end");
         if (outcome)
-            *outcome = checked;
-        if (checked.kind != CheckOutcome::Kind::NewVersion)
-            return QStringLiteral("check: ") + checked.detail;
-        try {
-            UpdateDownload(settings, fetch, log).run(*checked.description, checked.signedText, staging());
-        } catch (const UpdateError &error) {
-            return error.message();
-        }
-        return {};
+            *outcome = *checked;
+        if (checked->kind != CheckOutcome::Kind::NewVersion)
+            return QStringLiteral("check: ") + checked->detail.in(ProgramText::English);
+        std::optional<DownloadOutcome> downloaded;
+        QObject::connect(&session, &UpdateSession::downloadFinished, [&](const DownloadOutcome &o) { downloaded = o; });
+        if (!session.startDownload() || !QTest::qWaitFor([&] { return downloaded.has_value(); }, 60000))
+            return QStringLiteral("the download did not end");
+        return downloaded->staged() ? QString() : downloaded->reason.in(ProgramText::English);
     }
 };
 
@@ -203,6 +207,7 @@ class TestUpdateDownload : public QObject
 private slots:
     void initTestCase()
     {
+        ProgramText::setTexts(&LanguageTables::programMessage);
         if (!updatetest::gcabAvailable())
             QSKIP("gcab is not installed (tools/install-deps.sh installs it)");
     }
@@ -323,6 +328,74 @@ private slots:
         QCOMPARE(snapshot(r->program), before);
     }
 
+    // A download cancelled while a file is under way (the server stops halfway or never answers)
+    // ends at once: the finished signal comes before cancel() returns, the staging folder with the
+    // files already fetched is gone, the program folder is as it was, and the session takes a
+    // new download afterwards.
+    void aCancelledDownloadLeavesNothingBehind_data()
+    {
+        QTest::addColumn<QString>("stalled");
+        QTest::addColumn<bool>("halfway");
+        QTest::newRow("second file halfway") << "quindrelo-cli" << true;
+        QTest::newRow("cabinet not answered") << "extras.cab" << false;
+    }
+    void aCancelledDownloadLeavesNothingBehind()
+    {
+        QFETCH(QString, stalled);
+        QFETCH(bool, halfway);
+        Release r;
+        r.settings.TimeoutMs = 120000; // only the cancel ends it
+        const QString path = QStringLiteral("/wuQuindrelo/") + stalled;
+        if (halfway)
+            r.server->stallHalfway(path);
+        else
+            r.server->stall(path);
+        const Snapshot before = snapshot(r.program);
+        UpdateSession session(r.program, r.settings);
+        session.publicKey = r.key.publicKey;
+        QList<CheckOutcome> checks;
+        QList<DownloadOutcome> downloads;
+        connect(&session, &UpdateSession::checkFinished, this, [&](const CheckOutcome &o) { checks << o; });
+        connect(&session, &UpdateSession::downloadFinished, this, [&](const DownloadOutcome &o) { downloads << o; });
+        QVERIFY(session.startCheck());
+        QTRY_COMPARE(checks.size(), 1);
+        QVERIFY(session.startDownload());
+        QTRY_VERIFY(r.server->requests().last().endsWith(path));
+        QVERIFY(session.isBusy());
+        QVERIFY(QFileInfo::exists(r.staging() + QStringLiteral("/files/quindrelo")));
+
+        session.cancel();
+        QCOMPARE(downloads.size(), 1);
+        QCOMPARE(downloads.first().kind, DownloadOutcome::Kind::Cancelled);
+        QVERIFY(!session.isBusy());
+        QVERIFY(!QFileInfo::exists(r.staging()));
+        QCOMPARE(snapshot(r.program), before);
+        QCoreApplication::processEvents(); // nothing of the aborted request comes back
+        QCOMPARE(downloads.size(), 1);
+        QVERIFY(!QFileInfo::exists(r.staging()));
+
+        // Once the server answers again the same session downloads it all, telling its progress.
+        r.server->stallNothing();
+        qint64 lastTotal = 0;
+        connect(&session, &UpdateSession::downloadProgress, this,
+                [&](const QString &, qint64, qint64, qint64 totalReceived, qint64) { lastTotal = totalReceived; });
+        QVERIFY(session.startDownload());
+        QTRY_COMPARE(downloads.size(), 2);
+        QVERIFY(downloads.last().staged());
+        QCOMPARE(lastTotal, checks.first().description->downloadSize());
+        QVERIFY(QFileInfo::exists(r.staging() + QStringLiteral("/files/lang/pt.txt")));
+
+        // Cancelling a check works the same way, and nothing stays busy.
+        r.server->stall(DescriptionPath);
+        QVERIFY(session.startCheck());
+        QVERIFY(!session.startCheck()); // one at a time
+        session.cancel();
+        QCOMPARE(checks.size(), 2);
+        QCOMPARE(checks.last().kind, CheckOutcome::Kind::Unreachable);
+        QCOMPARE(checks.last().detail.in(ProgramText::English), QStringLiteral("cancelled"));
+        QVERIFY(!session.isBusy());
+    }
+
     // A cabinet as libarchive reads it holds plain files only, so links are met in a tar: every
     // entry that is not a plain file is refused by the check each cabinet entry passes.
     void linksAndOtherNonFilesAreRefusedAsEntries()
@@ -335,7 +408,7 @@ private slots:
         QMap<QString, QString> refused;
         archive_entry *entry = nullptr;
         while (archive_read_next_header(reader, &entry) == ARCHIVE_OK)
-            refused.insert(QString::fromUtf8(archive_entry_pathname(entry)), refusedEntryType(entry));
+            refused.insert(QString::fromUtf8(archive_entry_pathname(entry)), refusedEntryType(entry).in(ProgramText::English));
         const QMap<QString, QString> expected{{QStringLiteral("quindrelo"), QString()},
                                               {QStringLiteral("lang"), QStringLiteral("is a symbolic link")},
                                               {QStringLiteral("readme.txt"), QStringLiteral("is a hard link")},
@@ -416,6 +489,8 @@ private slots:
 
     void theUpdaterWaitsReplacesAndRestartsTheProgram()
     {
+        if (!isTestBuild())
+            QSKIP("a release build: only a test build (-DQUINDRELO_TEST_BUILD=ON) takes the update key from the environment");
         Release r;
         // The new program records how it was started.
         const QByteArray script = "#!/bin/sh\necho \"new $*\" >> \"$(dirname \"$0\")/started.txt\"\n";

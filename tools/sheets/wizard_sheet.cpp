@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -28,11 +29,19 @@ void save(QWidget &widget, const QString &path)
     widget.grab().save(path);
 }
 
+// The wizard checks and downloads while the event loop runs: the page it moves to once done.
+void waitForPage(const WebUpdateWizard &wizard, WebUpdateWizard::Page page)
+{
+    if (!QTest::qWaitFor([&] { return wizard.page() == page; }, 30000))
+        qWarning("the wizard did not reach page %d", int(page));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
+    ProgramText::setTexts(&LanguageTables::programMessage);
     const QStringList arguments = QApplication::arguments();
     const QString output = arguments.value(1, QStringLiteral("/tmp/quindrelo-wizard"));
     QList<int> languages;
@@ -65,6 +74,7 @@ int main(int argc, char *argv[])
 
     const TranslationTable &table = LanguageTables::mainWindow();
     for (int language : languages) {
+        ProgramText::setLanguage(language);
         const QString set = UpdateCommands::languageSetName(language);
         QHash<QString, QString> texts;
         for (const QString &name : WebUpdateWizard::textNames())
@@ -87,6 +97,7 @@ int main(int argc, char *argv[])
         const QString prefix = QDir(output).filePath(QStringLiteral("lang%1-").arg(language));
         save(wizard, prefix + QStringLiteral("1-welcome.png"));
         wizard.nextButton()->click();
+        waitForPage(wizard, WebUpdateWizard::NewVersionPage);
         save(wizard, prefix + QStringLiteral("2-new-version.png"));
         wizard.acceptLicense()->setChecked(true);
         wizard.nextButton()->click();
@@ -95,6 +106,7 @@ int main(int argc, char *argv[])
         server.stall(QStringLiteral("/wuQuindrelo/quindrelo-cli"));
         QTimer::singleShot(700, &wizard, [&] { save(wizard, prefix + QStringLiteral("4-downloading.png")); });
         wizard.nextButton()->click();
+        waitForPage(wizard, WebUpdateWizard::MessagePage);
         save(wizard, prefix + QStringLiteral("6-failed.png"));
         wizard.close();
 
@@ -106,9 +118,11 @@ int main(int argc, char *argv[])
         healthy.begin();
         session.settings().URL = healthy.url(update::DescriptionPath);
         finished.nextButton()->click();
+        waitForPage(finished, WebUpdateWizard::NewVersionPage);
         finished.acceptLicense()->setChecked(true);
         finished.nextButton()->click();
         finished.nextButton()->click();
+        waitForPage(finished, WebUpdateWizard::CompletedPage);
         save(finished, prefix + QStringLiteral("5-completed.png"));
     }
     return 0;

@@ -5,10 +5,11 @@
 #include "lang/StringHolder.h"
 #include "ui/update/WebUpdateWizard.h"
 #include "ui/widgets/MessageBox.h"
+#include "update/TrustedSettings.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QScopeGuard>
+#include <QTimer>
 
 using update::CheckOutcome;
 
@@ -34,18 +35,24 @@ UpdateCommands::UpdateCommands(const QString &programFolder, StringHolder &messa
     , m_window(window)
 {
     runWizard = [](WebUpdateWizard &wizard) {
-        // With an update address from the environment (a maker's staging server, the tests of
-        // the whole program) the wizard can be answered from it too, for an update without a
-        // person at the screen: QUINDRELO_UPDATE_WIZARD_ANSWERS="next next next".
-        const QString answers = qEnvironmentVariable("QUINDRELO_UPDATE_WIZARD_ANSWERS");
-        if (!answers.isEmpty() && !qEnvironmentVariableIsEmpty("QUINDRELO_UPDATE_URL"))
-            wizard.answer(answers.split(QLatin1Char(' '), Qt::SkipEmptyParts));
+        // A test build can answer the wizard from the environment, for the tests of the whole
+        // program: an update without a person at the screen.
+        const QStringList answers = update::scriptedWizardAnswers();
+        if (!answers.isEmpty())
+            wizard.answer(answers);
         else
-            wizard.exec();
+            wizard.open();
     };
+    connect(m_session.get(), &update::UpdateSession::checkFinished, this, &UpdateCommands::checkFinished);
 }
 
-UpdateCommands::~UpdateCommands() = default;
+UpdateCommands::~UpdateCommands()
+{
+    // The wizard uses the session: it goes first, ending what it runs.
+    delete m_wizard;
+    if (m_asker)
+        QApplication::restoreOverrideCursor();
+}
 
 QString UpdateCommands::languageSetName(int language)
 {
@@ -66,26 +73,7 @@ void UpdateCommands::DoUpdate()
     if (!settings.hasServer() || m_session->runsInstalled())
         return;
     QDir::setCurrent(m_session->programFolder());
-    const int timeout = settings.TimeoutMs;
-    settings.TimeoutMs = StartTimeoutMs;
-    const auto restoreTimeout = qScopeGuard([&settings, timeout] { settings.TimeoutMs = timeout; });
-    const CheckOutcome outcome = checkWithBusyCursor();
-    // A server that cannot be reached is in the log only: the start stays quick and quiet on a
-    // computer without a connection; the command reports it.
-    if (outcome.kind == CheckOutcome::Kind::Refused)
-        notify(updateText(QStringLiteral("UpdateRefused")) + QStringLiteral("\r\r") + outcome.detail, true);
-    if (outcome.kind == CheckOutcome::Kind::NewVersion) {
-        // Before the settings are read the component speaks English.
-        constexpr int English = 3;
-        showWizard(false, settings.LanguageID, English, m_messages.at(MessageIndex::ProgramUpdate, English));
-    }
-}
-
-bool UpdateCommands::NewVersionAvailable()
-{
-    update::WebUpdate &settings = m_session->settings();
-    settings.TimeoutMs = CommandTimeoutMs;
-    return checkWithBusyCursor().kind == CheckOutcome::Kind::NewVersion;
+    startCheck(Asker::Start);
 }
 
 void UpdateCommands::ActionUpdatesExecute()
@@ -94,12 +82,59 @@ void UpdateCommands::ActionUpdatesExecute()
         notify(updateText(QStringLiteral("NoUpdateServer")), false);
         return;
     }
-    if (NewVersionAvailable()) {
-        const CheckOutcome &outcome = m_session->lastCheck();
+    startCheck(Asker::Command);
+}
+
+bool UpdateCommands::startCheck(Asker asker)
+{
+    if (m_running || m_session->isBusy()) {
+        notify(updateText(QStringLiteral("UpdateAlreadyRunning")), false);
+        return false;
+    }
+    // The run at start keeps the window's appearance quick when the server is slow or down.
+    m_session->settings().TimeoutMs = asker == Asker::Start ? StartTimeoutMs : CommandTimeoutMs;
+    m_running = true;
+    m_asker = asker;
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    m_session->startCheck();
+    return true;
+}
+
+void UpdateCommands::checkFinished(const CheckOutcome &outcome)
+{
+    if (!m_asker)
+        return; // the wizard's own check
+    const Asker asker = *m_asker;
+    m_asker.reset();
+    QApplication::restoreOverrideCursor();
+    // What follows (the wizard's download) is no longer about a quick start.
+    m_session->settings().TimeoutMs = CommandTimeoutMs;
+    if (asker == Asker::Command) {
+        commandCheckFinished(outcome);
+        return;
+    }
+    // A server that cannot be reached is in the log only: the start stays quiet on a computer
+    // without a connection; the command reports it.
+    if (outcome.kind == CheckOutcome::Kind::Refused)
+        notify(updateText(QStringLiteral("UpdateRefused")) + QStringLiteral("\r\r") + outcome.detail.shown(), true);
+    if (outcome.kind == CheckOutcome::Kind::NewVersion) {
+        // Before the settings are read the component speaks English.
+        constexpr int English = 3;
+        showWizard(false, m_session->settings().LanguageID, English,
+                   m_messages.at(MessageIndex::ProgramUpdate, English));
+        return;
+    }
+    end();
+}
+
+void UpdateCommands::commandCheckFinished(const CheckOutcome &outcome)
+{
+    switch (outcome.kind) {
+    case CheckOutcome::Kind::NewVersion: {
         if (m_session->runsInstalled()) {
             notify(updateText(QStringLiteral("InstalledByPackageManager")).arg(outcome.description->version.toString()),
                    false);
-            return;
+            break;
         }
         const QString question = m_messages.at(MessageIndex::NewVersionAvailable) + QStringLiteral("\r\r")
                                  + m_messages.at(MessageIndex::UpdateNow);
@@ -108,15 +143,13 @@ void UpdateCommands::ActionUpdatesExecute()
                                                    MessageButton::Yes | MessageButton::No | MessageButton::Cancel, 0,
                                                    QuestionSound);
         if (answer != MessageButton::Yes)
-            return;
+            break;
         const int language = m_activeLanguage();
         m_session->settings().LanguageID = update::languageIdFor(language);
         QDir::setCurrent(m_session->programFolder());
         showWizard(true, m_session->settings().LanguageID, language, m_messages.at(MessageIndex::ProgramUpdate));
         return;
     }
-    const CheckOutcome &outcome = m_session->lastCheck();
-    switch (outcome.kind) {
     case CheckOutcome::Kind::UpToDate:
         m_box.Execute(m_messages.at(MessageIndex::Information),
                       m_messages.at(MessageIndex::NoNewVersion) + QStringLiteral("\r\r")
@@ -124,19 +157,19 @@ void UpdateCommands::ActionUpdatesExecute()
                       DialogType::Information, MessageButton::Ok, 0, NoticeSound);
         break;
     case CheckOutcome::Kind::Refused:
-        notify(updateText(QStringLiteral("UpdateRefused")) + QStringLiteral("\r\r") + outcome.detail, true);
+        notify(updateText(QStringLiteral("UpdateRefused")) + QStringLiteral("\r\r") + outcome.detail.shown(), true);
         break;
     default:
-        notify(updateText(QStringLiteral("ServerUnreachable")) + QStringLiteral("\r\r") + outcome.detail, true);
+        notify(updateText(QStringLiteral("ServerUnreachable")) + QStringLiteral("\r\r") + outcome.detail.shown(), true);
         break;
     }
+    end();
 }
 
-const CheckOutcome &UpdateCommands::checkWithBusyCursor()
+void UpdateCommands::end()
 {
-    QApplication::setOverrideCursor(Qt::BusyCursor);
-    const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    return m_session->check();
+    m_running = false;
+    emit updateEnded();
 }
 
 void UpdateCommands::notify(const QString &text, bool error)
@@ -151,24 +184,33 @@ void UpdateCommands::showWizard(bool fromWelcome, const QString &languageId, int
     const QString set = languageSetName(language);
     for (const QString &name : WebUpdateWizard::textNames())
         texts.insert(name, m_wizardTexts(set, name));
-    WebUpdateWizard wizard(*m_session, texts, languageId, m_window);
-    wizard.setWindowTitle(caption);
+    auto *wizard = new WebUpdateWizard(*m_session, texts, languageId, m_window);
+    wizard->setAttribute(Qt::WA_DeleteOnClose);
+    m_wizard = wizard;
+    wizard->setWindowTitle(caption);
     const QString face = m_wizardTexts(QStringLiteral("WebUpdateWizard"), QStringLiteral("Font.Name"));
     if (!face.isEmpty()) {
-        QFont font = wizard.font();
+        QFont font = wizard->font();
         font.setFamily(face);
         font.setBold(true);
         font.setPixelSize(12);
-        wizard.setFont(font);
+        wizard->setFont(font);
     }
-    bool restart = false;
-    connect(&wizard, &WebUpdateWizard::restartRequested, this, [&restart] { restart = true; });
-    connect(&wizard, &WebUpdateWizard::errorOccurred, this, [this](const QString &text) { notify(text, true); });
+    auto restart = std::make_shared<bool>(false);
+    connect(wizard, &WebUpdateWizard::restartRequested, this, [restart] { *restart = true; });
+    connect(wizard, &WebUpdateWizard::errorOccurred, this, [this](const QString &text) { notify(text, true); });
+    // Once closed, from the event loop: the wizard is out of the way before the window closes.
+    connect(wizard, &QDialog::finished, this, [this, restart] { QTimer::singleShot(0, this, [this, restart] { wizardClosed(*restart); }); });
     if (fromWelcome)
-        wizard.startFromWelcome();
+        wizard->startFromWelcome();
     else
-        wizard.startFromLastCheck();
-    runWizard(wizard);
+        wizard->startFromLastCheck();
+    runWizard(*wizard);
+}
+
+void UpdateCommands::wizardClosed(bool restart)
+{
+    end();
     if (!restart)
         return;
     // The window closes first (its end seals the catalogue); the updater waits for this process.

@@ -3,6 +3,7 @@
 #include "update/UpdateSession.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -11,8 +12,9 @@ class MessageBox;
 class StringHolder;
 class WebUpdateWizard;
 
-// The program's side of the update: the run at start (DoUpdate), the new-version check
-// (NewVersionAvailable) and the Help menu's command (ActionUpdatesExecute), with the wizard.
+// The program's side of the update: the run at start (DoUpdate) and the Help menu's command
+// (ActionUpdatesExecute), with the wizard. Nothing here waits for the server: each step goes on
+// from the session's signals, and the window stays usable meanwhile.
 class UpdateCommands : public QObject
 {
     Q_OBJECT
@@ -30,12 +32,17 @@ public:
 
     // The run at start: quick (a short time-out), silent unless a newer version is there or the
     // description was refused; skipped in a build without an update server and in an installed
-    // program.
+    // program. Like the command it returns at once: the window goes on while the server answers.
     void DoUpdate();
-    bool NewVersionAvailable();
     void ActionUpdatesExecute();
 
-    // The wizard as the command sets it up (language set, caption); tests drive it through this.
+    // An update runs: a check, the question that follows it, or the wizard. Another command
+    // meanwhile is refused, saying so.
+    bool isRunning() const { return m_running; }
+
+    // Shows the wizard as the command set it up (language set, caption); by default it is opened
+    // window-modal, or answered from the environment in a test build. Tests drive it through
+    // this. The wizard deletes itself when it closes.
     std::function<void(WebUpdateWizard &)> runWizard;
 
     // The language sets by language number 1..6.
@@ -43,10 +50,19 @@ public:
     // A text of update.tsv in the active language.
     QString updateText(const QString &name) const;
 
+signals:
+    // The update that ran has ended (nothing found, refused, the wizard closed).
+    void updateEnded();
+
 private:
+    enum class Asker { Start, Command };
+    // Starts the check for the run at start or the command; false when an update already runs.
+    bool startCheck(Asker asker);
+    void checkFinished(const update::CheckOutcome &outcome);
+    void commandCheckFinished(const update::CheckOutcome &outcome);
     void showWizard(bool fromWelcome, const QString &languageId, int language, const QString &caption);
-    // The check, with the busy cursor while it waits for the server.
-    const update::CheckOutcome &checkWithBusyCursor();
+    void wizardClosed(bool restart);
+    void end();
     void notify(const QString &text, bool error);
 
     std::unique_ptr<update::UpdateSession> m_session;
@@ -56,4 +72,7 @@ private:
     std::function<int()> m_activeLanguage;
     std::function<bool()> m_endRun;
     QWidget *m_window;
+    QPointer<WebUpdateWizard> m_wizard;
+    std::optional<Asker> m_asker; // whose check runs
+    bool m_running = false;
 };

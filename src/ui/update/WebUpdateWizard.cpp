@@ -15,7 +15,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTemporaryFile>
 #include <QUrl>
@@ -160,12 +159,17 @@ WebUpdateWizard::WebUpdateWizard(update::UpdateSession &session, QHash<QString, 
     m_restartInfo->setText(text(QStringLiteral("RestartInfo")));
 
     connect(m_next, &QPushButton::clicked, this, [this] { runHandler([this] { next(); }); });
-    connect(m_cancel, &QPushButton::clicked, this, [this] {
-        if (m_downloading)
-            m_cancelRequested = true;
-        else
-            reject();
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(&m_session, &update::UpdateSession::checkFinished, this, [this] {
+        if (!m_checking)
+            return;
+        m_checking = false;
+        QApplication::restoreOverrideCursor();
+        runHandler([this] { showCheckResult(); });
+        giveAnswers();
     });
+    connect(&m_session, &update::UpdateSession::downloadProgress, this, &WebUpdateWizard::showProgress);
+    connect(&m_session, &update::UpdateSession::downloadFinished, this, &WebUpdateWizard::downloadFinished);
     connect(m_accept, &QRadioButton::toggled, this, &WebUpdateWizard::updateButtons);
     connect(m_whatsNewPopup, &QPushButton::clicked, this,
             [this] { runHandler([this] { openInViewer(m_whatsNew->toPlainText()); }); });
@@ -184,14 +188,28 @@ void WebUpdateWizard::startFromLastCheck()
     showCheckResult();
 }
 
-bool WebUpdateWizard::answer(const QStringList &answers)
+WebUpdateWizard::~WebUpdateWizard()
 {
-    bool ended = false;
-    const QMetaObject::Connection watch = connect(this, &QDialog::finished, this, [&ended] { ended = true; });
-    bool given = true;
-    for (const QString &answer : answers) {
-        if (ended)
-            break;
+    stopWork();
+}
+
+void WebUpdateWizard::answer(const QStringList &answers)
+{
+    m_answers = answers;
+    m_answering = true;
+    giveAnswers();
+}
+
+void WebUpdateWizard::giveAnswers()
+{
+    // Each answer waits for the wizard to be idle, as a person waits for the page to change.
+    while (m_answering && isIdle()) {
+        if (m_answers.isEmpty()) {
+            m_answering = false;
+            reject();
+            return;
+        }
+        const QString answer = m_answers.takeFirst();
         QAbstractButton *button = nullptr;
         if (answer == QLatin1String("next"))
             button = m_next;
@@ -199,15 +217,39 @@ bool WebUpdateWizard::answer(const QStringList &answers)
             button = m_cancel;
         else if (answer == QLatin1String("accept"))
             button = m_accept;
-        given = button && button->isVisibleTo(this) && button->isEnabled();
-        if (!given)
-            break;
+        if (!button || !button->isVisibleTo(this) || !button->isEnabled()) {
+            m_answering = false;
+            reject();
+            return;
+        }
         button->click();
     }
-    disconnect(watch);
-    if (!ended)
-        reject();
-    return given;
+}
+
+bool WebUpdateWizard::isIdle() const
+{
+    return !m_checking && !m_downloading && !m_ended;
+}
+
+void WebUpdateWizard::done(int result)
+{
+    stopWork();
+    m_ended = true;
+    m_answering = false;
+    QDialog::done(result);
+}
+
+void WebUpdateWizard::stopWork()
+{
+    // Esc, the window's close button and Cancel all end here: a check or download that runs is
+    // aborted, and a download's staging folder removed.
+    const bool working = m_checking || m_downloading;
+    if (m_checking)
+        QApplication::restoreOverrideCursor();
+    m_checking = false;
+    m_downloading = false;
+    if (working) // the session may have gone on to another's work
+        m_session.cancel();
 }
 
 const QStringList &WebUpdateWizard::textNames()
@@ -303,11 +345,11 @@ void WebUpdateWizard::next()
 
 void WebUpdateWizard::checkNow()
 {
+    if (!m_session.startCheck())
+        return;
+    m_checking = true;
     m_next->setEnabled(false);
     QApplication::setOverrideCursor(Qt::BusyCursor);
-    const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    m_session.check(true);
-    showCheckResult();
 }
 
 void WebUpdateWizard::showCheckResult()
@@ -318,7 +360,7 @@ void WebUpdateWizard::showCheckResult()
     case CheckOutcome::Kind::Unreachable:
     case CheckOutcome::Kind::Refused:
         showMessage(text(QStringLiteral("CannotConnect")).trimmed() + QLatin1Char(' ')
-                    + text(QStringLiteral("NoUpdateOnServer")) + QStringLiteral("\n\n") + outcome.detail);
+                    + text(QStringLiteral("NoUpdateOnServer")) + QStringLiteral("\n\n") + outcome.detail.shown());
         return;
     case CheckOutcome::Kind::UpToDate:
         showMessage(text(QStringLiteral("NoNewVersionAvail")));
@@ -349,30 +391,36 @@ QString WebUpdateWizard::localisedText(const QMap<QString, QString> &byCode) con
 void WebUpdateWizard::download()
 {
     showPage(DownloadPage);
-    m_cancelRequested = false;
-    m_downloading = true;
     m_currentProgress->setValue(0);
     m_totalProgress->setValue(0);
+    m_downloading = true;
+    if (!m_session.startDownload()) {
+        m_downloading = false;
+        showPage(ComponentsPage);
+    }
+}
+
+void WebUpdateWizard::showProgress(const QString &name, qint64 received, qint64 size, qint64 totalReceived, qint64 total)
+{
     const auto percent = [](qint64 part, qint64 whole) { return whole > 0 ? int(part * 100 / whole) : 100; };
-    const std::optional<QString> failure = ErrorBoundary::run([&] {
-        m_session.download(
-            [&](const QString &name, qint64 received, qint64 size, qint64 totalReceived, qint64 total) {
-                m_currentFile->setText(name);
-                m_currentProgress->setValue(percent(received, size));
-                m_totalProgress->setValue(percent(totalReceived, total));
-            },
-            [this] { return m_cancelRequested; });
-    });
+    m_currentFile->setText(name);
+    m_currentProgress->setValue(percent(received, size));
+    m_totalProgress->setValue(percent(totalReceived, total));
+}
+
+void WebUpdateWizard::downloadFinished(const update::DownloadOutcome &outcome)
+{
+    if (!m_downloading)
+        return; // cancelled: the wizard is closing
     m_downloading = false;
-    if (!failure) {
+    if (outcome.staged()) {
         m_currentProgress->setValue(100);
         m_totalProgress->setValue(100);
         showPage(CompletedPage);
-    } else if (m_cancelRequested) {
-        reject();
     } else {
-        showMessage(text(QStringLiteral("FailedDownload")) + QStringLiteral("\n\n") + *failure);
+        showMessage(text(QStringLiteral("FailedDownload")) + QStringLiteral("\n\n") + outcome.reason.shown());
     }
+    giveAnswers();
 }
 
 void WebUpdateWizard::viewInTextViewer(const QString &content) const

@@ -15,6 +15,7 @@ class QStackedWidget;
 
 namespace update {
 class UpdateSession;
+struct DownloadOutcome;
 }
 
 // The update wizard: welcome, the new version with what's new and the licence, the components,
@@ -54,11 +55,21 @@ public:
     QRadioButton *acceptLicense() const { return m_accept; }
     QString messageText() const;
 
+    ~WebUpdateWizard() override;
+
     // Gives the answers a person would, in order, without showing the wizard: "accept" (the
-    // licence), "next" (the page's Next, Get update or Restart button), "cancel". The wizard is
-    // then closed as by Cancel unless an answer ended it. Returns false at an answer that cannot
-    // be given (unknown, or its button is disabled), which closes it too.
-    bool answer(const QStringList &answers);
+    // licence), "next" (the page's Next, Get update or Restart button), "cancel". Each waits
+    // until the check or download before it has ended. The wizard is then closed as by Cancel
+    // unless an answer ended it; an answer that cannot be given (unknown, or its button is
+    // disabled) closes it too.
+    void answer(const QStringList &answers);
+
+    // Neither a check nor a download runs, and the wizard is open.
+    bool isIdle() const;
+
+    // Closing the wizard in any way (Cancel, Esc, the window's close button) first ends a
+    // check or download that runs.
+    void done(int result) override;
 
     // Opens a text in the desktop's text viewer (WhatsNewPopup, LicensePopup); tests replace it.
     std::function<void(const QString &)> openInViewer;
@@ -76,6 +87,10 @@ private:
     void checkNow();
     void showCheckResult();
     void download();
+    void showProgress(const QString &name, qint64 received, qint64 size, qint64 totalReceived, qint64 total);
+    void downloadFinished(const update::DownloadOutcome &outcome);
+    void giveAnswers();
+    void stopWork();
     void updateButtons();
     QString localisedText(const QMap<QString, QString> &byCode) const;
     void viewInTextViewer(const QString &text) const;
@@ -83,8 +98,11 @@ private:
     update::UpdateSession &m_session;
     QHash<QString, QString> m_texts;
     QString m_languageId;
-    bool m_cancelRequested = false;
+    bool m_checking = false;
     bool m_downloading = false;
+    bool m_ended = false;
+    bool m_answering = false;
+    QStringList m_answers;
 
     QStackedWidget *m_pages;
     QLabel *m_welcome, *m_versionTitle, *m_currentVersion, *m_newVersion, *m_componentsTitle, *m_downloadTitle,

@@ -14,16 +14,21 @@
 #include "ui/widgets/MessageBox.h"
 #include "update/ProgramFiles.h"
 #include "update/ReleasePublisher.h"
+#include "update/TrustedSettings.h"
 #include "update/UpdateError.h"
 #include "update/WebUpdate.h"
 
-#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <stdexcept>
 
@@ -77,6 +82,63 @@ QString buttonsOf(const MessageRequest &request)
     return names.join(QLatin1Char(','));
 }
 
+// The run at start has ended (its check is not waited for by the window).
+bool startChecked(WindowFixture &run)
+{
+    return QTest::qWaitFor([&run] { return !run.window->updateCommands()->isRunning(); }, 30000);
+}
+
+// After the run at start, the command's wizard as the program opens it (the question answered
+// by the prompter's next answer), left for the test to drive; null when none opened.
+WebUpdateWizard *openWizard(WindowFixture &run)
+{
+    UpdateCommands *commands = run.window->updateCommands();
+    WebUpdateWizard *opened = nullptr;
+    commands->runWizard = [&opened](WebUpdateWizard &wizard) {
+        opened = &wizard;
+        wizard.open();
+    };
+    if (!startChecked(run))
+        return nullptr;
+    commands->ActionUpdatesExecute();
+    return QTest::qWaitFor([&] { return opened || !commands->isRunning(); }, 30000) ? opened : nullptr;
+}
+
+// Drives an open wizard to its download, accepting the licence; true once the download page
+// shows the first bytes of the program file (which the server is to stall halfway).
+bool downloadUnderWay(WebUpdateWizard &wizard)
+{
+    wizard.nextButton()->click(); // Start: the check
+    if (!QTest::qWaitFor([&] { return wizard.page() == WebUpdateWizard::NewVersionPage; }, 30000))
+        return false;
+    wizard.acceptLicense()->setChecked(true);
+    wizard.nextButton()->click();
+    wizard.nextButton()->click(); // Get update
+    QProgressBar *current = wizard.findChildren<QProgressBar *>().value(0);
+    return wizard.page() == WebUpdateWizard::DownloadPage && current
+           && QTest::qWaitFor([&] { return current->value() > 0; }, 30000);
+}
+
+const QString StalledFile = QStringLiteral("/wuQuindrelo/quindrelo");
+
+// An update under way with a server that makes it wait: the command's check of a description
+// that gets no answer, or the wizard's download of a file stalled halfway. True once it waits.
+bool slowUpdate(Server &server, WindowFixture &run, bool downloading, QPointer<WebUpdateWizard> &wizard)
+{
+    if (!startChecked(run))
+        return false;
+    server.publish(QStringLiteral("1.0.1.0"));
+    if (downloading) {
+        server.http->stallHalfway(StalledFile);
+        run.prompter.answer(MessageButton::Yes);
+        wizard = openWizard(run);
+        return wizard && downloadUnderWay(*wizard);
+    }
+    server.http->stall(update::DescriptionPath);
+    run.window->updateCommands()->ActionUpdatesExecute();
+    return QTest::qWaitFor([&] { return server.http->requests().last().endsWith(update::DescriptionPath); }, 30000);
+}
+
 const QString YesNoCancel = QStringLiteral("1,2,8");
 const QString OkAlone = QStringLiteral("4");
 
@@ -87,6 +149,12 @@ class TestUpdateCommands : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        if (!update::isTestBuild())
+            QSKIP("a release build: only a test build (-DQUINDRELO_TEST_BUILD=ON) takes the update key from the environment");
+    }
+
     void aBuildWithoutServerSaysSo()
     {
         qunsetenv("QUINDRELO_UPDATE_URL");
@@ -136,12 +204,16 @@ private slots:
             qputenv("QUINDRELO_UPDATE_URL", down.toString().toUtf8());
         }
         WindowFixture run(0, 0, WindowFixture::settingsWith(language, QStringLiteral("AtNumber"), true));
+        QVERIFY(startChecked(run)); // the run at start found the running version
         if (!serverVersion.isEmpty())
             server.publish(serverVersion);
         bool wizardShown = false;
-        run.window->updateCommands()->runWizard = [&](WebUpdateWizard &) { wizardShown = true; };
+        UpdateCommands *commands = run.window->updateCommands();
+        commands->runWizard = [&](WebUpdateWizard &) { wizardShown = true; };
         run.prompter.answer(buttons == YesNoCancel ? MessageButton::Cancel : MessageButton::Ok);
-        run.window->updateCommands()->ActionUpdatesExecute();
+        commands->ActionUpdatesExecute();
+        QVERIFY(commands->isRunning()); // the command returns while the server answers
+        QTRY_VERIFY_WITH_TIMEOUT(!commands->isRunning(), 30000);
 
         QCOMPARE(run.prompter.requests.size(), 1);
         const MessageRequest &request = run.prompter.requests.first();
@@ -156,8 +228,8 @@ private slots:
         QVERIFY(!wizardShown); // Cancel behaves like No
     }
 
-    // The run at start with a server that hangs or that is not there: the window appears soon,
-    // nothing is asked or told, the log has the reason.
+    // The run at start with a server that hangs or that is not there: the window appears while
+    // the check still runs, nothing is asked or told, the log has the reason.
     void theStartIsQuickAndQuietWhenTheServerCannotBeReached_data()
     {
         QTest::addColumn<bool>("hangs");
@@ -176,11 +248,11 @@ private slots:
             down.setPort(closedLoopbackPort());
             qputenv("QUINDRELO_UPDATE_URL", down.toString().toUtf8());
         }
-        QElapsedTimer clock;
-        clock.start();
         WindowFixture run;
         QVERIFY(run.window->isVisible());
-        QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
+        if (hangs)
+            QVERIFY(run.window->updateCommands()->isRunning());
+        QVERIFY(startChecked(run));
         QVERIFY(run.prompter.requests.isEmpty());
         QCOMPARE(run.window->updateCommands()->session().lastCheck().kind, update::CheckOutcome::Kind::Unreachable);
         QVERIFY(readFile(run.folder.filePath(QStringLiteral("WUPDATE.LOG"))).contains("Server not reached"));
@@ -190,6 +262,7 @@ private slots:
     {
         Server server;
         WindowFixture run(0, 0, WindowFixture::settingsWith(4, QStringLiteral("AtNumber"), true));
+        QVERIFY(startChecked(run)); // the run at start found the running version
         server.publish(QStringLiteral("1.0.1.0"));
         UpdateCommands *commands = run.window->updateCommands();
         QString caption, welcome, start;
@@ -200,6 +273,7 @@ private slots:
         };
         run.prompter.answer(MessageButton::Yes);
         commands->ActionUpdatesExecute();
+        QTRY_VERIFY_WITH_TIMEOUT(!caption.isEmpty(), 30000);
         QCOMPARE(commands->session().settings().LanguageID, QStringLiteral("SP"));
         QCOMPARE(caption, QStringLiteral("Actualización del programa"));
         QCOMPARE(welcome, QStringLiteral("Presione iniciar para buscar actualizaciones disponibles de la aplicación ..."));
@@ -210,30 +284,27 @@ private slots:
     {
         Server server;
         WindowFixture run(0, 0, WindowFixture::settingsWith(3, QStringLiteral("AtNumber"), true));
+        QVERIFY(startChecked(run)); // the run at start found the running version
         server.publish(QStringLiteral("1.0.1.0"));
         UpdateCommands *commands = run.window->updateCommands();
-        QList<WebUpdateWizard::Page> pages;
-        QString whatsNew;
-        commands->runWizard = [&](WebUpdateWizard &wizard) {
-            wizard.openInViewer = [&](const QString &text) { whatsNew = text; };
-            pages << wizard.page();
-            QTest::mouseClick(wizard.nextButton(), Qt::LeftButton); // Start: the check
-            pages << wizard.page();
-            QVERIFY(!wizard.nextButton()->isEnabled()); // the licence is not accepted yet
-            wizard.acceptLicense()->setChecked(true);
-            QTest::mouseClick(wizard.nextButton(), Qt::LeftButton);
-            pages << wizard.page();
-            QCOMPARE(wizard.nextButton()->text(), QStringLiteral("Get update"));
-            QTest::mouseClick(wizard.nextButton(), Qt::LeftButton); // downloads
-            pages << wizard.page();
-            QCOMPARE(wizard.nextButton()->text(), QStringLiteral("Restart"));
-            QTest::mouseClick(wizard.nextButton(), Qt::LeftButton);
-        };
         run.prompter.answer(MessageButton::Yes);
         run.prompter.answer(MessageButton::Ok);
-        commands->ActionUpdatesExecute();
-        QCOMPARE(pages, (QList<WebUpdateWizard::Page>{WebUpdateWizard::WelcomePage, WebUpdateWizard::NewVersionPage,
-                                                      WebUpdateWizard::ComponentsPage, WebUpdateWizard::CompletedPage}));
+        QPointer<WebUpdateWizard> wizard = openWizard(run);
+        QVERIFY(wizard);
+        QCOMPARE(wizard->page(), WebUpdateWizard::WelcomePage);
+        QTest::mouseClick(wizard->nextButton(), Qt::LeftButton); // Start: the check
+        QTRY_COMPARE_WITH_TIMEOUT(wizard->page(), WebUpdateWizard::NewVersionPage, 30000);
+        QVERIFY(!wizard->nextButton()->isEnabled()); // the licence is not accepted yet
+        wizard->acceptLicense()->setChecked(true);
+        QTest::mouseClick(wizard->nextButton(), Qt::LeftButton);
+        QCOMPARE(wizard->page(), WebUpdateWizard::ComponentsPage);
+        QCOMPARE(wizard->nextButton()->text(), QStringLiteral("Get update"));
+        QTest::mouseClick(wizard->nextButton(), Qt::LeftButton); // downloads
+        QTRY_COMPARE_WITH_TIMEOUT(wizard->page(), WebUpdateWizard::CompletedPage, 30000);
+        QCOMPARE(wizard->nextButton()->text(), QStringLiteral("Restart"));
+        QTest::mouseClick(wizard->nextButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!commands->isRunning(), 30000);
+        QVERIFY(!wizard); // it deleted itself
         // The files are staged and checked; the window closed for the updater, which this
         // temporary program folder lacks: that is said, and nothing was replaced.
         const QString staging = run.folder.filePath(update::StagingFolderName);
@@ -262,12 +333,15 @@ private slots:
         QFETCH(bool, staged);
         Server server;
         WindowFixture run(0, 0, WindowFixture::settingsWith(3, QStringLiteral("AtNumber"), true));
+        QVERIFY(startChecked(run)); // the run at start found the running version
         server.publish(QStringLiteral("1.0.1.0"));
         qputenv("QUINDRELO_UPDATE_WIZARD_ANSWERS", answers.toUtf8());
         const auto unset = qScopeGuard([] { qunsetenv("QUINDRELO_UPDATE_WIZARD_ANSWERS"); });
         run.prompter.answer(MessageButton::Yes);
         run.prompter.answer(MessageButton::Ok);
         run.window->updateCommands()->ActionUpdatesExecute();
+        QVERIFY(run.window->updateCommands()->isRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!run.window->updateCommands()->isRunning(), 30000);
 
         QCOMPARE(QFileInfo::exists(run.folder.filePath(update::StagingFolderName + QStringLiteral("/files/quindrelo"))),
                  staged);
@@ -293,39 +367,160 @@ private slots:
         QFETCH(QString, text);
         Server server;
         WindowFixture run(0, 0, WindowFixture::settingsWith(3, QStringLiteral("AtNumber"), true));
+        QVERIFY(startChecked(run)); // the run at start found the running version
         server.publish(QStringLiteral("1.0.1.0"));
-        UpdateCommands *commands = run.window->updateCommands();
-        WebUpdateWizard::Page pageAfter = WebUpdateWizard::WelcomePage;
-        commands->runWizard = [&](WebUpdateWizard &wizard) {
-            wizard.openInViewer = [kind](const QString &) {
-                if (kind == 0)
-                    throw update::UpdateError(QStringLiteral("The viewer is gone."));
-                if (kind == 1)
-                    throw std::runtime_error("no viewer");
-                throw 7;
-            };
-            QTest::mouseClick(wizard.nextButton(), Qt::LeftButton); // the check
-            QPushButton *licenseViewer = nullptr;
-            for (QPushButton *button : wizard.findChildren<QPushButton *>())
-                if (button->text() == wizard.text(QStringLiteral("LicensePopup")))
-                    licenseViewer = button;
-            QVERIFY(licenseViewer);
-            QTest::mouseClick(licenseViewer, Qt::LeftButton);
-            pageAfter = wizard.page();
-        };
         run.prompter.answer(MessageButton::Yes);
         run.prompter.answer(MessageButton::Ok);
-        commands->ActionUpdatesExecute();
-        QCOMPARE(pageAfter, WebUpdateWizard::NewVersionPage);
+        QPointer<WebUpdateWizard> wizard = openWizard(run);
+        QVERIFY(wizard);
+        wizard->openInViewer = [kind](const QString &) {
+            if (kind == 0)
+                throw update::UpdateError(QStringLiteral("The viewer is gone."));
+            if (kind == 1)
+                throw std::runtime_error("no viewer");
+            throw 7;
+        };
+        QTest::mouseClick(wizard->nextButton(), Qt::LeftButton); // the check
+        QTRY_COMPARE_WITH_TIMEOUT(wizard->page(), WebUpdateWizard::NewVersionPage, 30000);
+        QPushButton *licenseViewer = nullptr;
+        for (QPushButton *button : wizard->findChildren<QPushButton *>())
+            if (button->text() == wizard->text(QStringLiteral("LicensePopup")))
+                licenseViewer = button;
+        QVERIFY(licenseViewer);
+        QTest::mouseClick(licenseViewer, Qt::LeftButton);
+        QCOMPARE(wizard->page(), WebUpdateWizard::NewVersionPage);
         QCOMPARE(run.prompter.requests.size(), 2);
         QCOMPARE(int(run.prompter.requests.last().type), int(DialogType::Error));
         QCOMPARE(run.prompter.requests.last().text, text);
     }
 
+    // Esc, the wizard's close button or its Cancel button during a download that makes no
+    // progress: the request is aborted at once, the staging folder with the half-fetched file is
+    // gone, nothing is replaced, the program goes on and can update again.
+    void closingTheWizardDuringADownloadCancelsIt_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Esc") << "esc";
+        QTest::newRow("close button") << "close";
+        QTest::newRow("Cancel button") << "cancel";
+    }
+    void closingTheWizardDuringADownloadCancelsIt()
+    {
+        QFETCH(QString, how);
+        Server server;
+        WindowFixture run(0, 0, WindowFixture::settingsWith(3, QStringLiteral("AtNumber"), true));
+        QVERIFY(startChecked(run)); // the run at start found the running version
+        server.publish(QStringLiteral("1.0.1.0"));
+        server.http->stallHalfway(StalledFile);
+        UpdateCommands *commands = run.window->updateCommands();
+        run.prompter.answer(MessageButton::Yes);
+        QPointer<WebUpdateWizard> wizard = openWizard(run);
+        QVERIFY(wizard);
+        QVERIFY(downloadUnderWay(*wizard));
+        const QString staging = run.folder.filePath(update::StagingFolderName);
+        QVERIFY(QFileInfo::exists(staging));
+        QVERIFY(commands->session().isBusy());
+
+        if (how == QLatin1String("esc"))
+            QTest::keyClick(wizard, Qt::Key_Escape);
+        else if (how == QLatin1String("close"))
+            wizard->close();
+        else
+            QTest::mouseClick(wizard->cancelButton(), Qt::LeftButton);
+        QVERIFY(!commands->session().isBusy());
+        QVERIFY(!QFileInfo::exists(staging));
+        QTRY_VERIFY(!wizard);
+        QTRY_VERIFY(!commands->isRunning());
+        QVERIFY(run.window->isVisible()); // no restart
+        QCOMPARE(run.prompter.requests.size(), 1); // the question alone: no failure to tell
+        QVERIFY(!QFileInfo::exists(run.folder.filePath(QStringLiteral("quindrelo"))));
+        QVERIFY(!QFileInfo::exists(staging));
+
+        // The next command runs as usual.
+        run.prompter.answer(MessageButton::No);
+        commands->ActionUpdatesExecute();
+        QTRY_VERIFY_WITH_TIMEOUT(!commands->isRunning(), 30000);
+        QCOMPARE(run.prompter.requests.size(), 2);
+        QCOMPARE(run.prompter.requests.last().type, DialogType::Confirmation);
+    }
+
+    // Help › Updates or the check at start while an update runs (its check waiting for the
+    // server, or its wizard downloading) is refused in the user's language; the server is not
+    // asked again and the running update goes on.
+    void aSecondUpdateIsRefusedWhileOneRuns_data()
+    {
+        QTest::addColumn<bool>("downloading");
+        QTest::addColumn<bool>("atStart");
+        QTest::newRow("command during the check") << false << false;
+        QTest::newRow("command during the download") << true << false;
+        QTest::newRow("start's check during the check") << false << true;
+        QTest::newRow("start's check during the download") << true << true;
+    }
+    void aSecondUpdateIsRefusedWhileOneRuns()
+    {
+        QFETCH(bool, downloading);
+        QFETCH(bool, atStart);
+        Server server;
+        WindowFixture run(0, 0, WindowFixture::settingsWith(2, QStringLiteral("AtNumber"), true));
+        UpdateCommands *commands = run.window->updateCommands();
+        QPointer<WebUpdateWizard> wizard;
+        QVERIFY(slowUpdate(server, run, downloading, wizard));
+        const qsizetype told = run.prompter.requests.size();
+        const qsizetype asked = server.http->requests().size();
+
+        if (atStart)
+            commands->DoUpdate();
+        else
+            commands->ActionUpdatesExecute();
+        QCOMPARE(run.prompter.requests.size(), told + 1);
+        QCOMPARE(run.prompter.requests.last().text,
+                 QStringLiteral("Es läuft bereits ein Update. Warten Sie, bis es beendet ist, oder schließen Sie sein Fenster."));
+        QCOMPARE(server.http->requests().size(), asked);
+        QVERIFY(commands->isRunning());
+        QVERIFY(commands->session().isBusy());
+        if (wizard)
+            QCOMPARE(wizard->page(), WebUpdateWizard::DownloadPage);
+        commands->session().cancel();
+        if (wizard)
+            wizard->reject();
+        QTRY_VERIFY(!commands->isRunning());
+    }
+
+    // While the server is slow the program goes on handling its events, the user's input
+    // included: a key typed into a box of the window arrives during the check and during the
+    // download.
+    void theWindowTakesInputDuringAFetch_data()
+    {
+        QTest::addColumn<bool>("downloading");
+        QTest::newRow("during the check") << false;
+        QTest::newRow("during the download") << true;
+    }
+    void theWindowTakesInputDuringAFetch()
+    {
+        QFETCH(bool, downloading);
+        Server server;
+        WindowFixture run(0, 0, WindowFixture::settingsWith(3, QStringLiteral("AtNumber"), true));
+        UpdateCommands *commands = run.window->updateCommands();
+        QPointer<WebUpdateWizard> wizard;
+        QVERIFY(slowUpdate(server, run, downloading, wizard));
+        auto *box = new QLineEdit(run.window.get());
+        box->show();
+        QCoreApplication::postEvent(box, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")));
+        bool timerFired = false;
+        QTimer::singleShot(0, run.window.get(), [&timerFired] { timerFired = true; });
+        QTRY_COMPARE(box->text(), QStringLiteral("x"));
+        QTRY_VERIFY(timerFired);
+        QVERIFY(commands->session().isBusy()); // still waiting for the server
+        commands->session().cancel();
+        if (wizard)
+            wizard->reject();
+        QTRY_VERIFY(!commands->isRunning());
+    }
+
     void everyUpdateTextHasSixLanguages()
     {
         for (const char *name : {"NoUpdateServer", "ServerUnreachable", "UpdateRefused", "InstalledByPackageManager",
-                                 "UpdaterNotStarted"}) {
+                                 "UpdaterNotStarted", "UpdateAlreadyRunning"}) {
             const TranslationRow *row = LanguageTables::update().find(QStringLiteral("UpdateMessages"), QLatin1String(name));
             QVERIFY2(row, name);
             for (int language = 1; language <= 6; ++language)

@@ -9,6 +9,7 @@
 
 #include "app/Version.h"
 #include "app/uSettings.h"
+#include "update/TrustedSettings.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -146,6 +147,8 @@ class TestUpdateRun : public QObject
 private slots:
     void aPublishedUpdateReachesTheProgramFolderThroughTheWizard()
     {
+        if (!update::isTestBuild())
+            QSKIP("a release build: only a test build (-DQUINDRELO_TEST_BUILD=ON) takes the update key from the environment");
         const QString built = QStringLiteral(QUINDRELO_PROGRAM_DIR);
         for (const QString &name : Executables) {
             if (!QFileInfo(built + QLatin1Char('/') + name).isExecutable())
