@@ -1,5 +1,7 @@
 #include "cli/DemoCatalogue.h"
 
+#include "data/CatalogueService.h"
+
 #include "app/uSettings.h"
 #include "data/CatalogueSchema.h"
 #include "data/DatabaseConnection.h"
@@ -198,6 +200,14 @@ public:
             throw UserError(QStringLiteral("No scratch folder can be made in '%1'.").arg(programFolder));
     }
 
+    // Writes a plain database with `write`; returns its path.
+    QString write(const QString &name, const std::function<void(const QString &)> &writer)
+    {
+        const QString plain = m_folder.filePath(name);
+        writer(plain);
+        return plain;
+    }
+
     // Writes a plain database with `write`, then seals it to `sealed`.
     void seal(const QString &name, const std::function<void(const QString &)> &write, const QString &sealed,
               const QString &passPhrase)
@@ -221,10 +231,10 @@ void writeSealedCatalogue(const QString &programFolder, const Options &options, 
     if (!QDir().mkpath(programFolder))
         throw UserError(QStringLiteral("The folder '%1' cannot be created.").arg(programFolder));
     ScratchFolder scratch(programFolder);
-    if (!QFileInfo::exists(paths.ForgenDllPath))
-        scratch.seal(QStringLiteral("forgen.mdb"), writeForgenDatabase, paths.ForgenDllPath, uSettings::ForgenPassPhrase);
-    scratch.seal(QStringLiteral("series.mdb"), [&options](const QString &plain) { writeSeriesDatabase(plain, options); },
-                 paths.SeriesDllPath, uSettings::SeriesPassPhrase);
+    const QString forgen = QFileInfo::exists(paths.ForgenDllPath) ? QString() : scratch.write(QStringLiteral("forgen.mdb"), writeForgenDatabase);
+    const QString series = scratch.write(QStringLiteral("series.mdb"), [&options](const QString &plain) { writeSeriesDatabase(plain, options); });
+    // A catalogue it replaces is kept among the backups, as every replacement keeps it.
+    CatalogueService(programFolder).putInPlace(forgen, series);
 }
 
 QStringList initialiseProgramFolder(const QString &programFolder)

@@ -260,6 +260,14 @@ CatalogueService::InstallationImport CatalogueService::importInstallation(const 
     Q_ASSERT(!m_data);
     if (!QFileInfo(oldFolder).isDir())
         throw UserError(ProgramText("FolderNotFound", {ProgramText::path(oldFolder)}));
+    const ProgramPaths old = ProgramPaths::forFolder(oldFolder);
+    // An old folder without a catalogue leaves nothing behind, not even a new program folder.
+    for (const PairId id : CataloguePair) {
+        if (!QFileInfo(pair(old, id).sealed).isFile() && !QFileInfo(QDir(oldFolder).filePath(plainName(id))).isFile())
+            throw UserError(ProgramText("InstallationFileMissing", {ProgramText::path(oldFolder),
+                                                                    ProgramText::verbatim(QFileInfo(pair(old, id).sealed).fileName()),
+                                                                    ProgramText::verbatim(plainName(id))}));
+    }
     if (!QDir().mkpath(m_programFolder))
         throw UserError(ProgramText("FolderNotMade", {ProgramText::path(m_programFolder)}));
     FolderSession session(m_programFolder, FolderSession::Mode::Write);
@@ -281,7 +289,6 @@ CatalogueService::InstallationImport CatalogueService::importInstallation(const 
     }
 
     InstallationImport result;
-    const ProgramPaths old = ProgramPaths::forFolder(oldFolder);
     QList<cataloguereplacement::NewFile> converted;
     for (const PairId id : CataloguePair) {
         const SealedPair oldFiles = pair(old, id);
@@ -326,6 +333,21 @@ CatalogueService::InstallationImport CatalogueService::importInstallation(const 
     }
     emit catalogueChanged(Change::Series | Change::Vocabularies);
     return result;
+}
+
+void CatalogueService::putInPlace(const QString &forgenPlain, const QString &seriesPlain)
+{
+    Q_ASSERT(!m_data);
+    if (!QFileInfo(m_programFolder).isDir())
+        throw UserError(ProgramText("ProgramFolderNotFound", {ProgramText::path(m_programFolder)}));
+    FolderSession session(m_programFolder, FolderSession::Mode::Write);
+    QList<cataloguereplacement::NewFile> files;
+    if (!forgenPlain.isEmpty())
+        files << cataloguereplacement::NewFile{PairId::Forgen, forgenPlain, false};
+    if (!seriesPlain.isEmpty())
+        files << cataloguereplacement::NewFile{PairId::Series, seriesPlain, false};
+    m_lastBackup = cataloguereplacement::replace(session.paths(), files, QDateTime::currentDateTime());
+    emit catalogueChanged(Change::Series | Change::Vocabularies);
 }
 
 QList<backups::Backup> CatalogueService::backups() const

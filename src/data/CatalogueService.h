@@ -81,6 +81,12 @@ public:
     // Program folders only.
     InstallationImport importInstallation(const QString &oldFolder, bool replaceNonEmpty);
 
+    // Puts new plain catalogue databases in place of the program folder's sealed pair (an empty
+    // path leaves that file as it is), under the checks of every change and keeping the pair it
+    // replaces: how a tool that writes a whole new catalogue (a demo) puts it in place. The
+    // program folder must exist. Program folders only.
+    void putInPlace(const QString &forgenPlain, const QString &seriesPlain);
+
     // The kept catalogues, newest first.
     QList<backups::Backup> backups() const;
     // Puts a backup back as the catalogue after checking that both its files are whole catalogue

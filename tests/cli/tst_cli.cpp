@@ -310,7 +310,12 @@ private slots:
         QCOMPARE(cli({"demo", folder.path(), "--series", "5", "--force"}).exitCode, 0);
         QVERIFY(readFile(folder.filePath("series.dll")) != first);
         QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                 QStringList({"forgen.dll", "series.dll"}));
+                 QStringList({"backups", "forgen.dll", "series.dll"}));
+        // The catalogue it replaced is kept, as every replacement keeps it.
+        const QDir kept(folder.filePath("backups"));
+        const QStringList names = kept.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        QCOMPARE(names.size(), 1);
+        QCOMPARE(readFile(kept.filePath(names[0] + "/series.dll")), first);
     }
 
     void importsAnEarlierInstallation_data()
