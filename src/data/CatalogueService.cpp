@@ -227,10 +227,15 @@ CatalogueImport::Report CatalogueService::importFile(const QString &file, Catalo
     return report;
 }
 
+void CatalogueService::checkExportTarget(const QString &target) const
+{
+    CatalogueExport::refuseProtectedTarget(target, m_programFolder);
+}
+
 QStringList CatalogueService::exportWouldReplace(const QString &target, const CatalogueExport::Options &options)
 {
     // Refused before anyone is asked whether to replace it.
-    CatalogueExport::refuseProtectedTarget(target, m_programFolder);
+    checkExportTarget(target);
     if (m_data) {
         saveEditedSeries();
         return CatalogueExport::existingFiles(target, m_data->FDConnectionSeries->database(), options);

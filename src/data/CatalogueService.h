@@ -55,6 +55,9 @@ public:
     // cannot be read as a whole.
     CatalogueImport::Report importFile(const QString &file, CatalogueImport::Options options);
 
+    // Refuses (UserError) a target that is or leads to a file of the program folder: asked
+    // before anything else about an export.
+    void checkExportTarget(const QString &target) const;
     // The files an export to target would write that exist already (the target and the files
     // beside it): the question to ask before exporting with Options::overwrite.
     QStringList exportWouldReplace(const QString &target, const CatalogueExport::Options &options);

@@ -68,7 +68,8 @@ private slots:
             << "beside" << QList<MessageButton>{MessageButton::Yes, MessageButton::No} << false;
         QTest::newRow("a picture beside it exists: replaced")
             << "beside" << QList<MessageButton>{MessageButton::Yes, MessageButton::Yes, MessageButton::Ok} << true;
-        QTest::newRow("the catalogue's own folder") << "program folder" << QList<MessageButton>{MessageButton::No} << false;
+        QTest::newRow("the catalogue's own folder: refused before any question")
+            << "program folder" << QList<MessageButton>{} << false;
     }
 
     void asksBeforeReplacingFilesAndRefusesTheProgramFolder()

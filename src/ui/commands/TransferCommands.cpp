@@ -36,13 +36,14 @@ void TransferCommands::ActionExportExecute()
         if (QFileInfo(target).suffix().isEmpty())
             target += QStringLiteral(".csv");
     }
+    m_data.catalogue->checkExportTarget(target);
     const MessageButton files = m_messageBox.Execute(title, m_texts.at(ExportFilesQuestion), DialogType::Confirmation,
                                                      MessageButton::Yes | MessageButton::No, 1, 0);
     options.pictures = options.synopses = files == MessageButton::Yes;
     options.synopsisText = [](const QByteArray &rtf) { return rtfToPlainText(rtf); };
     const QStringList existing = m_data.catalogue->exportWouldReplace(target, options);
     if (!existing.isEmpty()) {
-        if (!confirm(title, m_texts.at(ExportReplaceQuestion).arg(QString::number(existing.size()), fileList(existing))))
+        if (!confirm(title, m_texts.at(ExportReplaceQuestion).arg(fileList(existing))))
             return;
         options.overwrite = true;
     }
