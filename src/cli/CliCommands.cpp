@@ -1,6 +1,7 @@
 #include "cli/CliCommands.h"
 
 #include "app/Version.h"
+#include "app/WorkFileCheck.h"
 #include "app/uSettings.h"
 #include "cli/CatalogueCliCommands.h"
 #include "cli/CommandLine.h"
@@ -34,6 +35,12 @@ ExitCode sealCommand(const QCommandLineParser &line, bool seal, QTextStream &out
         throw UsageError(QStringLiteral("unknown kind '%1': use settings, forgen or series.").arg(args[0]));
     requireDifferentFiles(args[1], args[2], QStringLiteral("the source and the target must be different files."));
     if (seal) {
+        // A sealed settings file that is not settings text would be called damaged at the next
+        // start and replaced by the defaults.
+        if (args[0] == QLatin1String("settings")) {
+            if (const ProgramText problem = workfilecheck::settingsProblem(args[1]); !problem.isEmpty())
+                throw UserError(ProgramText("NotSettingsToSeal", {ProgramText::path(args[1]), problem}));
+        }
         uSettings::CryptFile(args[1], args[2], *phrase, true);
         return ExitCode::Success;
     }

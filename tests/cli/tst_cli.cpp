@@ -215,6 +215,13 @@ private slots:
         QCOMPARE(unsealed.exitCode, 0);
         QCOMPARE(readFile(folder.filePath("back.dat")), QByteArray("[General]\nLang=2\n"));
 
+        // Only settings text is sealed as settings: anything else the next start would drop.
+        writeFile(folder.filePath("noise.plain"), QByteArray(64, '\x01'));
+        const Result notSettings = cli({"seal", "settings", folder.filePath("noise.plain"), folder.filePath("other.ini")});
+        QCOMPARE(notSettings.exitCode, 1);
+        QVERIFY2(notSettings.err.contains("is not a settings file (it is not text)"), qPrintable(notSettings.err));
+        QVERIFY(!QFile::exists(folder.filePath("other.ini")));
+
         // A settings file is not a catalogue: a clear error, exit code 1, nothing written.
         const Result wrongKind = cli({"unseal", "series", folder.filePath("DaZoveri.ini"), folder.filePath("series.mdb")});
         QCOMPARE(wrongKind.exitCode, 1);
