@@ -1,6 +1,7 @@
 #include "data/CatalogueService.h"
 
 #include "app/CatalogueReplacement.h"
+#include "app/DurableFile.h"
 #include "app/uSettings.h"
 #include "data/CatalogueSchema.h"
 #include "data/DataModule.h"
@@ -230,17 +231,22 @@ CatalogueImport::Report CatalogueService::importFile(const QString &file, Catalo
 void CatalogueService::checkExportTarget(const QString &target) const
 {
     CatalogueExport::refuseProtectedTarget(target, m_programFolder);
+    // A device or a FIFO under the name would be replaced by a regular file.
+    const QFileInfo info(target);
+    if (!info.isSymLink() && info.exists() && !info.isFile())
+        throw UserError(durable::cannotWrite(target, info.isDir() ? ProgramText("TargetIsFolder") : ProgramText("TargetIsDevice")));
 }
 
 QStringList CatalogueService::exportWouldReplace(const QString &target, const CatalogueExport::Options &options)
 {
+    if (!m_data)
+        requireProgramFolder();
     // Refused before anyone is asked whether to replace it.
     checkExportTarget(target);
     if (m_data) {
         saveEditedSeries();
         return CatalogueExport::existingFiles(target, m_data->FDConnectionSeries->database(), options);
     }
-    requireProgramFolder();
     FolderSession session(m_programFolder, FolderSession::Mode::Read);
     session.open();
     return CatalogueExport::existingFiles(target, session.series.database(), options);
@@ -248,13 +254,15 @@ QStringList CatalogueService::exportWouldReplace(const QString &target, const Ca
 
 int CatalogueService::exportTo(const QString &target, CatalogueExport::Options options)
 {
+    if (!m_data)
+        requireProgramFolder();
     // Whatever the caller asked, the catalogue's own files are never an export's target.
+    checkExportTarget(target);
     options.programFolder = m_programFolder;
     if (m_data) {
         saveEditedSeries();
         return CatalogueExport::write(m_data->FDConnectionSeries->database(), m_data->FDConnectionFG->database(), target, options);
     }
-    requireProgramFolder();
     FolderSession session(m_programFolder, FolderSession::Mode::Read);
     session.open();
     return CatalogueExport::write(session.series.database(), session.forgen.database(), target, options);

@@ -12,6 +12,8 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace uSettings;
 
 // Every change to a program folder's catalogue as a whole through the one service: what the
@@ -119,6 +121,8 @@ private slots:
         QTest::newRow("export over the sealed catalogue") << "export onto series.dll" << "ExportTargetProtected";
         QTest::newRow("export through a link to it") << "export onto a link" << "ExportTargetProtected";
         QTest::newRow("export beside the user's own 1.bmp") << "export beside 1.bmp" << "ExportFilesExist";
+        QTest::newRow("export onto a FIFO") << "export onto a fifo" << "TargetIsDevice";
+        QTest::newRow("export onto a character device") << "export onto /dev/null" << "TargetIsDevice";
         QTest::newRow("satisfaction 150") << "classifica 150" << "";
         QTest::newRow("satisfaction 23") << "classifica 23" << "";
         QTest::newRow("a program folder that does not exist") << "no folder" << "ProgramFolderNotFound";
@@ -174,6 +178,13 @@ private slots:
             } else if (situation == "export onto a link") {
                 QVERIFY(QFile::link(paths.SeriesDllPath, outside.filePath("catalogue.csv")));
                 service.exportTo(outside.filePath("catalogue.csv"), exportOptions);
+            } else if (situation == "export onto a fifo") {
+                QCOMPARE(::mkfifo(QFile::encodeName(outside.filePath("fifo")).constData(), 0600), 0);
+                exportOptions.overwrite = true;
+                service.exportTo(outside.filePath("fifo"), exportOptions);
+            } else if (situation == "export onto /dev/null") {
+                exportOptions.overwrite = true;
+                service.exportTo("/dev/null", exportOptions);
             } else if (situation == "export beside 1.bmp" || situation == "no folder" || situation == "no catalogue") {
                 service.exportTo(outside.filePath("out.csv"), exportOptions);
             } else if (situation.startsWith("classifica")) {
@@ -197,6 +208,8 @@ private slots:
         QCOMPARE(readFile(paths.ForgenDllPath), forgen);
         QCOMPARE(readFile(userPicture), QByteArray("mine"));
         QVERIFY(!QFileInfo::exists(outside.filePath("out.csv")));
+        QVERIFY(!QFileInfo(outside.filePath("fifo")).isFile());
+        QVERIFY(!QFileInfo("/dev/null").isFile());
         QCOMPARE(backups::list(paths).size(), backupsBefore);
     }
 };
