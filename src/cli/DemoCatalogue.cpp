@@ -226,10 +226,11 @@ private:
 void writeSealedCatalogue(const QString &programFolder, const Options &options, bool replace)
 {
     const uSettings::ProgramPaths paths = uSettings::ProgramPaths::forFolder(programFolder);
+    // An existing folder only: a mistyped name must not leave a new folder with a catalogue.
+    if (!QFileInfo(programFolder).isDir())
+        throw UserError(ProgramText("ProgramFolderNotFound", {ProgramText::path(programFolder)}));
     if (!replace && QFileInfo::exists(paths.SeriesDllPath))
         throw UserError(QStringLiteral("'%1' exists already; use --force to replace it.").arg(paths.SeriesDllPath));
-    if (!QDir().mkpath(programFolder))
-        throw UserError(QStringLiteral("The folder '%1' cannot be created.").arg(programFolder));
     ScratchFolder scratch(programFolder);
     const QString forgen = QFileInfo::exists(paths.ForgenDllPath) ? QString() : scratch.write(QStringLiteral("forgen.mdb"), writeForgenDatabase);
     const QString series = scratch.write(QStringLiteral("series.mdb"), [&options](const QString &plain) { writeSeriesDatabase(plain, options); });

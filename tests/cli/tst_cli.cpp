@@ -308,6 +308,11 @@ private slots:
     void demoNeverReplacesACatalogueUnlessForced()
     {
         QTemporaryDir folder;
+        // Only into a folder that exists: a mistyped name leaves nothing behind.
+        const Result mistyped = cli({"demo", folder.filePath("no/such"), "--series", "3"});
+        QCOMPARE(mistyped.exitCode, 1);
+        QVERIFY2(mistyped.err.contains("does not exist"), qPrintable(mistyped.err));
+        QVERIFY(!QFileInfo::exists(folder.filePath("no")));
         QCOMPARE(cli({"demo", folder.path(), "--series", "12", "--pictures", "3"}).exitCode, 0);
         const QByteArray first = readFile(folder.filePath("series.dll"));
         const Result again = cli({"demo", folder.path(), "--series", "5"});
