@@ -127,6 +127,7 @@ private slots:
         QTest::newRow("satisfaction 23") << "classifica 23" << "";
         QTest::newRow("a program folder that does not exist") << "no folder" << "ProgramFolderNotFound";
         QTest::newRow("a folder without a catalogue") << "no catalogue" << "NoCatalogueInFolder";
+        QTest::newRow("import of a FIFO (no writer ever comes)") << "import a fifo" << "FileNotOpened";
         QTest::newRow("import while the program runs") << "running" << "CatalogueInUse";
         QTest::newRow("import over an unfinished run's work") << "leftover" << "UnfinishedRunLeft";
         QTest::newRow("restore of random bytes") << "restore random" << "BackupUnusable";
@@ -192,6 +193,9 @@ private slots:
                 const CatalogueImport::Report report =
                     service.importFile(write(outside.filePath("s.csv"), "nome_serie,classifica\r\nNova," + value + "\r\n"), {});
                 refused = !report.written && report.refused.size() == 1;
+            } else if (situation == "import a fifo") {
+                QCOMPARE(::mkfifo(QFile::encodeName(outside.filePath("fifo")).constData(), 0600), 0);
+                service.importFile(outside.filePath("fifo"), {});
             } else if (situation == "running" || situation == "leftover") {
                 service.importFile(write(outside.filePath("s.csv"), "nome_serie\r\nNova\r\n"), {});
             } else if (situation.startsWith("restore")) {
