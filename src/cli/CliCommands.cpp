@@ -6,6 +6,7 @@
 #include "cli/CatalogueCliCommands.h"
 #include "cli/CommandLine.h"
 #include "cli/DemoCatalogue.h"
+#include "data/CatalogueService.h"
 #include "cli/ImportCommand.h"
 #include "cli/ToolCliCommands.h"
 #include "lang/LanguageTables.h"
@@ -62,7 +63,7 @@ ExitCode sealCommand(const QCommandLineParser &line, bool seal, QTextStream &out
     return ExitCode::Success;
 }
 
-ExitCode demoCommand(const QCommandLineParser &line, QTextStream &out, QTextStream &)
+ExitCode demoCommand(const QCommandLineParser &line, QTextStream &out, QTextStream &err)
 {
     const QString folder = line.positionalArguments().at(0);
     DemoCatalogue::Options options;
@@ -73,7 +74,12 @@ ExitCode demoCommand(const QCommandLineParser &line, QTextStream &out, QTextStre
     options.pictures = wholeNumber(line, QStringLiteral("pictures")).value_or(0);
     if (options.pictures > options.series)
         throw UsageError(QStringLiteral("--pictures cannot exceed --series."));
-    DemoCatalogue::writeSealedCatalogue(folder, options, line.isSet(QStringLiteral("force")));
+    try {
+        DemoCatalogue::writeSealedCatalogue(folder, options, line.isSet(QStringLiteral("force")));
+    } catch (const CatalogueService::CatalogueNotEmpty &error) {
+        err << "quindrelo-cli: " << error.message() << " Use --force to replace it.\n";
+        return ExitCode::Failure;
+    }
     out << "Wrote " << options.series << " series (" << options.pictures << " with pictures) to " << folder << ".\n";
     return ExitCode::Success;
 }

@@ -229,13 +229,11 @@ void writeSealedCatalogue(const QString &programFolder, const Options &options, 
     // An existing folder only: a mistyped name must not leave a new folder with a catalogue.
     if (!QFileInfo(programFolder).isDir())
         throw UserError(ProgramText("ProgramFolderNotFound", {ProgramText::path(programFolder)}));
-    if (!replace && QFileInfo::exists(paths.SeriesDllPath))
-        throw UserError(QStringLiteral("'%1' exists already; use --force to replace it.").arg(paths.SeriesDllPath));
     ScratchFolder scratch(programFolder);
     const QString forgen = QFileInfo::exists(paths.ForgenDllPath) ? QString() : scratch.write(QStringLiteral("forgen.mdb"), writeForgenDatabase);
     const QString series = scratch.write(QStringLiteral("series.mdb"), [&options](const QString &plain) { writeSeriesDatabase(plain, options); });
     // A catalogue it replaces is kept among the backups, as every replacement keeps it.
-    CatalogueService(programFolder).putInPlace(forgen, series);
+    CatalogueService(programFolder).putInPlace(forgen, series, replace);
 }
 
 QStringList initialiseProgramFolder(const QString &programFolder)

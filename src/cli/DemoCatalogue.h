@@ -24,8 +24,8 @@ void writeSeriesDatabase(const QString &path, const Options &options);
 void writeForgenDatabase(const QString &path);
 
 // Seals a new catalogue into an existing program folder: series.dll always (refusing to replace
-// one unless replace is true; the one replaced is kept among the backups), forgen.dll only when it
-// is missing. Throws UserError.
+// one that holds series unless replace is true, CatalogueService::CatalogueNotEmpty; the one
+// replaced is kept among the backups), forgen.dll only when it is missing. Throws UserError.
 void writeSealedCatalogue(const QString &programFolder, const Options &options, bool replace);
 
 // The first files of a new program folder: forgen.dll with the vocabularies and an empty

@@ -102,6 +102,27 @@ public:
     }
 
     const ProgramPaths &paths() const { return m_paths; }
+
+    // Whether the sealed catalogue holds series (an Access catalogue still waiting for its
+    // conversion counts as holding them); false when there is none.
+    bool holdsSeries() const
+    {
+        if (!QFileInfo::exists(m_paths.SeriesDllPath))
+            return false;
+        const QString plain = scratchFile(QStringLiteral("current-series.mdb"));
+        unsealRecognised(m_paths.SeriesDllPath, plain, SeriesPassPhrase, true);
+        qint64 count = -1;
+        if (kindOf(plain) == PlainKind::SQLite) {
+            DatabaseConnection current(connectionName("current"));
+            current.open(plain);
+            QSqlQuery query(current.database());
+            if (query.exec(QStringLiteral("SELECT count(*) FROM serie")) && query.next())
+                count = query.value(0).toLongLong();
+        }
+        QFile::remove(plain);
+        return count != 0;
+    }
+
     QString scratchFile(const QString &name) const { return QDir(m_scratch.path()).filePath(name); }
 
     // Unseals the catalogue and connects to both files.
@@ -286,20 +307,8 @@ CatalogueService::InstallationImport CatalogueService::importInstallation(const 
     FolderSession session(m_programFolder, FolderSession::Mode::Write);
     const ProgramPaths &paths = session.paths();
 
-    if (!replaceNonEmpty && QFileInfo::exists(paths.SeriesDllPath)) {
-        const QString plain = session.scratchFile(QStringLiteral("current-series.mdb"));
-        unsealRecognised(paths.SeriesDllPath, plain, SeriesPassPhrase, true);
-        qint64 count = -1; // an Access catalogue still waiting for its conversion counts as full
-        if (kindOf(plain) == PlainKind::SQLite) {
-            DatabaseConnection current(connectionName("current"));
-            current.open(plain);
-            QSqlQuery query(current.database());
-            if (query.exec(QStringLiteral("SELECT count(*) FROM serie")) && query.next())
-                count = query.value(0).toLongLong();
-        }
-        if (count != 0)
-            throw CatalogueNotEmpty(ProgramText("CatalogueNotEmpty", {ProgramText::path(m_programFolder)}));
-    }
+    if (!replaceNonEmpty && session.holdsSeries())
+        throw CatalogueNotEmpty(ProgramText("CatalogueNotEmpty", {ProgramText::path(m_programFolder)}));
 
     InstallationImport result;
     QList<cataloguereplacement::NewFile> converted;
@@ -348,12 +357,14 @@ CatalogueService::InstallationImport CatalogueService::importInstallation(const 
     return result;
 }
 
-void CatalogueService::putInPlace(const QString &forgenPlain, const QString &seriesPlain)
+void CatalogueService::putInPlace(const QString &forgenPlain, const QString &seriesPlain, bool replaceNonEmpty)
 {
     Q_ASSERT(!m_data);
     if (!QFileInfo(m_programFolder).isDir())
         throw UserError(ProgramText("ProgramFolderNotFound", {ProgramText::path(m_programFolder)}));
     FolderSession session(m_programFolder, FolderSession::Mode::Write);
+    if (!replaceNonEmpty && session.holdsSeries())
+        throw CatalogueNotEmpty(ProgramText("CatalogueNotEmpty", {ProgramText::path(m_programFolder)}));
     QList<cataloguereplacement::NewFile> files;
     if (!forgenPlain.isEmpty())
         files << cataloguereplacement::NewFile{PairId::Forgen, forgenPlain, false};

@@ -87,8 +87,9 @@ public:
     // Puts new plain catalogue databases in place of the program folder's sealed pair (an empty
     // path leaves that file as it is), under the checks of every change and keeping the pair it
     // replaces: how a tool that writes a whole new catalogue (a demo) puts it in place. The
-    // program folder must exist. Program folders only.
-    void putInPlace(const QString &forgenPlain, const QString &seriesPlain);
+    // program folder must exist; a catalogue that holds series is replaced only with
+    // replaceNonEmpty (CatalogueNotEmpty otherwise). Program folders only.
+    void putInPlace(const QString &forgenPlain, const QString &seriesPlain, bool replaceNonEmpty);
 
     // The kept catalogues, newest first.
     QList<backups::Backup> backups() const;

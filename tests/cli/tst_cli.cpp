@@ -313,6 +313,9 @@ private slots:
         QCOMPARE(mistyped.exitCode, 1);
         QVERIFY2(mistyped.err.contains("does not exist"), qPrintable(mistyped.err));
         QVERIFY(!QFileInfo::exists(folder.filePath("no")));
+        // The empty catalogue of a new program folder is no catalogue to protect.
+        QCOMPARE(cli({"init", folder.path()}).exitCode, 0);
+        const QByteArray empty = readFile(folder.filePath("series.dll"));
         QCOMPARE(cli({"demo", folder.path(), "--series", "12", "--pictures", "3"}).exitCode, 0);
         const QByteArray first = readFile(folder.filePath("series.dll"));
         const Result again = cli({"demo", folder.path(), "--series", "5"});
@@ -323,11 +326,12 @@ private slots:
         QVERIFY(readFile(folder.filePath("series.dll")) != first);
         QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList({"backups", "forgen.dll", "series.dll"}));
-        // The catalogue it replaced is kept, as every replacement keeps it.
+        // The catalogues it replaced are kept, as every replacement keeps them.
         const QDir kept(folder.filePath("backups"));
-        const QStringList names = kept.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-        QCOMPARE(names.size(), 1);
-        QCOMPARE(readFile(kept.filePath(names[0] + "/series.dll")), first);
+        const QStringList names = kept.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        QCOMPARE(names.size(), 2);
+        QCOMPARE(readFile(kept.filePath(names[0] + "/series.dll")), empty);
+        QCOMPARE(readFile(kept.filePath(names[1] + "/series.dll")), first);
     }
 
     void importsAnEarlierInstallation_data()
