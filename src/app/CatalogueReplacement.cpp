@@ -138,10 +138,11 @@ QString sealWorkFiles(const uSettings::ProgramPaths &paths, const QDateTime &whe
     const uSettings::SealedPair settings = uSettings::pair(paths, uSettings::PairId::Settings);
     if (QFileInfo(settings.plain).isFile())
         uSettings::CryptFile(settings.plain, settings.sealed, settings.passPhrase, true);
+    // A database that the run never wrote is neither compared nor sealed again: its header tells.
     QList<NewFile> changed;
     for (const uSettings::PairId id : Pair) {
         const uSettings::SealedPair files = uSettings::pair(paths, id);
-        if (QFileInfo(files.plain).isFile() && !uSettings::sealsSameAs(files.sealed, files.plain, files.passPhrase))
+        if (QFileInfo(files.plain).isFile() && !uSettings::databaseUnchanged(files.sealed, files.plain, files.passPhrase))
             changed << NewFile{id, files.plain, false};
     }
     return replace(paths, changed, when, Backup::BestEffort);

@@ -57,7 +57,8 @@ QString replace(const uSettings::ProgramPaths &paths, const QList<NewFile> &file
 bool recoverUnfinished(const uSettings::ProgramPaths &paths);
 
 // Seals the plain files of the work folder back into the program folder: the settings file
-// alone, then the catalogue files that differ from their sealed ones as one replacement.
+// alone, then the catalogue files that the run changed (uSettings::databaseUnchanged) as one
+// replacement.
 // A plain file that is missing leaves its sealed file as it was. Returns the name of the backup
 // kept (empty when the catalogue was unchanged). Throws UserError (SealError for a file that
 // cannot be sealed), the pair then as it was.

@@ -19,6 +19,8 @@ namespace {
 // Large enough for full disk throughput, small enough that memory stays constant.
 constexpr qsizetype CipherBufferSize = 1 << 20;
 constexpr qsizetype RecognitionHeadSize = 4096;
+// The header of an SQLite database file, with the counter of the changes made to it at offset 24.
+constexpr qsizetype SQLiteHeaderSize = 100;
 constexpr qint64 WriteBackStep = 8 << 20;
 
 void openForReading(QFile &file)
@@ -237,8 +239,24 @@ bool sealsSameAs(const QString &sealed, const QString &plain, const QString &pas
     return false;
 }
 
-} // namespace uSettings
-
-namespace uSettings {
+bool databaseUnchanged(const QString &sealed, const QString &plain, const QString &passPhrase)
+{
+    QFile sealedFile(sealed);
+    QFile plainFile(plain);
+    if (!platform::openRegularFile(sealedFile).isEmpty() || !platform::openRegularFile(plainFile).isEmpty()
+        || sealedFile.size() != plainFile.size())
+        return false;
+    const QByteArray plainHead = plainFile.read(SQLiteHeaderSize);
+    if (plainHead.size() != SQLiteHeaderSize || recognisePlain(plainHead) != PlainKind::SQLite)
+        return false;
+    const QByteArray sealedHead = sealedFile.read(SQLiteHeaderSize);
+    for (const SealKeyStrength strength : {SealKeyStrength::Rc4With128BitKey, SealKeyStrength::Rc4With40BitKey}) {
+        QByteArray head = sealedHead;
+        Rc4Stream(deriveSealKey(passPhrase, strength)).apply(head.data(), head.size());
+        if (head == plainHead)
+            return true;
+    }
+    return false;
+}
 
 } // namespace uSettings

@@ -97,4 +97,10 @@ std::optional<QByteArray> unsealedSettings(const QString &sealed);
 // plain again would then change nothing. False when either cannot be read.
 bool sealsSameAs(const QString &sealed, const QString &plain, const QString &passPhrase);
 
+// Whether an SQLite database has not been written since it was unsealed from sealed, told
+// without reading it all: SQLite counts in the file's header every transaction that changed the
+// file, so an unchanged header (the counter, the page count) and size mean an unchanged
+// database. False for anything that is not an SQLite database, and whenever in doubt.
+bool databaseUnchanged(const QString &sealed, const QString &plain, const QString &passPhrase);
+
 } // namespace uSettings

@@ -191,6 +191,58 @@ private slots:
         QCOMPARE(readFile(target).size(), 3000);
     }
 
+    // Whether the run wrote a database is told by its header alone; a write that keeps the file's
+    // size (a name changed letter for letter) must still count as one.
+    void tellsAnUnchangedDatabaseByItsHeader_data()
+    {
+        QTest::addColumn<QString>("afterUnsealing");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("unchanged");
+        const int strong = int(SealKeyStrength::Rc4With128BitKey);
+        QTest::newRow("untouched") << "" << strong << true;
+        QTest::newRow("read only") << "SELECT * FROM serie" << strong << true;
+        QTest::newRow("sealed with the 40-bit key, untouched") << "" << int(SealKeyStrength::Rc4With40BitKey) << true;
+        QTest::newRow("a row changed in place") << "UPDATE serie SET nome_serie = 'Bruno' WHERE PK = 1" << strong << false;
+        QTest::newRow("a row added") << "INSERT INTO serie (nome_serie) VALUES ('Nova')" << strong << false;
+        QTest::newRow("a change undone") << "UPDATE serie SET nome_serie = 'Bruno' WHERE PK = 1; undone" << strong << false;
+        QTest::newRow("not a database") << "text" << strong << false;
+    }
+
+    void tellsAnUnchangedDatabaseByItsHeader()
+    {
+        QFETCH(QString, afterUnsealing);
+        QFETCH(int, key);
+        QFETCH(bool, unchanged);
+        QTemporaryDir folder;
+        const QString plain = folder.filePath("series.mdb");
+        const QString sealed = folder.filePath("series.dll");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "header");
+            db.setDatabaseName(plain);
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec("CREATE TABLE serie (PK INTEGER PRIMARY KEY, nome_serie TEXT)"));
+            QVERIFY(query.exec("INSERT INTO serie (nome_serie) VALUES ('Bruna')"));
+        }
+        QSqlDatabase::removeDatabase("header");
+        cryptFileWithKey(plain, sealed, SeriesPassPhrase, SealKeyStrength(key));
+        if (afterUnsealing == "text") {
+            writeFile(plain, readFile(plain).replace(0, 6, "SQLitX"));
+        } else if (!afterUnsealing.isEmpty()) {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "header");
+            db.setDatabaseName(plain);
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec(afterUnsealing.section(';', 0, 0)));
+            if (afterUnsealing.endsWith("undone")) // the same bytes again, after two writes
+                QVERIFY(query.exec("UPDATE serie SET nome_serie = 'Bruna' WHERE PK = 1"));
+        }
+        QSqlDatabase::removeDatabase("header");
+        QCOMPARE(databaseUnchanged(sealed, plain, SeriesPassPhrase), unchanged);
+        if (afterUnsealing == "UPDATE serie SET nome_serie = 'Bruno' WHERE PK = 1")
+            QCOMPARE(QFileInfo(plain).size(), QFileInfo(sealed).size()); // the case the size alone would miss
+    }
+
     // Sealing or unsealing never writes through a link or replaces a device or a FIFO with a
     // regular file: the target is refused as it is.
     void refusesATargetThatIsNoRegularFile_data()
