@@ -102,12 +102,21 @@ bool isUtf8(QByteArrayView bytes)
     }
 }
 
+// UTF-8 bytes as text, a leading U+FEFF kept: QString::fromUtf8 drops it as a byte order mark,
+// but inside a file it is a character of a field.
+QString utf8Text(const char *data, qsizetype size)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
+    return decoder.decode(QByteArrayView(data, size));
+}
+
 // The first control character of a text column's value, or 0 for none; the synopsis's plain
 // text may hold tabs, line breaks and page breaks, as a synopsis file may.
 std::optional<char16_t> controlCharacter(const QString &text, bool synopsis)
 {
     for (const QChar c : text) {
-        if (c.category() != QChar::Other_Control)
+        // The control characters of Unicode (category Cc): C0, DEL and C1.
+        if (c.unicode() >= 0x20 && (c.unicode() < 0x7F || c.unicode() > 0x9F))
             continue;
         if (synopsis && (c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f'))
             continue;
@@ -507,25 +516,26 @@ public:
     {
         QStringList names = row.keys();
         names.sort();
-        const QStringList marks(names.size(), QStringLiteral("?"));
-        QString statement = QStringLiteral("insert into serie (%1) values (%2)").arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-        if (names.contains(Key)) {
-            // A replaced series keeps the columns the file does not give (the row as a
-            // whole would be deleted and written anew by "insert or replace").
-            QStringList updates;
-            for (const QString &name : std::as_const(names)) {
-                if (name != Key)
-                    updates << QStringLiteral("%1 = excluded.%1").arg(name);
-            }
-            statement += QStringLiteral(" on conflict (PK) do update set ") + updates.join(QStringLiteral(", "));
-        }
-        // Files repeat a few sets of columns: each statement is prepared once.
-        auto insert = m_inserts.find(statement);
+        // Files repeat a few sets of columns: each statement is made and prepared once.
+        const QString columns = names.join(QStringLiteral(", "));
+        auto insert = m_inserts.find(columns);
         if (insert == m_inserts.end()) {
+            const QStringList marks(names.size(), QStringLiteral("?"));
+            QString statement = QStringLiteral("insert into serie (%1) values (%2)").arg(columns, marks.join(QStringLiteral(", ")));
+            if (names.contains(Key)) {
+                // A replaced series keeps the columns the file does not give (the row as a
+                // whole would be deleted and written anew by "insert or replace").
+                QStringList updates;
+                for (const QString &name : std::as_const(names)) {
+                    if (name != Key)
+                        updates << QStringLiteral("%1 = excluded.%1").arg(name);
+                }
+                statement += QStringLiteral(" on conflict (PK) do update set ") + updates.join(QStringLiteral(", "));
+            }
             QSqlQuery query(m_db);
             if (!query.prepare(statement))
                 throw notWritten(query.lastError());
-            insert = m_inserts.emplace(statement, std::move(query)).first;
+            insert = m_inserts.emplace(columns, std::move(query)).first;
         }
         for (qsizetype i = 0; i < names.size(); ++i)
             insert->second.bindValue(int(i), row.value(names[i]));
@@ -655,9 +665,9 @@ bool CsvReader::next(QStringList &record)
             throw tooLong();
         if (wasQuoted) {
             quoted.append(data + start, i - start);
-            record << (quoted.isEmpty() ? QStringLiteral("") : QString::fromUtf8(quoted));
+            record << (quoted.isEmpty() ? QStringLiteral("") : utf8Text(quoted.constData(), quoted.size()));
         } else {
-            record << (i == start ? QString() : QString::fromUtf8(data + start, i - start));
+            record << (i == start ? QString() : utf8Text(data + start, i - start));
         }
         if (i < size && data[i] == ',') {
             m_at = i + 1;
@@ -794,7 +804,7 @@ QString JsonArrayReader::text(QString *half)
             ++m_at;
             continue;
         }
-        result += QString::fromUtf8(data + start, m_at - start);
+        result += utf8Text(data + start, m_at - start);
         ++m_at;
         if (c == '"')
             return result;

@@ -349,6 +349,9 @@ private slots:
             << QList<QStringList>{{"a", "b,c", "say \"hi\""}, {"x\r\ny", QString(), ""}};
         QTest::newRow("no line end at the end") << QString("a,b") << QList<QStringList>{{"a", "b"}};
         QTest::newRow("LF line ends") << QString("a\nb\n") << QList<QStringList>{{"a"}, {"b"}};
+        // A zero-width no-break space that begins a field is a character, not a byte order mark.
+        QTest::newRow("U+FEFF beginning fields") << QChar(0xFEFF) + QString("a,\"") + QChar(0xFEFF) + "\""
+                                                 << QList<QStringList>{{QChar(0xFEFF) + QString("a"), QString(QChar(0xFEFF))}};
     }
 
     void parsesRfc4180()
@@ -540,6 +543,8 @@ private slots:
         QTest::addColumn<QString>("reason");
         const QString half = "nome_serie holds %1, half of a character without its other half";
         QTest::newRow("csv NUL in a name") << false << QByteArray("nome_serie\r\nA\0B\r\n", 17) << "nome_serie holds the control character U+0000";
+        // Qt's QString::fromUtf8(QByteArray) ends at the first NUL: the quoted field must not.
+        QTest::newRow("csv NUL in a quoted name") << false << QByteArray("nome_serie\r\n\"A\0B\"\r\n", 19) << "nome_serie holds the control character U+0000";
         QTest::newRow("csv line break in a name") << false << QByteArray("nome_serie\r\n\"A\nB\"\r\n") << "nome_serie holds the control character U+000A";
         QTest::newRow("csv tab in the producer") << false << QByteArray("nome_serie,editor\r\nA,R\tTP\r\n") << "editor holds the control character U+0009";
         QTest::newRow("csv escape in the genres") << false << QByteArray("nome_serie,genero\r\nA,\x1B[31m\r\n") << "genero holds the control character U+001B";
@@ -584,10 +589,10 @@ private slots:
         QCOMPARE(value(catalogue, 1, "texto").toString(), QString("a\tb\r\nc\n"));
     }
 
-    void takesTheApostropheOffTextCells_data()
+    void storesWhatTextCellsMean_data()
     {
         // The export's mark for spreadsheets comes off a CSV text cell, one apostrophe of it;
-        // numbers and JSON texts keep what they hold.
+        // numbers and JSON texts keep what they hold, and every text every character.
         QTest::addColumn<bool>("json");
         QTest::addColumn<QByteArray>("data");
         QTest::addColumn<QString>("column");
@@ -598,9 +603,11 @@ private slots:
         QTest::newRow("the synopsis text") << false << QByteArray("nome_serie,sinopse\r\nA,'@b\r\n") << "texto" << "@b";
         QTest::newRow("a negative year") << false << QByteArray("nome_serie,ano\r\nA,-5\r\n") << "ano" << "-5";
         QTest::newRow("json keeps it") << true << QByteArray("[{\"nome_serie\": \"'=1\"}]") << "nome_serie" << "'=1";
+        // A zero-width no-break space after an escape is a character, not a byte order mark.
+        QTest::newRow("json U+FEFF after an escape") << true << QByteArray("[{\"nome_serie\": \"\\u0041\xEF\xBB\xBF\"}]") << "nome_serie" << "A" + QString(QChar(0xFEFF));
     }
 
-    void takesTheApostropheOffTextCells()
+    void storesWhatTextCellsMean()
     {
         QFETCH(bool, json);
         QFETCH(QByteArray, data);
@@ -609,7 +616,8 @@ private slots:
         const Catalogue catalogue = newCatalogue();
         const CatalogueImport::Report report = json ? importJson(catalogue, data) : import(catalogue, data);
         QVERIFY2(report.written, qPrintable(refused(report).join('\n')));
-        QCOMPARE(value(catalogue, 1, column).toString(), stored);
+        // As bytes: Qt takes a U+FEFF that begins a text for a byte order mark.
+        QCOMPARE(value(catalogue, 1, "hex(" + column + ")").toByteArray(), stored.toUtf8().toHex().toUpper());
     }
 };
 

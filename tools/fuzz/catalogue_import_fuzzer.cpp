@@ -61,7 +61,10 @@ void checkCsvReader(const QByteArray &bytes)
             fields << CatalogueExport::csvField(field.isNull() ? QVariant() : QVariant(field));
         written += fields.join(QLatin1Char(',')).toUtf8() + "\r\n";
     }
-    const QList<QStringList> again = CatalogueImport::parseCsv(QString::fromUtf8(written));
+    QList<QStringList> again;
+    CatalogueImport::CsvReader reader(written);
+    for (QStringList record; reader.next(record);)
+        again << record;
     if (again != records)
         fault("CSV records differ after writing them");
     for (qsizetype r = 0; r < records.size(); ++r) {
