@@ -91,7 +91,9 @@ void checkJsonReader(const QByteArray &bytes)
         for (const CatalogueImport::JsonField &field : object) {
             if (!field.name.isValidUtf16() || !field.text.isValidUtf16())
                 fault("a JSON text holds half of a UTF-16 pair");
-            halves = halves || field.kind == CatalogueImport::JsonField::Kind::HalfText;
+            // A half in a name stands as U+FFFD (the name is then no column's).
+            halves = halves || field.kind == CatalogueImport::JsonField::Kind::HalfText
+                     || field.name.contains(QChar(QChar::ReplacementCharacter));
         }
     }
     if (halves)
