@@ -101,7 +101,9 @@ void checkJsonReader(const QByteArray &bytes)
     // Qt's parser reads what ours accepts (it also takes raw control characters, which ours refuses).
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error == QJsonParseError::DeepNesting)
+    // Qt also refuses what it cannot hold: a nesting deeper than its own limit, a number beyond
+    // a double's range (JSON allows both; ours refuses the one and reads the other as no number).
+    if (error.error == QJsonParseError::DeepNesting || error.error == QJsonParseError::IllegalNumber)
         return;
     if (error.error != QJsonParseError::NoError || !document.isArray() || document.array().size() != objects.size())
         fault("our JSON reader accepts what Qt's refuses");
