@@ -348,6 +348,10 @@ public:
         CatalogueExport::Options every;
         every.synopses = true;
         m_columns = CatalogueExport::columns(every);
+        for (const QString &column : std::as_const(m_columns))
+            m_textColumns << CatalogueExport::isTextColumn(column);
+        for (const QString &column : CatalogueExport::storedColumns())
+            m_specs << *CatalogueSchema::fieldSpec(QStringLiteral("serie"), column);
         m_exists.prepare(QStringLiteral("select count(*) from serie where PK = ?"));
     }
 
@@ -355,7 +359,8 @@ public:
     std::variant<Row, Problem> check(const Row &row, const Options &options)
     {
         // What no column can hold, in the file's column order.
-        for (const QString &column : m_columns) {
+        for (qsizetype i = 0; i < m_columns.size(); ++i) {
+            const QString &column = m_columns[i];
             const auto value = row.constFind(column);
             if (value == row.constEnd() || value->isNull())
                 continue;
@@ -363,21 +368,23 @@ public:
                 return Problem{Problem::Kind::NotTextOrNumber, {column}};
             if (value->metaType() == QMetaType::fromType<HalfCharacter>())
                 return Problem{Problem::Kind::HalfCharacter, {column, value->value<HalfCharacter>().escape}};
-            if (!CatalogueExport::isTextColumn(column))
+            if (!m_textColumns[i])
                 continue;
             if (const std::optional<char16_t> control = controlCharacter(value->toString(), column == SynopsisText))
                 return Problem{Problem::Kind::ControlCharacter, {column, QStringLiteral("U+%1").arg(int(*control), 4, 16, QLatin1Char('0')).toUpper()}};
         }
         Row stored;
-        for (const QString &column : CatalogueExport::storedColumns()) {
-            if (!row.contains(column))
+        for (qsizetype i = 0; i < m_specs.size(); ++i) {
+            const CatalogueSchema::FieldSpec &spec = m_specs[i];
+            const QString &column = CatalogueExport::storedColumns()[i];
+            const auto given = row.constFind(column);
+            if (given == row.constEnd())
                 continue;
-            const QVariant value = row.value(column);
+            const QVariant &value = *given;
             if (value.isNull()) {
                 stored.insert(column, nullValue());
                 continue;
             }
-            const CatalogueSchema::FieldSpec spec = *CatalogueSchema::fieldSpec(QStringLiteral("serie"), column);
             const QString text = value.toString();
             if (spec.kind == CatalogueSchema::FieldSpec::Kind::Integer) {
                 bool ok = false;
@@ -489,6 +496,8 @@ private:
     QHash<int, QString> m_formats;
     QSet<qint64> m_keysSeen; // the PKs of the rows checked so far
     QStringList m_columns;   // every column a file may give, in the export's order
+    QList<bool> m_textColumns;                // of m_columns
+    QList<CatalogueSchema::FieldSpec> m_specs; // of the stored columns, in their order
     QSqlQuery m_exists;
 };
 
