@@ -2,25 +2,14 @@
 // through libmdb into new catalogue databases. Reports the time per conversion and the
 // process's peak memory; rows are streamed, so memory follows the largest row, not the table.
 
+#include "PeakMemory.h"
 #include "data/access/AccessImport.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <benchmark/benchmark.h>
-
-#include <sys/resource.h>
-
 namespace {
-
-double peakMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
 
 QString corpus(const char *name)
 {
@@ -54,9 +43,5 @@ BENCHMARK(BM_ImportAccessDatabase)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond
 
 int main(int argc, char **argv)
 {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksWithoutDisplay(argc, argv);
 }

@@ -1,6 +1,7 @@
 #include "data/CatalogueExport.h"
 
 #include "app/DurableFile.h"
+#include "data/CatalogueSchema.h"
 #include "platform/FileAccess.h"
 
 #include <QDir>
@@ -120,11 +121,21 @@ QStringList columns(const Options &options)
     return names;
 }
 
-QString csvField(const QVariant &value)
+bool isTextColumn(const QString &column)
+{
+    if (column == FormatName || column == SynopsisText)
+        return true;
+    const std::optional<CatalogueSchema::FieldSpec> spec = CatalogueSchema::fieldSpec(QStringLiteral("serie"), column);
+    return spec && spec->kind == CatalogueSchema::FieldSpec::Kind::Text;
+}
+
+QString csvField(const QVariant &value, bool textCell)
 {
     if (value.isNull())
         return {};
     QString text = value.toString();
+    if (textCell && !text.isEmpty() && QStringView(u"=+-@\t\r'").contains(text.front()))
+        text.prepend(QLatin1Char('\''));
     const bool quoted = text.isEmpty() || text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"'))
                         || text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))
                         || text.front().isSpace() || text.back().isSpace();
@@ -201,6 +212,9 @@ int write(const QSqlDatabase &series, const QSqlDatabase &forgen, const QString 
 
     QByteArray csv;
     QJsonArray json;
+    QList<bool> textCells;
+    for (const QString &name : names)
+        textCells << isTextColumn(name);
     if (options.format == Format::Csv) {
         if (options.byteOrderMark)
             csv += "\xEF\xBB\xBF";
@@ -229,8 +243,8 @@ int write(const QSqlDatabase &series, const QSqlDatabase &forgen, const QString 
         }
         if (options.format == Format::Csv) {
             QStringList fields;
-            for (const QString &name : names)
-                fields << csvField(row.value(name));
+            for (qsizetype i = 0; i < names.size(); ++i)
+                fields << csvField(row.value(names[i]), textCells[i]);
             csv += fields.join(QLatin1Char(',')).toUtf8() + "\r\n";
         } else {
             QJsonObject object;

@@ -13,7 +13,8 @@ class QSqlDatabase;
 // Every series of a catalogue written out for other programs: every column, the format's name
 // beside its number, NULL kept apart from an empty text. CSV per RFC 4180 (UTF-8, CRLF line
 // ends, a field quoted when it holds a comma, a quote, a line break or blanks at its ends; an
-// empty text is written as "" and NULL as nothing) or JSON (an array of objects, NULL as null).
+// empty text is written as "" and NULL as nothing; a text that a spreadsheet would run as a
+// formula is marked as text, see csvField) or JSON (an array of objects, NULL as null).
 // Pictures and synopses, when asked for, go beside the file as <PK>.bmp and <PK>.rtf, and the
 // synopsis's plain text into the column "sinopse".
 namespace CatalogueExport {
@@ -58,7 +59,14 @@ void refuseProtectedTarget(const QString &target, const QString &programFolder);
 // a UserError naming them. Returns the number of series written. Throws UserError.
 int write(const QSqlDatabase &series, const QSqlDatabase &forgen, const QString &target, const Options &options);
 
-// One CSV field as written.
-QString csvField(const QVariant &value);
+// Whether a column written holds text (a name, the genres, the format's name, the synopsis's
+// plain text) rather than a number.
+bool isTextColumn(const QString &column);
+
+// One CSV field as written. A text cell (of a text column) that begins with what a spreadsheet
+// takes for a formula (=, +, -, @, a tab, a carriage return) gets an apostrophe in front, which
+// spreadsheets show the text behind, and so does one that begins with an apostrophe itself:
+// the import takes one leading apostrophe off every text cell.
+QString csvField(const QVariant &value, bool textCell = false);
 
 } // namespace CatalogueExport

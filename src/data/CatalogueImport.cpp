@@ -13,9 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -24,6 +21,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstring>
+#include <map>
 #include <optional>
 #include <variant>
 
@@ -40,6 +40,10 @@ QStringList problemTexts(int language)
 }
 
 constexpr int RowTextIndex = int(Problem::Kind::TooManyParagraphs) + 1;
+
+// No column holds more than the longest synopsis text; a longer field is a hostile or broken
+// file, refused before it is copied around.
+constexpr qsizetype LongestField = 16 * 1024 * 1024;
 
 using Row = QHash<QString, QVariant>; // absent column: not given; null QVariant: NULL
 
@@ -71,6 +75,13 @@ struct NotTextOrNumber
 {
 };
 
+// A JSON text holding half of a UTF-16 pair, escaped without its other half ("\\ud800x"): no
+// character to store. `escape` is the half as the file writes it.
+struct HalfCharacter
+{
+    QString escape;
+};
+
 QVariant nullValue()
 {
     return QVariant(QMetaType::fromType<QString>());
@@ -81,11 +92,37 @@ UserError notRead(const QSqlQuery &query)
     return UserError(ProgramText("CatalogueNotRead", {ProgramText::verbatim(query.lastError().text())}));
 }
 
-bool isUtf8(const QByteArray &bytes)
+bool isUtf8(QByteArrayView bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    [[maybe_unused]] const QString text = decoder.decode(bytes);
-    return !decoder.hasError();
+    try {
+        requireUtf8(bytes);
+        return true;
+    } catch (const FileProblem &) {
+        return false;
+    }
+}
+
+// UTF-8 bytes as text, a leading U+FEFF kept: QString::fromUtf8 drops it as a byte order mark,
+// but inside a file it is a character of a field.
+QString utf8Text(const char *data, qsizetype size)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
+    return decoder.decode(QByteArrayView(data, size));
+}
+
+// The first control character of a text column's value, or 0 for none; the synopsis's plain
+// text may hold tabs, line breaks and page breaks, as a synopsis file may.
+std::optional<char16_t> controlCharacter(const QString &text, bool synopsis)
+{
+    for (const QChar c : text) {
+        // The control characters of Unicode (category Cc): C0, DEL and C1.
+        if (c.unicode() >= 0x20 && (c.unicode() < 0x7F || c.unicode() > 0x9F))
+            continue;
+        if (synopsis && (c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f'))
+            continue;
+        return c.unicode();
+    }
+    return std::nullopt;
 }
 
 // The headers of a BMP file as the picture command takes them: "BM", a known information
@@ -181,65 +218,98 @@ std::variant<std::monostate, QByteArray, Problem> besideFile(const QString &path
     return bytes;
 }
 
-QString decodedText(const QByteArray &data)
+// The columns of a CSV header or a JSON object, checked: each a column the export writes,
+// each once. `header`: the first line of a CSV file, which must name the series's name.
+void checkColumns(const QStringList &columns, bool header)
 {
-    QByteArray bytes = data;
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        throw FileProblem({Problem::Kind::NotUtf8, {}});
-    return text;
+    const auto known = [](const QString &column) {
+        return CatalogueExport::storedColumns().contains(column) || ReadOnlyColumns.contains(column);
+    };
+    if (header && std::none_of(columns.begin(), columns.end(), known)) {
+        constexpr int Shown = 60;
+        const QString line = columns.join(QLatin1Char(','));
+        throw FileProblem({Problem::Kind::NotAHeader, {line.size() > Shown ? line.left(Shown) + QStringLiteral("...") : line}});
+    }
+    QStringList unknown;
+    QSet<QString> seen;
+    for (const QString &column : columns) {
+        if (seen.contains(column))
+            throw FileProblem({Problem::Kind::ColumnTwice, {column}});
+        seen.insert(column);
+        if (!known(column))
+            unknown << column;
+    }
+    if (!unknown.isEmpty())
+        throw FileProblem({Problem::Kind::UnknownColumns, {unknown.join(QStringLiteral(", "))}});
+    if (header && !seen.contains(QStringLiteral("nome_serie")))
+        throw FileProblem({Problem::Kind::NameColumnMissing, {}});
 }
 
-QList<Row> csvRows(const QString &text)
+// Each row of a CSV file to `take`, in the file's order.
+template <typename Take>
+void readCsv(QByteArrayView bytes, Take take)
 {
     // Fields are kept apart as read: an empty field is NULL, a quoted empty field an empty text.
-    QList<Row> rows;
-    const QList<QStringList> records = parseCsv(text);
-    if (records.isEmpty())
+    CsvReader reader(bytes);
+    QStringList header;
+    if (!reader.next(header))
         throw FileProblem({Problem::Kind::NoHeader, {}});
-    const QStringList header = records.first();
-    for (qsizetype r = 1; r < records.size(); ++r) {
-        const QStringList &fields = records[r];
+    checkColumns(header, true);
+    QList<bool> textCells;
+    for (const QString &column : std::as_const(header))
+        textCells << CatalogueExport::isTextColumn(column);
+    QStringList fields;
+    while (reader.next(fields)) {
         if (fields.size() == 1 && fields[0].isEmpty())
             continue;
         if (fields.size() != header.size())
-            throw FileProblem({Problem::Kind::FieldCount, {QString::number(r + 1), QString::number(fields.size()), QString::number(header.size())}});
+            throw FileProblem({Problem::Kind::FieldCount, {QString::number(reader.records()), QString::number(fields.size()), QString::number(header.size())}});
         Row row;
-        for (qsizetype i = 0; i < header.size(); ++i)
-            row.insert(header[i], fields[i].isNull() ? nullValue() : QVariant(fields[i]));
-        rows << row;
+        for (qsizetype i = 0; i < header.size(); ++i) {
+            QString &field = fields[i];
+            // The export marks a text that a spreadsheet would run as a formula with an apostrophe.
+            if (textCells[i] && field.startsWith(QLatin1Char('\'')))
+                field.remove(0, 1);
+            row.insert(header[i], field.isNull() ? nullValue() : QVariant(field));
+        }
+        take(row);
     }
-    return rows;
 }
 
-QList<Row> jsonRows(const QString &text)
+// Each object of a JSON array to `take`, in the file's order.
+template <typename Take>
+void readJson(QByteArrayView bytes, Take take)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isArray())
-        throw FileProblem({Problem::Kind::NotJsonArray, {error.errorString()}});
-    QList<Row> rows;
-    for (const QJsonValue &value : document.array()) {
-        if (!value.isObject())
-            throw FileProblem({Problem::Kind::EntryNotObject, {QString::number(rows.size() + 1)}});
+    JsonArrayReader reader(bytes);
+    QList<JsonField> object;
+    bool first = true;
+    while (reader.next(object)) {
         Row row;
-        const QJsonObject object = value.toObject();
-        for (auto field = object.begin(); field != object.end(); ++field) {
-            if (field->isNull())
-                row.insert(field.key(), nullValue());
-            else if (field->isDouble() && field->toDouble() == double(qint64(field->toDouble())))
-                row.insert(field.key(), QString::number(qint64(field->toDouble())));
-            else if (field->isString())
-                row.insert(field.key(), field->toString());
-            else
-                row.insert(field.key(), QVariant::fromValue(NotTextOrNumber{}));
+        QStringList names;
+        for (const JsonField &field : std::as_const(object)) {
+            names << field.name;
+            switch (field.kind) {
+            case JsonField::Kind::Null:
+                row.insert(field.name, nullValue());
+                break;
+            case JsonField::Kind::Text:
+            case JsonField::Kind::WholeNumber:
+                row.insert(field.name, field.text);
+                break;
+            case JsonField::Kind::Other:
+                row.insert(field.name, QVariant::fromValue(NotTextOrNumber{}));
+                break;
+            case JsonField::Kind::HalfText:
+                row.insert(field.name, QVariant::fromValue(HalfCharacter{field.text}));
+                break;
+            }
         }
-        rows << row;
+        checkColumns(names, false);
+        if (first && !row.contains(QStringLiteral("nome_serie")))
+            throw FileProblem({Problem::Kind::NameColumnMissing, {}});
+        first = false;
+        take(row);
     }
-    return rows;
 }
 
 // Every name a genre goes by in the six languages, to its ID.
@@ -273,24 +343,48 @@ public:
         , m_genreIds(genreIds())
         , m_genres(vocabulary(forgen, QStringLiteral("generos"), QStringLiteral("nome_genero")))
         , m_formats(vocabulary(forgen, QStringLiteral("formatos"), QStringLiteral("nome_formato")))
+        , m_exists(series)
     {
+        CatalogueExport::Options every;
+        every.synopses = true;
+        m_columns = CatalogueExport::columns(every);
+        for (const QString &column : std::as_const(m_columns))
+            m_textColumns << CatalogueExport::isTextColumn(column);
+        for (const QString &column : CatalogueExport::storedColumns())
+            m_specs << *CatalogueSchema::fieldSpec(QStringLiteral("serie"), column);
+        m_exists.prepare(QStringLiteral("select count(*) from serie where PK = ?"));
     }
 
     // The values to store, or the reason the row is refused.
     std::variant<Row, Problem> check(const Row &row, const Options &options)
     {
-        Row stored;
-        for (const QString &column : CatalogueExport::storedColumns()) {
-            if (!row.contains(column))
+        // What no column can hold, in the file's column order.
+        for (qsizetype i = 0; i < m_columns.size(); ++i) {
+            const QString &column = m_columns[i];
+            const auto value = row.constFind(column);
+            if (value == row.constEnd() || value->isNull())
                 continue;
-            const QVariant value = row.value(column);
-            if (value.metaType() == QMetaType::fromType<NotTextOrNumber>())
+            if (value->metaType() == QMetaType::fromType<NotTextOrNumber>())
                 return Problem{Problem::Kind::NotTextOrNumber, {column}};
+            if (value->metaType() == QMetaType::fromType<HalfCharacter>())
+                return Problem{Problem::Kind::HalfCharacter, {column, value->value<HalfCharacter>().escape}};
+            if (!m_textColumns[i])
+                continue;
+            if (const std::optional<char16_t> control = controlCharacter(value->toString(), column == SynopsisText))
+                return Problem{Problem::Kind::ControlCharacter, {column, QStringLiteral("U+%1").arg(int(*control), 4, 16, QLatin1Char('0')).toUpper()}};
+        }
+        Row stored;
+        for (qsizetype i = 0; i < m_specs.size(); ++i) {
+            const CatalogueSchema::FieldSpec &spec = m_specs[i];
+            const QString &column = CatalogueExport::storedColumns()[i];
+            const auto given = row.constFind(column);
+            if (given == row.constEnd())
+                continue;
+            const QVariant &value = *given;
             if (value.isNull()) {
                 stored.insert(column, nullValue());
                 continue;
             }
-            const CatalogueSchema::FieldSpec spec = *CatalogueSchema::fieldSpec(QStringLiteral("serie"), column);
             const QString text = value.toString();
             if (spec.kind == CatalogueSchema::FieldSpec::Kind::Integer) {
                 bool ok = false;
@@ -345,12 +439,12 @@ public:
             if (m_keysSeen.contains(key.toLongLong()))
                 return Problem{Problem::Kind::KeyTwice, {QString::number(key.toLongLong())}};
             m_keysSeen.insert(key.toLongLong());
-            QSqlQuery exists(m_series);
-            exists.prepare(QStringLiteral("select count(*) from serie where PK = ?"));
-            exists.addBindValue(key);
-            if (!exists.exec() || !exists.next())
-                throw notRead(exists);
-            if (exists.value(0).toInt() > 0) {
+            m_exists.bindValue(0, key);
+            if (!m_exists.exec() || !m_exists.next())
+                throw notRead(m_exists);
+            const bool exists = m_exists.value(0).toInt() > 0;
+            m_exists.finish();
+            if (exists) {
                 if (options.renumberExisting)
                     stored.remove(Key); // a new series: the catalogue gives it a number
                 else if (!options.replaceExisting)
@@ -363,8 +457,6 @@ public:
         }
         if (!stored.contains(Synopsis) && row.contains(SynopsisText)) {
             const QVariant text = row.value(SynopsisText);
-            if (text.metaType() == QMetaType::fromType<NotTextOrNumber>())
-                return Problem{Problem::Kind::NotTextOrNumber, {SynopsisText}};
             if (!text.isNull()) {
                 if (const std::optional<Problem> problem = synopsisProblem(text.toString().toUtf8(), SynopsisText))
                     return *problem;
@@ -403,6 +495,84 @@ private:
     QHash<int, QString> m_genres;
     QHash<int, QString> m_formats;
     QSet<qint64> m_keysSeen; // the PKs of the rows checked so far
+    QStringList m_columns;   // every column a file may give, in the export's order
+    QList<bool> m_textColumns;                // of m_columns
+    QList<CatalogueSchema::FieldSpec> m_specs; // of the stored columns, in their order
+    QSqlQuery m_exists;
+};
+
+// Writes checked rows inside one transaction, rolled back unless committed.
+class Writer
+{
+public:
+    explicit Writer(const QSqlDatabase &series)
+        : m_db(series)
+    {
+        if (!m_db.transaction())
+            throw notWritten(m_db.lastError());
+    }
+    Writer(const Writer &) = delete;
+    Writer &operator=(const Writer &) = delete;
+    ~Writer()
+    {
+        if (!m_committed) {
+            m_inserts.clear();
+            m_db.rollback();
+        }
+    }
+
+    void write(const Row &row)
+    {
+        QStringList names = row.keys();
+        names.sort();
+        // Files repeat a few sets of columns: each statement is made and prepared once.
+        const QString columns = names.join(QStringLiteral(", "));
+        auto insert = m_inserts.find(columns);
+        if (insert == m_inserts.end()) {
+            const QStringList marks(names.size(), QStringLiteral("?"));
+            QString statement = QStringLiteral("insert into serie (%1) values (%2)").arg(columns, marks.join(QStringLiteral(", ")));
+            if (names.contains(Key)) {
+                // A replaced series keeps the columns the file does not give (the row as a
+                // whole would be deleted and written anew by "insert or replace").
+                QStringList updates;
+                for (const QString &name : std::as_const(names)) {
+                    if (name != Key)
+                        updates << QStringLiteral("%1 = excluded.%1").arg(name);
+                }
+                statement += QStringLiteral(" on conflict (PK) do update set ") + updates.join(QStringLiteral(", "));
+            }
+            QSqlQuery query(m_db);
+            if (!query.prepare(statement))
+                throw notWritten(query.lastError());
+            insert = m_inserts.emplace(columns, std::move(query)).first;
+        }
+        for (qsizetype i = 0; i < names.size(); ++i)
+            insert->second.bindValue(int(i), row.value(names[i]));
+        if (!insert->second.exec())
+            throw notWritten(insert->second.lastError());
+        ++m_written;
+    }
+
+    void commit()
+    {
+        m_inserts.clear();
+        if (!m_db.commit())
+            throw notWritten(m_db.lastError());
+        m_committed = true;
+    }
+
+    int written() const { return m_written; }
+
+private:
+    static UserError notWritten(const QSqlError &error)
+    {
+        return UserError(ProgramText("CatalogueNotWritten", {ProgramText::verbatim(error.text())}));
+    }
+
+    QSqlDatabase m_db;
+    std::map<QString, QSqlQuery> m_inserts;
+    int m_written = 0;
+    bool m_committed = false;
 };
 
 } // namespace
@@ -431,123 +601,403 @@ bool Report::refusesExistingKeys() const
 
 QList<QStringList> parseCsv(const QString &text)
 {
-    // No column holds more than the longest synopsis text; a longer field is a hostile or broken
-    // file, refused before it is copied around.
-    constexpr qsizetype LongestField = 16 * 1024 * 1024;
+    const QByteArray bytes = text.toUtf8();
+    CsvReader reader(bytes);
     QList<QStringList> records;
     QStringList record;
-    QString field;
-    bool quoted = false;     // inside quotes
-    bool wasQuoted = false;  // the field began with a quote
-    const auto endField = [&] {
-        record << (field.isEmpty() && !wasQuoted ? QString() : field);
-        field = QString();
-        wasQuoted = false;
-    };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (field.size() > LongestField)
-            throw FileProblem({Problem::Kind::FieldTooLong, {QString::number(records.size() + 1)}});
-        if (quoted) {
-            if (c == QLatin1Char('"')) {
-                if (i + 1 < text.size() && text[i + 1] == QLatin1Char('"')) {
-                    field += c;
-                    ++i;
-                } else {
-                    quoted = false;
-                }
-            } else {
-                field += c;
-            }
-        } else if (c == QLatin1Char('"') && field.isEmpty() && !wasQuoted) {
-            quoted = wasQuoted = true;
-            field = QLatin1String("");
-        } else if (c == QLatin1Char(',')) {
-            endField();
-        } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
-                ++i;
-            endField();
-            records << record;
-            record.clear();
-        } else {
-            field += c;
-        }
-    }
-    if (quoted)
-        throw FileProblem({Problem::Kind::QuoteNotClosed, {}});
-    if (!field.isEmpty() || wasQuoted || !record.isEmpty()) {
-        endField();
+    while (reader.next(record))
         records << record;
-    }
     return records;
+}
+
+void requireUtf8(QByteArrayView bytes)
+{
+    // In pieces, so that a long file is never held twice; each piece ends between two
+    // characters (before a byte that begins one), and one cut off at the end is an error.
+    constexpr qsizetype Piece = 1 << 20;
+    for (qsizetype at = 0; at < bytes.size();) {
+        qsizetype end = std::min(bytes.size(), at + Piece);
+        while (end < bytes.size() && end > at && (uchar(bytes[end]) & 0xC0) == 0x80)
+            --end;
+        if (end == at)
+            end = std::min(bytes.size(), at + Piece); // continuation bytes alone: not UTF-8 anyway
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        [[maybe_unused]] const QString text = decoder.decode(bytes.sliced(at, end - at));
+        if (decoder.hasError())
+            throw FileProblem({Problem::Kind::NotUtf8, {}});
+        at = end;
+    }
+}
+
+CsvReader::CsvReader(QByteArrayView bytes)
+    : m_bytes(bytes)
+{
+}
+
+bool CsvReader::next(QStringList &record)
+{
+    record.clear();
+    if (m_at >= m_bytes.size())
+        return false;
+    const qsizetype size = m_bytes.size();
+    const char *data = m_bytes.data();
+    const auto tooLong = [&] { return FileProblem({Problem::Kind::FieldTooLong, {QString::number(m_records + 1)}}); };
+    for (;;) {
+        qsizetype i = m_at;
+        QByteArray quoted;
+        bool wasQuoted = false;
+        if (i < size && data[i] == '"') {
+            wasQuoted = true;
+            ++i;
+            for (;;) {
+                const auto *quote = static_cast<const char *>(std::memchr(data + i, '"', size_t(size - i)));
+                if (!quote)
+                    throw FileProblem({Problem::Kind::QuoteNotClosed, {}});
+                const qsizetype q = quote - data;
+                if (quoted.size() + (q - i) > LongestField)
+                    throw tooLong();
+                quoted.append(data + i, q - i);
+                if (q + 1 < size && data[q + 1] == '"') {
+                    quoted += '"';
+                    i = q + 2;
+                } else {
+                    i = q + 1;
+                    break;
+                }
+            }
+        }
+        // Unquoted bytes up to the field's end (after a closing quote too, as they were written).
+        const qsizetype start = i;
+        while (i < size && data[i] != ',' && data[i] != '\r' && data[i] != '\n')
+            ++i;
+        if (quoted.size() + (i - start) > LongestField)
+            throw tooLong();
+        if (wasQuoted) {
+            quoted.append(data + start, i - start);
+            record << (quoted.isEmpty() ? QStringLiteral("") : utf8Text(quoted.constData(), quoted.size()));
+        } else {
+            record << (i == start ? QString() : utf8Text(data + start, i - start));
+        }
+        if (i < size && data[i] == ',') {
+            m_at = i + 1;
+            continue;
+        }
+        if (i < size && data[i] == '\r' && i + 1 < size && data[i + 1] == '\n')
+            ++i;
+        m_at = i + 1;
+        ++m_records;
+        return true;
+    }
+}
+
+JsonArrayReader::JsonArrayReader(QByteArrayView bytes)
+    : m_bytes(bytes)
+{
+}
+
+void JsonArrayReader::fail() const
+{
+    throw FileProblem({Problem::Kind::NotJsonArray, {QString::number(line())}});
+}
+
+void JsonArrayReader::skipBlanks()
+{
+    while (m_at < m_bytes.size() && QByteArrayView(" \t\r\n").contains(m_bytes[m_at]))
+        ++m_at;
+}
+
+bool JsonArrayReader::take(char c)
+{
+    if (m_at < m_bytes.size() && m_bytes[m_at] == c) {
+        ++m_at;
+        return true;
+    }
+    return false;
+}
+
+void JsonArrayReader::expect(char c)
+{
+    if (!take(c))
+        fail();
+}
+
+int JsonArrayReader::line() const
+{
+    const qsizetype at = std::min(m_at, m_bytes.size());
+    return int(std::count(m_bytes.begin(), m_bytes.begin() + at, '\n') + 1);
+}
+
+bool JsonArrayReader::close()
+{
+    skipBlanks();
+    if (m_at != m_bytes.size())
+        fail(); // only blanks after the array
+    m_ended = true;
+    return false;
+}
+
+bool JsonArrayReader::next(QList<JsonField> &object)
+{
+    object.clear();
+    if (m_ended)
+        return false;
+    skipBlanks();
+    if (!m_opened) {
+        expect('[');
+        m_opened = true;
+        skipBlanks();
+        if (take(']'))
+            return close();
+    } else {
+        if (take(']'))
+            return close();
+        expect(',');
+        skipBlanks();
+    }
+    ++m_entries;
+    if (m_at < m_bytes.size() && m_bytes[m_at] != '{') {
+        value(0); // a fault in the JSON, or a value that is not an object
+        throw FileProblem({Problem::Kind::EntryNotObject, {QString::number(m_entries)}});
+    }
+    expect('{');
+    skipBlanks();
+    if (take('}'))
+        return true;
+    do {
+        skipBlanks();
+        expect('"');
+        QString half;
+        const QString name = text(&half);
+        skipBlanks();
+        expect(':');
+        skipBlanks();
+        JsonField field = value(0);
+        field.name = name;
+        object << field;
+        skipBlanks();
+    } while (take(','));
+    expect('}');
+    return true;
+}
+
+std::optional<char16_t> JsonArrayReader::unitAt(qsizetype at) const
+{
+    if (at + 4 > m_bytes.size())
+        return std::nullopt;
+    bool ok = false;
+    const uint unit = QByteArray(m_bytes.sliced(at, 4).data(), 4).toUInt(&ok, 16);
+    const bool digits = std::all_of(m_bytes.begin() + at, m_bytes.begin() + at + 4, [](char c) { return std::isxdigit(uchar(c)); });
+    if (!ok || !digits)
+        return std::nullopt;
+    return char16_t(unit);
+}
+
+QString JsonArrayReader::text(QString *half)
+{
+    // After the opening quote; every escape decoded, a half of a UTF-16 pair alone as U+FFFD
+    // (and named in `half`, the first one as the file writes it).
+    QString result = QStringLiteral("");
+    const char *data = m_bytes.data();
+    const qsizetype size = m_bytes.size();
+    const qsizetype begin = m_at;
+    qsizetype start = m_at;
+    for (;;) {
+        if (m_at >= size)
+            fail();
+        if (m_at - begin > LongestField)
+            throw FileProblem({Problem::Kind::FieldTooLong, {QString::number(line())}});
+        const auto c = uchar(data[m_at]);
+        if (c < 0x20)
+            fail();
+        if (c != '"' && c != '\\') {
+            ++m_at;
+            continue;
+        }
+        result += utf8Text(data + start, m_at - start);
+        ++m_at;
+        if (c == '"')
+            return result;
+        if (m_at >= size)
+            fail();
+        const char escape = data[m_at++];
+        switch (escape) {
+        case '"':
+        case '\\':
+        case '/':
+            result += QLatin1Char(escape);
+            break;
+        case 'b':
+            result += u'\b';
+            break;
+        case 'f':
+            result += u'\f';
+            break;
+        case 'n':
+            result += u'\n';
+            break;
+        case 'r':
+            result += u'\r';
+            break;
+        case 't':
+            result += u'\t';
+            break;
+        case 'u': {
+            const std::optional<char16_t> unit = unitAt(m_at);
+            if (!unit)
+                fail();
+            const std::optional<char16_t> low = m_at + 6 <= size && data[m_at + 4] == '\\' && data[m_at + 5] == 'u'
+                                                    ? unitAt(m_at + 6) : std::nullopt;
+            if (QChar::isHighSurrogate(*unit) && low && QChar::isLowSurrogate(*low)) {
+                result += QChar(*unit);
+                result += QChar(*low);
+                m_at += 10;
+            } else if (QChar::isSurrogate(*unit)) {
+                if (half->isEmpty())
+                    *half = QStringLiteral("\\u") + QString::fromLatin1(data + m_at, 4);
+                result += QChar(QChar::ReplacementCharacter);
+                m_at += 4;
+            } else {
+                result += QChar(*unit);
+                m_at += 4;
+            }
+            break;
+        }
+        default:
+            fail();
+        }
+        start = m_at;
+    }
+}
+
+JsonField JsonArrayReader::value(int depth)
+{
+    JsonField field;
+    if (m_at >= m_bytes.size())
+        fail();
+    const char c = m_bytes[m_at];
+    const QByteArrayView rest = m_bytes.sliced(m_at);
+    if (c == '"') {
+        ++m_at;
+        QString half;
+        field.text = text(&half);
+        field.kind = half.isEmpty() ? JsonField::Kind::Text : JsonField::Kind::HalfText;
+        if (!half.isEmpty())
+            field.text = half;
+    } else if (c == '{' || c == '[') {
+        skipContainer(depth);
+        field.kind = JsonField::Kind::Other;
+    } else if (rest.startsWith("null")) {
+        m_at += 4;
+        field.kind = JsonField::Kind::Null;
+    } else if (rest.startsWith("true") || rest.startsWith("false")) {
+        m_at += c == 't' ? 4 : 5;
+        field.kind = JsonField::Kind::Other;
+    } else if (c == '-' || std::isdigit(uchar(c))) {
+        field = number();
+    } else {
+        fail();
+    }
+    return field;
+}
+
+JsonField JsonArrayReader::number()
+{
+    const qsizetype start = m_at;
+    const auto digits = [this] {
+        const qsizetype first = m_at;
+        while (m_at < m_bytes.size() && std::isdigit(uchar(m_bytes[m_at])))
+            ++m_at;
+        if (m_at == first)
+            fail();
+    };
+    take('-');
+    if (!take('0'))
+        digits();
+    bool whole = true;
+    if (take('.')) {
+        whole = false;
+        digits();
+    }
+    if (take('e') || take('E')) {
+        whole = false;
+        if (!take('+'))
+            take('-');
+        digits();
+    }
+    if (m_at - start > LongestField)
+        throw FileProblem({Problem::Kind::FieldTooLong, {QString::number(line())}});
+    const QByteArray literal = m_bytes.sliced(start, m_at - start).toByteArray();
+    JsonField field;
+    field.kind = JsonField::Kind::WholeNumber;
+    if (whole) {
+        field.text = QString::fromLatin1(literal);
+        return field;
+    }
+    // 2.0 and 1e3 are whole numbers too, as long as a double holds them exactly.
+    constexpr double Exact = 9007199254740992.0; // 2^53
+    bool ok = false;
+    const double number = literal.toDouble(&ok);
+    if (ok && std::isfinite(number) && number == std::trunc(number) && std::abs(number) <= Exact)
+        field.text = QString::number(qint64(number));
+    else
+        field.kind = JsonField::Kind::Other;
+    return field;
+}
+
+void JsonArrayReader::skipContainer(int depth)
+{
+    // A value no column can hold, read only to find its end; deeper than any sane file nests.
+    constexpr int Deepest = 256;
+    if (depth >= Deepest)
+        fail();
+    const char open = m_bytes[m_at++];
+    const char end = open == '{' ? '}' : ']';
+    skipBlanks();
+    if (take(end))
+        return;
+    do {
+        skipBlanks();
+        if (open == '{') {
+            expect('"');
+            QString half;
+            text(&half);
+            skipBlanks();
+            expect(':');
+            skipBlanks();
+        }
+        value(depth + 1);
+        skipBlanks();
+    } while (take(','));
+    expect(end);
 }
 
 Report import(const QSqlDatabase &series, const QSqlDatabase &forgen, const QByteArray &data, const Options &options)
 {
-    const QString text = decodedText(data);
-    const QList<Row> rows = options.format == Format::Csv ? csvRows(text) : jsonRows(text);
-    if (!rows.isEmpty()) {
-        QStringList unknown;
-        for (const QString &column : rows.first().keys()) {
-            if (!CatalogueExport::storedColumns().contains(column) && !ReadOnlyColumns.contains(column))
-                unknown << column;
-        }
-        if (!unknown.isEmpty())
-            throw FileProblem({Problem::Kind::UnknownColumns, {unknown.join(QStringLiteral(", "))}});
-        if (!rows.first().contains(QStringLiteral("nome_serie")))
-            throw FileProblem({Problem::Kind::NameColumnMissing, {}});
-    }
+    QByteArrayView bytes(data);
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes = bytes.sliced(3);
+    requireUtf8(bytes);
     Checker checker(series, forgen);
     Report report;
-    report.rows = int(rows.size());
-    QList<Row> accepted;
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        const auto outcome = checker.check(rows[i], options);
+    // Each row is written as soon as it is checked, and all of them are rolled back when one
+    // is refused without skipping: rows are never held all at once.
+    Writer writer(series);
+    const auto take = [&](const Row &row) {
+        ++report.rows;
+        const auto outcome = checker.check(row, options);
         if (const Problem *problem = std::get_if<Problem>(&outcome))
-            report.refused << Refusal{int(i + 1), *problem};
+            report.refused << Refusal{report.rows, *problem};
         else
-            accepted << std::get<Row>(outcome);
-    }
+            writer.write(std::get<Row>(outcome));
+    };
+    if (options.format == Format::Csv)
+        readCsv(bytes, take);
+    else
+        readJson(bytes, take);
     if (!report.refused.isEmpty() && !options.skipBadRows)
         return report;
-
-    QSqlDatabase db = series;
-    const auto notWritten = [](const QSqlError &error) {
-        return UserError(ProgramText("CatalogueNotWritten", {ProgramText::verbatim(error.text())}));
-    };
-    if (!db.transaction())
-        throw notWritten(db.lastError());
-    try {
-        for (const Row &row : std::as_const(accepted)) {
-            const QStringList names = row.keys();
-            const QStringList marks(names.size(), QStringLiteral("?"));
-            QString statement = QStringLiteral("insert into serie (%1) values (%2)")
-                                    .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-            if (names.contains(Key)) {
-                // A replaced series keeps the columns the file does not give (the row as a
-                // whole would be deleted and written anew by "insert or replace").
-                QStringList updates;
-                for (const QString &name : names) {
-                    if (name != Key)
-                        updates << QStringLiteral("%1 = excluded.%1").arg(name);
-                }
-                statement += QStringLiteral(" on conflict (PK) do update set ") + updates.join(QStringLiteral(", "));
-            }
-            QSqlQuery insert(db);
-            insert.prepare(statement);
-            for (const QString &name : names)
-                insert.addBindValue(row.value(name));
-            if (!insert.exec())
-                throw notWritten(insert.lastError());
-            ++report.added;
-        }
-        if (!db.commit())
-            throw notWritten(db.lastError());
-    } catch (...) {
-        db.rollback();
-        throw;
-    }
+    writer.commit();
+    report.added = writer.written();
     report.written = true;
     return report;
 }

@@ -85,24 +85,38 @@ private slots:
     void quotesWhatCsvMust_data()
     {
         QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("textCell");
         QTest::addColumn<QString>("field");
-        QTest::newRow("NULL") << QVariant(QMetaType::fromType<QString>()) << "";
-        QTest::newRow("empty text") << QVariant(QString("")) << "\"\"";
-        QTest::newRow("plain") << QVariant("Bruno") << "Bruno";
-        QTest::newRow("number") << QVariant(1999) << "1999";
-        QTest::newRow("comma") << QVariant("a,b") << "\"a,b\"";
-        QTest::newRow("quote") << QVariant("say \"hi\"") << "\"say \"\"hi\"\"\"";
-        QTest::newRow("line feed") << QVariant("a\nb") << "\"a\nb\"";
-        QTest::newRow("carriage return") << QVariant("a\rb") << "\"a\rb\"";
-        QTest::newRow("leading blank") << QVariant(" a") << "\" a\"";
-        QTest::newRow("accents") << QVariant("Acção") << "Acção";
+        QTest::newRow("NULL") << QVariant(QMetaType::fromType<QString>()) << true << "";
+        QTest::newRow("empty text") << QVariant(QString("")) << true << "\"\"";
+        QTest::newRow("plain") << QVariant("Bruno") << true << "Bruno";
+        QTest::newRow("number") << QVariant(1999) << false << "1999";
+        QTest::newRow("comma") << QVariant("a,b") << true << "\"a,b\"";
+        QTest::newRow("quote") << QVariant("say \"hi\"") << true << "\"say \"\"hi\"\"\"";
+        QTest::newRow("line feed") << QVariant("a\nb") << true << "\"a\nb\"";
+        QTest::newRow("carriage return") << QVariant("a\rb") << true << "\"a\rb\"";
+        QTest::newRow("leading blank") << QVariant(" a") << true << "\" a\"";
+        QTest::newRow("accents") << QVariant("Acção") << true << "Acção";
+        // What a spreadsheet runs as a formula is marked as text in a text cell, and so is a
+        // text that begins with the mark itself; numbers stay numbers.
+        QTest::newRow("formula") << QVariant("=HYPERLINK(\"http://x\")") << true << "\"'=HYPERLINK(\"\"http://x\"\")\"";
+        QTest::newRow("plus") << QVariant("+351") << true << "'+351";
+        QTest::newRow("minus") << QVariant("-5") << true << "'-5";
+        QTest::newRow("at") << QVariant("@SUM(A1)") << true << "'@SUM(A1)";
+        QTest::newRow("tab") << QVariant("\tx") << true << "'\tx";
+        QTest::newRow("leading carriage return") << QVariant("\rx") << true << "\"'\rx\"";
+        QTest::newRow("apostrophe") << QVariant("'Allo 'Allo!") << true << "''Allo 'Allo!";
+        QTest::newRow("a minus inside") << QVariant("a-5") << true << "a-5";
+        QTest::newRow("negative number") << QVariant(-999) << false << "-999";
+        QTest::newRow("minus in a number cell") << QVariant("-999") << false << "-999";
     }
 
     void quotesWhatCsvMust()
     {
         QFETCH(QVariant, value);
+        QFETCH(bool, textCell);
         QFETCH(QString, field);
-        QCOMPARE(CatalogueExport::csvField(value), field);
+        QCOMPARE(CatalogueExport::csvField(value, textCell), field);
     }
 
     void writesEveryColumnAsCsv()
@@ -259,9 +273,13 @@ private slots:
         const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
         if (soffice.isEmpty())
             QSKIP("LibreOffice (soffice) is not installed");
+        // A series whose name a spreadsheet would run as a formula, a negative year beside it.
+        QSqlQuery formula(m_series->database());
+        QVERIFY(formula.exec("insert into serie (PK, nome_serie, ano) values (99, '=2+3', -5)"));
         CatalogueExport::Options options;
         options.byteOrderMark = true;
         exported("sheet.csv", options);
+        QVERIFY(formula.exec("delete from serie where PK = 99"));
         // LibreOffice reads the CSV as a spreadsheet and writes it out again as UTF-8 text.
         QTemporaryDir profile;
         QProcess lo;
@@ -279,6 +297,8 @@ private slots:
         QVERIFY2(text.contains(QString("Acção, \"\"A\"\"")), qPrintable(text.left(300)));
         QVERIFY(text.contains(QString("Nörd")));
         QVERIFY(text.contains(m_longName));
+        // The name is shown as the text it is, not as the formula's result; the year is a number.
+        QVERIFY2(text.contains(QString("99,\"'=2+3\",,,-5,")), qPrintable(text.right(300)));
     }
 };
 

@@ -137,6 +137,13 @@ class ImportTest : public QObject
         return CatalogueImport::import(catalogue.series->database(), catalogue.forgen->database(), data, options);
     }
 
+    static CatalogueImport::Report importJson(const Catalogue &catalogue, const QByteArray &data)
+    {
+        CatalogueImport::Options options;
+        options.format = CatalogueImport::Format::Json;
+        return CatalogueImport::import(catalogue.series->database(), catalogue.forgen->database(), data, options);
+    }
+
     static QByteArray header()
     {
         return "PK,nome_serie,nome_original,genero,ano,duracao,iFormato,formato,editor,temporadas,episodios,classifica,iGenero\r\n";
@@ -165,10 +172,12 @@ private slots:
              "{\\rtf1\\ansi{\\b Linha} um\\par Linha \\u231?dois\\par}", 3},
             // NULL wherever it may be.
             {QString(255, 'x'), null, null, null, null, null, null, null, null, null, noPicture, null, null},
-            // Empty texts, an empty synopsis, the lowest bounds, a picture alone.
-            {"Duas\nlinhas", "", "", -999, -32768, 2, "Nörd\r\nTV", 0, 0, 5, bitmap(1, 1), "", 0},
-            // A plain-text synopsis with letters beyond Latin-1, the highest bounds.
-            {"Zé", "Ζ", null, 9999, 32767, null, "", 32767, 32767, 85, noPicture, "Texto simples\nÇé €", null},
+            // Empty texts, an empty synopsis, the lowest bounds, a picture alone; texts that a
+            // spreadsheet would run as formulas, and one that begins with an apostrophe.
+            {"=1+2", "'Allo 'Allo!", "", -999, -32768, 2, "@RTP", 0, 0, 5, bitmap(1, 1), "", 0},
+            // A plain-text synopsis with letters beyond Latin-1 (and a tab and line breaks), the
+            // highest bounds.
+            {"Zé", "-Ζ", null, 9999, 32767, null, "", 32767, 32767, 85, noPicture, "+Texto simples\n\tÇé €\r\n", null},
         };
         for (const QVariantList &row : rows) {
             for (const QVariant &value : row)
@@ -340,6 +349,9 @@ private slots:
             << QList<QStringList>{{"a", "b,c", "say \"hi\""}, {"x\r\ny", QString(), ""}};
         QTest::newRow("no line end at the end") << QString("a,b") << QList<QStringList>{{"a", "b"}};
         QTest::newRow("LF line ends") << QString("a\nb\n") << QList<QStringList>{{"a"}, {"b"}};
+        // A zero-width no-break space that begins a field is a character, not a byte order mark.
+        QTest::newRow("U+FEFF beginning fields") << QChar(0xFEFF) + QString("a,\"") + QChar(0xFEFF) + "\""
+                                                 << QList<QStringList>{{QChar(0xFEFF) + QString("a"), QString(QChar(0xFEFF))}};
     }
 
     void parsesRfc4180()
@@ -449,11 +461,7 @@ private slots:
     void refusesJsonValuesThatAreNotTextOrNumbers()
     {
         const Catalogue catalogue = newCatalogue();
-        CatalogueImport::Options json;
-        json.format = CatalogueImport::Format::Json;
-        const CatalogueImport::Report report = CatalogueImport::import(
-            catalogue.series->database(), catalogue.forgen->database(),
-            R"([{"nome_serie": "A", "editor": {"nome": "RTP"}}, {"nome_serie": ["B"]}])", json);
+        const CatalogueImport::Report report = importJson(catalogue, R"([{"nome_serie": "A", "editor": {"nome": "RTP"}}, {"nome_serie": ["B"]}])");
         QCOMPARE(refused(report), (QStringList{"row 1: editor is neither a text nor a whole number",
                                               "row 2: nome_serie is neither a text nor a whole number"}));
         QCOMPARE(count(catalogue), 0);
@@ -461,28 +469,155 @@ private slots:
 
     void refusesHostileFilesWhole_data()
     {
+        QTest::addColumn<bool>("json");
         QTest::addColumn<QByteArray>("data");
         QTest::addColumn<QString>("message");
-        QTest::newRow("Latin-1, not UTF-8") << QByteArray("nome_serie\r\nAc\xE7\xE3o\r\n") << QString("not UTF-8");
-        QTest::newRow("missing name column") << QByteArray("editor\r\nRTP\r\n") << QString("nome_serie is missing");
-        QTest::newRow("unknown column") << QByteArray("nome_serie,preco\r\nA,3\r\n") << QString("Unknown columns: preco");
-        QTest::newRow("short line") << QByteArray("nome_serie,ano\r\nA\r\n") << QString("Line 2 has 1 fields");
-        QTest::newRow("open quote") << QByteArray("nome_serie\r\n\"A\r\n") << QString("not closed");
-        QTest::newRow("100 MB line") << "nome_serie\r\n" + QByteArray(100 * 1024 * 1024, 'x') << QString("more than 16 MB");
+        QTest::newRow("Latin-1, not UTF-8") << false << QByteArray("nome_serie\r\nAc\xE7\xE3o\r\n") << QString("not UTF-8");
+        QTest::newRow("missing name column") << false << QByteArray("editor\r\nRTP\r\n") << QString("nome_serie is missing");
+        QTest::newRow("unknown column") << false << QByteArray("nome_serie,preco\r\nA,3\r\n") << QString("Unknown columns: preco");
+        QTest::newRow("short line") << false << QByteArray("nome_serie,ano\r\nA\r\n") << QString("Line 2 has 1 fields");
+        QTest::newRow("open quote") << false << QByteArray("nome_serie\r\n\"A\r\n") << QString("not closed");
+        QTest::newRow("100 MB line") << false << "nome_serie\r\n" + QByteArray(100 * 1024 * 1024, 'x') << QString("more than 16 MB");
+        // The first line is the header, with or without rows after it.
+        const QString notHeader = "The first line is not a header of column names";
+        QTest::newRow("a row without a header") << false << QByteArray("7,A,,,1999\r\n") << notHeader + " (such as PK, nome_serie): 7,A,,,1999";
+        QTest::newRow("a name without a header") << false << QByteArray("Acção") << notHeader;
+        QTest::newRow("unknown column, no rows") << false << QByteArray("nome_serie,preco\r\n") << QString("Unknown columns: preco");
+        QTest::newRow("no name column, no rows") << false << QByteArray("editor\r\n") << QString("nome_serie is missing");
+        QTest::newRow("a column twice") << false << QByteArray("nome_serie,ano,nome_serie\r\nA,1,B\r\n") << QString("The column nome_serie appears twice");
+        // Found after good rows, which were written already: nothing is left of them.
+        QTest::newRow("short line after good rows") << false << QByteArray("nome_serie,ano\r\nA,1\r\nB,2\r\nC\r\n") << QString("Line 4 has 1 fields");
+        QTest::newRow("a character cut off at the end") << false << QByteArray("nome_serie\r\nAc\xC3") << QString("not UTF-8");
+        QTest::newRow("an encoded surrogate") << false << QByteArray("nome_serie\r\nA\xED\xA0\x80x\r\n") << QString("not UTF-8");
+        // JSON read one entry at a time: its faults are found as the reader comes to them.
+        const QString notJson = "The file is not a JSON array of series (the fault is on line ";
+        QTest::newRow("an object, not an array") << true << QByteArray("{\"nome_serie\": \"A\"}") << notJson + "1)";
+        QTest::newRow("array not closed") << true << QByteArray("[{\"nome_serie\": \"A\"}") << notJson + "1)";
+        QTest::newRow("a comma after the last entry") << true << QByteArray("[{\"nome_serie\": \"A\"},]") << notJson + "1)";
+        QTest::newRow("text after the array") << true << QByteArray("[{\"nome_serie\": \"A\"}] x") << notJson + "1)";
+        QTest::newRow("a line break inside a text") << true << QByteArray("[{\"nome_serie\": \"A\nB\"}]") << notJson + "1)";
+        QTest::newRow("an unknown escape") << true << QByteArray("[{\"nome_serie\": \"A\\x\"}]") << notJson + "1)";
+        QTest::newRow("an escape of three digits") << true << QByteArray("[{\"nome_serie\": \"A\\u004\"}]") << notJson + "1)";
+        QTest::newRow("a leading zero") << true << QByteArray("[{\"nome_serie\": \"A\", \"ano\": 01}]") << notJson + "1)";
+        // Found after a good entry, which was written already: nothing is left of it.
+        QTest::newRow("a fault on line 3") << true << QByteArray("[\n{\"nome_serie\": \"A\"},\n{\"nome_serie\": tru}\n]") << notJson + "3)";
+        QTest::newRow("cut off after a good entry") << true << QByteArray("[{\"nome_serie\": \"A\"}, {\"nome_") << notJson + "1)";
+        QTest::newRow("an entry that is a number") << true << QByteArray("[{\"nome_serie\": \"A\"}, 1]") << QString("Entry 2 of the file is not an object");
+        QTest::newRow("unknown column in a later entry") << true
+            << QByteArray("[{\"nome_serie\": \"A\"}, {\"nome_serie\": \"B\", \"preco\": 3}]") << QString("Unknown columns: preco");
+        QTest::newRow("a name twice") << true << QByteArray("[{\"nome_serie\": \"A\", \"nome_serie\": \"B\"}]") << QString("The column nome_serie appears twice");
+        QTest::newRow("no name column") << true << QByteArray("[{\"editor\": \"RTP\"}]") << QString("nome_serie is missing");
     }
 
     void refusesHostileFilesWhole()
     {
+        QFETCH(bool, json);
         QFETCH(QByteArray, data);
         QFETCH(QString, message);
         const Catalogue catalogue = newCatalogue();
         try {
-            import(catalogue, data);
+            json ? importJson(catalogue, data) : import(catalogue, data);
             QFAIL("accepted");
         } catch (const UserError &error) {
             QVERIFY2(error.message().contains(message), qPrintable(error.message()));
         }
         QCOMPARE(count(catalogue), 0);
+    }
+
+    void aHeaderAloneAddsNothing()
+    {
+        const Catalogue catalogue = newCatalogue();
+        const CatalogueImport::Report report = import(catalogue, header());
+        QVERIFY(report.written);
+        QCOMPARE(report.rows, 0);
+        QCOMPARE(count(catalogue), 0);
+    }
+
+    void refusesCharactersNoTextHolds_data()
+    {
+        // A file of one series and why it is refused: text columns hold no control characters
+        // (the synopsis's plain text may hold tabs and line breaks), and a JSON text holds no
+        // half of a UTF-16 pair escaped without its other half, which has no character to store.
+        QTest::addColumn<bool>("json");
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("reason");
+        const QString half = "nome_serie holds %1, half of a character without its other half";
+        QTest::newRow("csv NUL in a name") << false << QByteArray("nome_serie\r\nA\0B\r\n", 17) << "nome_serie holds the control character U+0000";
+        // Qt's QString::fromUtf8(QByteArray) ends at the first NUL: the quoted field must not.
+        QTest::newRow("csv NUL in a quoted name") << false << QByteArray("nome_serie\r\n\"A\0B\"\r\n", 19) << "nome_serie holds the control character U+0000";
+        QTest::newRow("csv line break in a name") << false << QByteArray("nome_serie\r\n\"A\nB\"\r\n") << "nome_serie holds the control character U+000A";
+        QTest::newRow("csv tab in the producer") << false << QByteArray("nome_serie,editor\r\nA,R\tTP\r\n") << "editor holds the control character U+0009";
+        QTest::newRow("csv escape in the genres") << false << QByteArray("nome_serie,genero\r\nA,\x1B[31m\r\n") << "genero holds the control character U+001B";
+        QTest::newRow("csv DEL in the original name") << false << QByteArray("nome_serie,nome_original\r\nA,B\x7F\r\n") << "nome_original holds the control character U+007F";
+        QTest::newRow("csv C1 control in a name") << false << QByteArray("nome_serie\r\nA\xC2\x85\r\n") << "nome_serie holds the control character U+0085";
+        QTest::newRow("csv bell in the synopsis text") << false << QByteArray("nome_serie,sinopse\r\nA,\"x\ty\r\n\az\"\r\n") << "sinopse holds the control character U+0007";
+        QTest::newRow("json NUL in a name") << true << QByteArray("[{\"nome_serie\": \"A\\u0000B\"}]") << "nome_serie holds the control character U+0000";
+        QTest::newRow("json line break in a name") << true << QByteArray("[{\"nome_serie\": \"A\\nB\"}]") << "nome_serie holds the control character U+000A";
+        QTest::newRow("json lone high half") << true << QByteArray("[{\"nome_serie\": \"J\\ud800x\"}]") << half.arg("\\ud800");
+        QTest::newRow("json high half at the end") << true << QByteArray("[{\"nome_serie\": \"J\\uD800\"}]") << half.arg("\\uD800");
+        QTest::newRow("json lone low half") << true << QByteArray("[{\"nome_serie\": \"\\udc00J\"}]") << half.arg("\\udc00");
+        QTest::newRow("json high half before a letter") << true << QByteArray("[{\"nome_serie\": \"\\ud800\\u0041\"}]") << half.arg("\\ud800");
+        QTest::newRow("json two high halves") << true << QByteArray("[{\"nome_serie\": \"\\ud83d\\ud83d\\ude00\"}]") << half.arg("\\ud83d");
+        QTest::newRow("json half in the synopsis text") << true << QByteArray("[{\"nome_serie\": \"A\", \"sinopse\": \"\\udfff\"}]")
+                                                       << "sinopse holds \\udfff, half of a character without its other half";
+    }
+
+    void refusesCharactersNoTextHolds()
+    {
+        QFETCH(bool, json);
+        QFETCH(QByteArray, data);
+        QFETCH(QString, reason);
+        const Catalogue catalogue = newCatalogue();
+        const CatalogueImport::Report report = json ? importJson(catalogue, data) : import(catalogue, data);
+        QCOMPARE(refused(report), QStringList{"row 1: " + reason});
+        QVERIFY(!report.written);
+        QCOMPARE(count(catalogue), 0);
+    }
+
+    void storesEscapedTextsAsWritten()
+    {
+        // Escapes of JSON, a pair of halves among them, become the characters they stand for;
+        // the synopsis's plain text keeps its tabs and line breaks.
+        const Catalogue catalogue = newCatalogue();
+        const CatalogueImport::Report report = importJson(
+            catalogue, "[{\"PK\": 1, \"nome_serie\": \"J\\ud83d\\ude00x\\u00e7\\\"\\\\\\/\", \"nome_original\": \"\", "
+            "\"sinopse\": \"a\\tb\\r\\nc\\n\"}]");
+        QVERIFY2(report.written, qPrintable(refused(report).join('\n')));
+        QCOMPARE(value(catalogue, 1, "nome_serie").toString().toUtf8(), QByteArray("J\xF0\x9F\x98\x80x\xC3\xA7\"\\/"));
+        QCOMPARE(value(catalogue, 1, "nome_original").toString(), QString(""));
+        QVERIFY(!value(catalogue, 1, "nome_original").isNull());
+        QCOMPARE(value(catalogue, 1, "texto").toString(), QString("a\tb\r\nc\n"));
+    }
+
+    void storesWhatTextCellsMean_data()
+    {
+        // The export's mark for spreadsheets comes off a CSV text cell, one apostrophe of it;
+        // numbers and JSON texts keep what they hold, and every text every character.
+        QTest::addColumn<bool>("json");
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("a formula") << false << QByteArray("nome_serie\r\n'=1+2\r\n") << "nome_serie" << "=1+2";
+        QTest::newRow("an apostrophe kept") << false << QByteArray("nome_serie\r\n''Allo\r\n") << "nome_serie" << "'Allo";
+        QTest::newRow("quoted") << false << QByteArray("nome_serie,editor\r\nA,\"'-x, y\"\r\n") << "editor" << "-x, y";
+        QTest::newRow("the synopsis text") << false << QByteArray("nome_serie,sinopse\r\nA,'@b\r\n") << "texto" << "@b";
+        QTest::newRow("a negative year") << false << QByteArray("nome_serie,ano\r\nA,-5\r\n") << "ano" << "-5";
+        QTest::newRow("json keeps it") << true << QByteArray("[{\"nome_serie\": \"'=1\"}]") << "nome_serie" << "'=1";
+        // A zero-width no-break space after an escape is a character, not a byte order mark.
+        QTest::newRow("json U+FEFF after an escape") << true << QByteArray("[{\"nome_serie\": \"\\u0041\xEF\xBB\xBF\"}]") << "nome_serie" << "A" + QString(QChar(0xFEFF));
+    }
+
+    void storesWhatTextCellsMean()
+    {
+        QFETCH(bool, json);
+        QFETCH(QByteArray, data);
+        QFETCH(QString, column);
+        QFETCH(QString, stored);
+        const Catalogue catalogue = newCatalogue();
+        const CatalogueImport::Report report = json ? importJson(catalogue, data) : import(catalogue, data);
+        QVERIFY2(report.written, qPrintable(refused(report).join('\n')));
+        // As bytes: Qt takes a U+FEFF that begins a text for a byte order mark.
+        QCOMPARE(value(catalogue, 1, "hex(" + column + ")").toByteArray(), stored.toUtf8().toHex().toUpper());
     }
 };
 
