@@ -637,7 +637,7 @@ private slots:
                                          << true;
         QTest::newRow("JSON given to import-csv") << QStringList{"import-csv", "@", "%"}
                                                   << QByteArray("[\n  {\"nome_serie\": \"Nova\"}\n]\n") << 1
-                                                  << "Unknown columns: [" << 5
+                                                  << "The first line is not a header of column names" << 5
                                                   << false;
         QTest::newRow("CSV given to import-json") << QStringList{"import-json", "@", "%"} << QByteArray("nome_serie\r\nNova\r\n")
                                                   << 1 << "not a JSON array of series" << 5 << false;
