@@ -18,7 +18,9 @@ struct CheckOutcome
     enum class Kind {
         NoServer,    // this build has no update address
         Unreachable, // the description could not be fetched (down, 404, time-out, cancelled, ...)
-        Refused,     // fetched, but its signature or text did not pass
+        TooSlow,     // the server sent it too slowly to end by the deadline
+        CutOff,      // it arrived incomplete: less than the server announced, or ending mid-way
+        Refused,     // fetched, but its size, signature or text did not pass
         UpToDate,    // it announces no newer version
         NewVersion,  // it announces a newer version
     };

@@ -285,7 +285,8 @@ private:
         QSet<QString> archives;
         for (const AnnouncedCabinet &cabinet : std::as_const(m_result.cabinets)) {
             complete(cabinet.archive);
-            if (const ProgramText why = refusedProgramFileName(cabinet.archive.name); !why.isEmpty())
+            // A cabinet is fetched into the staging folder only: its name needs to be safe there.
+            if (const ProgramText why = refusedRelativeName(cabinet.archive.name); !why.isEmpty())
                 fail(ProgramText("DescriptionRefusedCabinet", {why}));
             if (archives.contains(cabinet.archive.name.toLower()))
                 fail(ProgramText("DescriptionCabinetTwice", {shown(cabinet.archive.name)}));
@@ -301,7 +302,7 @@ private:
                 fail(ProgramText("DescriptionCabinetSizesDiffer", {shown(cabinet.archive.name)}));
         }
         for (const QString &name : std::as_const(m_result.deletions)) {
-            if (const ProgramText why = refusedProgramFileName(name); !why.isEmpty())
+            if (const ProgramText why = refusedDeletion(name); !why.isEmpty())
                 fail(ProgramText("DescriptionRefusedDeletion", {why}));
             if (written.contains(name.toLower()))
                 fail(ProgramText("DescriptionWrittenAndDeleted", {shown(name)}));

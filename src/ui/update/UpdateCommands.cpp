@@ -17,6 +17,9 @@ namespace {
 
 constexpr int StartTimeoutMs = 3000;
 constexpr int CommandTimeoutMs = 15000;
+// However slowly the server sends the description, the check ends by then.
+constexpr int StartDeadlineMs = 10000;
+constexpr int CommandDeadlineMs = 30000;
 constexpr int QuestionSound = 2;
 constexpr int NoticeSound = 0;
 
@@ -93,6 +96,7 @@ bool UpdateCommands::startCheck(Asker asker)
     }
     // The run at start keeps the window's appearance quick when the server is slow or down.
     m_session->settings().TimeoutMs = asker == Asker::Start ? StartTimeoutMs : CommandTimeoutMs;
+    m_session->settings().DescriptionDeadlineMs = asker == Asker::Start ? StartDeadlineMs : CommandDeadlineMs;
     m_running = true;
     m_asker = asker;
     QApplication::setOverrideCursor(Qt::BusyCursor);
@@ -113,10 +117,10 @@ void UpdateCommands::checkFinished(const CheckOutcome &outcome)
         commandCheckFinished(outcome);
         return;
     }
-    // A server that cannot be reached is in the log only: the start stays quiet on a computer
-    // without a connection; the command reports it.
+    // A server that cannot be reached, is too slow or cuts the description off is in the log
+    // only: the start stays quiet on a computer with a poor connection; the command reports it.
     if (outcome.kind == CheckOutcome::Kind::Refused)
-        notify(updateText(QStringLiteral("UpdateRefused")) + QStringLiteral("\r\r") + outcome.detail.shown(), true);
+        notifyFailure(outcome);
     if (outcome.kind == CheckOutcome::Kind::NewVersion) {
         // Before the settings are read the component speaks English.
         constexpr int English = 3;
@@ -156,11 +160,8 @@ void UpdateCommands::commandCheckFinished(const CheckOutcome &outcome)
                           + m_messages.at(MessageIndex::UpToDate),
                       DialogType::Information, MessageButton::Ok, 0, NoticeSound);
         break;
-    case CheckOutcome::Kind::Refused:
-        notify(updateText(QStringLiteral("UpdateRefused")) + QStringLiteral("\r\r") + outcome.detail.shown(), true);
-        break;
     default:
-        notify(updateText(QStringLiteral("ServerUnreachable")) + QStringLiteral("\r\r") + outcome.detail.shown(), true);
+        notifyFailure(outcome);
         break;
     }
     end();
@@ -176,6 +177,24 @@ void UpdateCommands::notify(const QString &text, bool error)
 {
     m_box.Execute(m_messages.at(MessageIndex::Information), text, error ? DialogType::Error : DialogType::Information,
                   MessageButton::Ok, 0, NoticeSound);
+}
+
+void UpdateCommands::notifyFailure(const CheckOutcome &outcome)
+{
+    // What happened first, then the reason the check gave.
+    const auto headline = [&outcome] {
+        switch (outcome.kind) {
+        case CheckOutcome::Kind::Refused:
+            return QStringLiteral("UpdateRefused");
+        case CheckOutcome::Kind::TooSlow:
+            return QStringLiteral("ServerTooSlow");
+        case CheckOutcome::Kind::CutOff:
+            return QStringLiteral("DescriptionCutOff");
+        default:
+            return QStringLiteral("ServerUnreachable");
+        }
+    };
+    notify(updateText(headline()) + QStringLiteral("\r\r") + outcome.detail.shown(), true);
 }
 
 void UpdateCommands::showWizard(bool fromWelcome, const QString &languageId, int language, const QString &caption)
