@@ -22,7 +22,7 @@ bool UpdateCheck::isRunning() const
     return m_fetch->isRunning() || m_pendingNoServer;
 }
 
-void UpdateCheck::start(const VersionNumber &running, const QByteArray &publicKey)
+void UpdateCheck::start(const VersionNumber &running, const QByteArray &publicKey, int deadlineMs)
 {
     m_running = running;
     m_publicKey = publicKey;
@@ -38,7 +38,7 @@ void UpdateCheck::start(const VersionNumber &running, const QByteArray &publicKe
         return;
     }
     m_log.write(QStringLiteral("Checking %1").arg(m_settings.URL.toDisplayString()));
-    m_fetch->start(m_settings.URL, MaximumSignedDescriptionSize, m_settings.DescriptionDeadlineMs);
+    m_fetch->start(m_settings.URL, MaximumSignedDescriptionSize, deadlineMs);
 }
 
 void UpdateCheck::abort()

@@ -40,7 +40,7 @@ class UpdateCheck : public QObject
 public:
     UpdateCheck(const WebUpdate &settings, const UpdateLog &log, QObject *parent = nullptr);
 
-    void start(const VersionNumber &running, const QByteArray &publicKey);
+    void start(const VersionNumber &running, const QByteArray &publicKey, int deadlineMs);
     bool isRunning() const;
     // Ends a check that runs: finished() (Unreachable, cancelled) is emitted before it returns.
     void abort();

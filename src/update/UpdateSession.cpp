@@ -44,11 +44,11 @@ bool UpdateSession::isBusy() const
     return m_check->isRunning() || m_download->isRunning();
 }
 
-bool UpdateSession::startCheck()
+bool UpdateSession::startCheck(std::optional<int> deadlineMs)
 {
     if (isBusy())
         return false;
-    m_check->start(running, publicKey);
+    m_check->start(running, publicKey, deadlineMs.value_or(m_settings.DescriptionDeadlineMs));
     return true;
 }
 

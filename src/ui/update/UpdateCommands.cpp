@@ -17,9 +17,9 @@ namespace {
 
 constexpr int StartTimeoutMs = 3000;
 constexpr int CommandTimeoutMs = 15000;
-// However slowly the server sends the description, the check ends by then.
+// However slowly the server sends the description, the check at start ends by then; the
+// command's has the settings' deadline.
 constexpr int StartDeadlineMs = 10000;
-constexpr int CommandDeadlineMs = 30000;
 constexpr int QuestionSound = 2;
 constexpr int NoticeSound = 0;
 
@@ -96,11 +96,13 @@ bool UpdateCommands::startCheck(Asker asker)
     }
     // The run at start keeps the window's appearance quick when the server is slow or down.
     m_session->settings().TimeoutMs = asker == Asker::Start ? StartTimeoutMs : CommandTimeoutMs;
-    m_session->settings().DescriptionDeadlineMs = asker == Asker::Start ? StartDeadlineMs : CommandDeadlineMs;
     m_running = true;
     m_asker = asker;
     QApplication::setOverrideCursor(Qt::BusyCursor);
-    m_session->startCheck();
+    if (asker == Asker::Start)
+        m_session->startCheck(std::min(StartDeadlineMs, m_session->settings().DescriptionDeadlineMs));
+    else
+        m_session->startCheck();
     return true;
 }
 
