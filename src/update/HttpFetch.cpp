@@ -34,8 +34,7 @@ HttpFetch::HttpFetch(const WebUpdate &settings, QObject *parent)
     m_deadline.setSingleShot(true);
     connect(&m_deadline, &QTimer::timeout, this, [this] {
         stop(FetchResult::Status::TooSlow,
-             ProgramText("FetchTooSlow", {ProgramText::verbatim(QString::number(m_deadline.interval() / 1000.0)),
-                                          number(m_result.received)}));
+             ProgramText("FetchTooSlow", {number((m_deadline.interval() + 999) / 1000), number(m_result.received)}));
     });
 }
 

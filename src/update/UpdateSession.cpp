@@ -70,7 +70,7 @@ void UpdateSession::cancel()
 
 bool UpdateSession::startUpdater(qint64 programPid) const
 {
-    const QString updater = QDir(m_programFolder).filePath(QStringLiteral("quindrelo-updater"));
+    const QString updater = QDir(m_programFolder).filePath(UpdaterExecutableName);
     QStringList arguments{QStringLiteral("--program-folder"), m_programFolder, QStringLiteral("--staging"),
                           stagingFolder(), QStringLiteral("--pid"), QString::number(programPid)};
     const bool restart = m_settings.AutoRestart && (!m_last.description || m_last.description->restart);
