@@ -201,17 +201,19 @@ private slots:
         // An update writes and deletes the program's own files only, and never deletes what the
         // updater needs to start the program again.
         const QString notOwn = QStringLiteral("is not one of the program's own files (quindrelo, quindrelo-cli, quindrelo-updater)");
-        QTest::newRow("a backup") << head + "[file:backups/x]\n" + file << "'backups/x' " + notOwn;
+        QTest::newRow("a backup") << head + "[file:backups/x]\n" + file
+                                  << "line 3: refused program file: 'backups/x' " + notOwn;
         QTest::newRow("a file beside the program") << head + "[file:lang/pt.qm]\n" + file << notOwn;
         QTest::newRow("the program in other letters") << head + "[file:Quindrelo]\n" + file << notOwn;
         QTest::newRow("the log") << head + "[file:WUPDATE.LOG]\n" + file << notOwn;
         QTest::newRow("cabinet entry in backups") << head + "[cabinet:c.cab]\n" + file + "unpacked=1\nentry=1," + Digest
                                                          + ",backups/x\n"
-                                                  << "'backups/x' " + notOwn;
+                                                  << "line 7: refused program file: 'backups/x' " + notOwn;
         QTest::newRow("cabinet entry with commas, read whole")
             << head + "[cabinet:c.cab]\n" + file + "unpacked=1\nentry=1," + Digest + ",sub/b, c.txt\n"
             << "'sub/b, c.txt' " + notOwn;
-        QTest::newRow("delete the program") << head + "[actions]\ndelete=quindrelo\n" << "needed to start the program again";
+        QTest::newRow("delete the program") << head + "[actions]\ndelete=quindrelo\n"
+                                            << "line 4: refused deletion: 'quindrelo' is needed to start the program again";
         QTest::newRow("delete the updater") << head + "[actions]\ndelete=quindrelo-updater\n"
                                             << "needed to start the program again";
         QTest::newRow("delete a backup") << head + "[actions]\ndelete=backups/x\n" << "'backups/x' " + notOwn;
