@@ -48,6 +48,13 @@ std::optional<SignedText> splitSignedText(const QByteArray &text)
     return SignedText{text.left(start), decoded.decoded};
 }
 
+bool endsMidway(const QByteArray &text)
+{
+    // Every signed text ends with a line end after its signature line; a text cut off on its way
+    // ends inside a line, or right after the signature section's header.
+    return (!text.isEmpty() && !text.endsWith('\n')) || text.endsWith("\n" + SignatureHeader);
+}
+
 bool verifySignature(const QByteArray &body, const QByteArray &signature, const QByteArray &publicKey)
 {
     if (publicKey.size() != PublicKeySize || signature.size() != SignatureSize)

@@ -28,6 +28,11 @@ struct SignedText
 // anything follows the signature line.
 std::optional<SignedText> splitSignedText(const QByteArray &text);
 
+// Whether a text that splitSignedText refuses was cut off on its way: it ends inside a line, or
+// right after the signature section's header. A text of whole lines without a signature section
+// is unsigned, not cut off.
+bool endsMidway(const QByteArray &text);
+
 // Whether signature is body's Ed25519 signature under the 32-byte public key.
 bool verifySignature(const QByteArray &body, const QByteArray &signature, const QByteArray &publicKey);
 

@@ -31,6 +31,11 @@ HttpFetch::HttpFetch(const WebUpdate &settings, QObject *parent)
         stop(FetchResult::Status::TimedOut,
              ProgramText("FetchNoAnswer", {ProgramText::verbatim(QString::number(m_settings.TimeoutMs / 1000.0))}));
     });
+    m_deadline.setSingleShot(true);
+    connect(&m_deadline, &QTimer::timeout, this, [this] {
+        stop(FetchResult::Status::TooSlow,
+             ProgramText("FetchTooSlow", {number((m_deadline.interval() + 999) / 1000), number(m_result.received)}));
+    });
 }
 
 HttpFetch::~HttpFetch()
@@ -42,16 +47,16 @@ HttpFetch::~HttpFetch()
     }
 }
 
-void HttpFetch::start(const QUrl &url, qint64 maxBytes)
+void HttpFetch::start(const QUrl &url, qint64 maxBytes, int deadlineMs)
 {
     m_body.clear();
     m_memory.close();
     m_memory.setBuffer(&m_body);
     m_memory.open(QIODevice::WriteOnly);
-    start(url, maxBytes, &m_memory);
+    start(url, maxBytes, deadlineMs, &m_memory);
 }
 
-void HttpFetch::start(const QUrl &url, qint64 maxBytes, QIODevice *sink)
+void HttpFetch::start(const QUrl &url, qint64 maxBytes, int deadlineMs, QIODevice *sink)
 {
     Q_ASSERT(!isRunning());
     m_result = FetchResult();
@@ -87,6 +92,7 @@ void HttpFetch::start(const QUrl &url, qint64 maxBytes, QIODevice *sink)
     });
     connect(reply, &QNetworkReply::finished, this, &HttpFetch::complete);
     m_silence.start(m_settings.TimeoutMs);
+    m_deadline.start(deadlineMs);
 }
 
 void HttpFetch::abort()
@@ -157,6 +163,7 @@ void HttpFetch::complete()
     QNetworkReply *reply = m_reply;
     m_reply = nullptr;
     m_silence.stop();
+    m_deadline.stop();
     reply->disconnect(this);
     reply->deleteLater();
     FetchResult result = std::exchange(m_result, FetchResult());
@@ -164,7 +171,12 @@ void HttpFetch::complete()
     if (result.status == Status::Ok) {
         result.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-        if (reply->error() != QNetworkReply::NoError && result.httpStatus == 0) {
+        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (result.httpStatus == 200 && announced.isValid() && result.received < announced.toLongLong()) {
+            // Whether the connection ended in an error or quietly, the body is not whole.
+            result.status = Status::CutOff;
+            result.detail = ProgramText("FetchCutOff", {number(result.received), number(announced.toLongLong())});
+        } else if (reply->error() != QNetworkReply::NoError && result.httpStatus == 0) {
             result.status = Status::Unreachable;
             result.detail = m_certificateFaults.isEmpty()
                                 ? ProgramText::verbatim(reply->errorString())

@@ -19,7 +19,18 @@ struct WebUpdate;
 // How a request ended.
 struct FetchResult
 {
-    enum class Status { Ok, Unreachable, HttpError, TimedOut, TooLarge, Cancelled, BadAddress, WriteFailed };
+    enum class Status {
+        Ok,
+        Unreachable,
+        HttpError,
+        TimedOut, // silent for the settings' time-out
+        TooSlow,  // not done by its deadline
+        CutOff,   // the connection ended before the length the server announced
+        TooLarge,
+        Cancelled,
+        BadAddress,
+        WriteFailed,
+    };
     Status status = Status::Ok;
     int httpStatus = 0;
     qint64 received = 0;
@@ -34,7 +45,8 @@ struct FetchResult
 //
 // The body goes to a sink, never more than maxBytes of it: a larger announced length or body
 // ends the request. No bytes for the settings' time-out (while connecting or receiving) end it
-// too. Redirects are followed only to addresses as safe (never from HTTPS to HTTP). Other
+// too, and so does a request not done by its deadline, however steadily its bytes trickle in. A
+// body shorter than the length the server announced is cut off, not complete. Redirects are followed only to addresses as safe (never from HTTPS to HTTP). Other
 // schemes than http and https are refused.
 class HttpFetch : public QObject
 {
@@ -46,9 +58,9 @@ public:
 
     // Starts a request into sink, which must stay open until finished(). A request that cannot
     // start (a bad address) ends with finished() from the event loop, never inside start().
-    void start(const QUrl &url, qint64 maxBytes, QIODevice *sink);
+    void start(const QUrl &url, qint64 maxBytes, int deadlineMs, QIODevice *sink);
     // A small body into memory: body() once finished.
-    void start(const QUrl &url, qint64 maxBytes);
+    void start(const QUrl &url, qint64 maxBytes, int deadlineMs);
     const QByteArray &body() const { return m_body; }
 
     bool isRunning() const { return m_reply != nullptr || m_pendingFailure; }
@@ -69,6 +81,7 @@ private:
     const WebUpdate &m_settings;
     QNetworkAccessManager m_network;
     QTimer m_silence;
+    QTimer m_deadline;
     QPointer<QNetworkReply> m_reply;
     QIODevice *m_sink = nullptr;
     QByteArray m_body;

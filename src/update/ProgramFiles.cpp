@@ -1,17 +1,21 @@
 #include "update/ProgramFiles.h"
 
-#include <QStringList>
-
 namespace update {
 
 namespace {
 
-const char *const ProtectedNames[] = {"series.dll", "forgen.dll", "DaZoveri.ini"};
+const char *const UserDataNames[] = {"series.dll", "forgen.dll", "DaZoveri.ini"};
 constexpr int MaximumNameLength = 255;
 
 } // namespace
 
-ProgramText refusedProgramFileName(const QString &name)
+const QStringList &programFileNames()
+{
+    static const QStringList names{ProgramExecutableName, QStringLiteral("quindrelo-cli"), UpdaterExecutableName};
+    return names;
+}
+
+ProgramText refusedRelativeName(const QString &name)
 {
     const ProgramText shown = ProgramText::verbatim(name);
     if (name.isEmpty())
@@ -24,24 +28,41 @@ ProgramText refusedProgramFileName(const QString &name)
         if (c.unicode() < 0x20 || c.unicode() == 0x7F || c == QLatin1Char('\\') || c == QLatin1Char(':'))
             return ProgramText("NameForbiddenCharacter", {shown});
     }
-    const QStringList parts = name.split(QLatin1Char('/'));
-    for (const QString &part : parts) {
+    for (const QString &part : name.split(QLatin1Char('/'))) {
         if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
             return ProgramText("NameLeavesFolder", {shown});
     }
-    const QString &first = parts.first();
+    return {};
+}
+
+ProgramText refusedProgramFileName(const QString &name)
+{
+    if (const ProgramText why = refusedRelativeName(name); !why.isEmpty())
+        return why;
+    const ProgramText shown = ProgramText::verbatim(name);
+    // The user's own files get a reason of their own: an update naming them is an attack or a
+    // maker's grave mistake, and the message should say which files were at stake.
+    const QString first = name.section(QLatin1Char('/'), 0, 0);
     if (first == QLatin1String("@"))
         return ProgramText("NameInWorkFolder", {shown});
     if (first.compare(StagingFolderName, Qt::CaseInsensitive) == 0
         || first.compare(JournalFileName, Qt::CaseInsensitive) == 0)
         return ProgramText("NameBookkeeping", {shown});
-    const QString &last = parts.last();
-    if (last.endsWith(NewSuffix, Qt::CaseInsensitive) || last.endsWith(KeptSuffix, Qt::CaseInsensitive))
-        return ProgramText("NameLikeBookkeeping", {shown});
-    for (const char *protectedName : ProtectedNames) {
-        if (parts.size() == 1 && first.compare(QLatin1String(protectedName), Qt::CaseInsensitive) == 0)
+    for (const char *userData : UserDataNames) {
+        if (name.compare(QLatin1String(userData), Qt::CaseInsensitive) == 0)
             return ProgramText("NameUserData", {shown});
     }
+    if (!programFileNames().contains(name))
+        return ProgramText("NameNotProgramFile", {shown, ProgramText::verbatim(programFileNames().join(QStringLiteral(", ")))});
+    return {};
+}
+
+ProgramText refusedDeletion(const QString &name)
+{
+    if (const ProgramText why = refusedProgramFileName(name); !why.isEmpty())
+        return why;
+    if (name == ProgramExecutableName || name == UpdaterExecutableName)
+        return ProgramText("NameNeededToRestart", {ProgramText::verbatim(name)});
     return {};
 }
 

@@ -22,7 +22,7 @@ bool UpdateCheck::isRunning() const
     return m_fetch->isRunning() || m_pendingNoServer;
 }
 
-void UpdateCheck::start(const VersionNumber &running, const QByteArray &publicKey)
+void UpdateCheck::start(const VersionNumber &running, const QByteArray &publicKey, int deadlineMs)
 {
     m_running = running;
     m_publicKey = publicKey;
@@ -38,7 +38,7 @@ void UpdateCheck::start(const VersionNumber &running, const QByteArray &publicKe
         return;
     }
     m_log.write(QStringLiteral("Checking %1").arg(m_settings.URL.toDisplayString()));
-    m_fetch->start(m_settings.URL, MaximumDescriptionSize + 1024);
+    m_fetch->start(m_settings.URL, MaximumSignedDescriptionSize, deadlineMs);
 }
 
 void UpdateCheck::abort()
@@ -55,22 +55,35 @@ void UpdateCheck::abort()
 void UpdateCheck::fetched(const FetchResult &result)
 {
     using Kind = CheckOutcome::Kind;
+    using Status = FetchResult::Status;
     CheckOutcome outcome;
-    if (!result.ok()) {
-        outcome.kind = Kind::Unreachable;
-        outcome.detail = result.detail;
-        m_log.write(QStringLiteral("Server not reached: %1").arg(result.detail.in(ProgramText::English)));
+    const auto fail = [&](Kind kind, const ProgramText &detail, const char *logged) {
+        outcome.kind = kind;
+        outcome.detail = detail;
+        m_log.write(QLatin1String(logged) + detail.in(ProgramText::English));
         emit finished(outcome);
-        return;
+    };
+    switch (result.status) {
+    case Status::Ok:
+        break;
+    case Status::TooSlow:
+        return fail(Kind::TooSlow, result.detail, "Server too slow: ");
+    case Status::CutOff:
+        return fail(Kind::CutOff, result.detail, "Description cut off: ");
+    case Status::TooLarge:
+        // Not a server out of reach: it answered with more than a description may hold.
+        return fail(Kind::Refused,
+                    ProgramText("VerifyTooLarge", {ProgramText::verbatim(QString::number(MaximumSignedDescriptionSize))}),
+                    "Description refused: ");
+    default:
+        return fail(Kind::Unreachable, result.detail, "Server not reached: ");
     }
     const QByteArray text = m_fetch->body();
     VerifiedDescription verified = verifyDescription(text, m_publicKey);
     if (!verified.description) {
-        outcome.kind = Kind::Refused;
-        outcome.detail = verified.detail;
-        m_log.write(QStringLiteral("Description refused: %1").arg(verified.detail.in(ProgramText::English)));
-        emit finished(outcome);
-        return;
+        if (verified.fault == VerifiedDescription::Fault::CutOff)
+            return fail(Kind::CutOff, verified.detail, "Description cut off: ");
+        return fail(Kind::Refused, verified.detail, "Description refused: ");
     }
     outcome.kind = verified.description->version > m_running ? Kind::NewVersion : Kind::UpToDate;
     m_log.write(QStringLiteral("Server has version %1, this program %2")

@@ -18,7 +18,9 @@ struct CheckOutcome
     enum class Kind {
         NoServer,    // this build has no update address
         Unreachable, // the description could not be fetched (down, 404, time-out, cancelled, ...)
-        Refused,     // fetched, but its signature or text did not pass
+        TooSlow,     // the server sent it too slowly to end by the deadline
+        CutOff,      // it arrived incomplete: less than the server announced, or ending mid-way
+        Refused,     // fetched, but its size, signature or text did not pass
         UpToDate,    // it announces no newer version
         NewVersion,  // it announces a newer version
     };
@@ -38,7 +40,7 @@ class UpdateCheck : public QObject
 public:
     UpdateCheck(const WebUpdate &settings, const UpdateLog &log, QObject *parent = nullptr);
 
-    void start(const VersionNumber &running, const QByteArray &publicKey);
+    void start(const VersionNumber &running, const QByteArray &publicKey, int deadlineMs);
     bool isRunning() const;
     // Ends a check that runs: finished() (Unreachable, cancelled) is emitted before it returns.
     void abort();

@@ -123,6 +123,7 @@ private:
             if (key != QLatin1String("delete"))
                 fail(ProgramText("DescriptionUnknownActionsKey", {shown(key)}));
             m_result.deletions << value;
+            m_deletionLines << m_line;
             break;
         case Section::Text:
             break;
@@ -146,12 +147,15 @@ private:
         } else if (name.startsWith(FilePrefix)) {
             m_section = Section::File;
             m_result.files.append(AnnouncedFile{name.mid(FilePrefix.size()), -1, {}});
+            m_fileLines << m_line;
         } else if (name.startsWith(CabinetPrefix)) {
             m_section = Section::Cabinet;
             AnnouncedCabinet cabinet;
             cabinet.archive = AnnouncedFile{name.mid(CabinetPrefix.size()), -1, {}};
             cabinet.unpackedSize = -1;
             m_result.cabinets.append(cabinet);
+            m_cabinetLines << m_line;
+            m_entryLines.append(QList<int>());
         } else if (name.startsWith(WhatsNewPrefix) && languageCodes().contains(name.mid(WhatsNewPrefix.size()))) {
             m_section = Section::Text;
             m_text = &m_result.whatsNew[name.mid(WhatsNewPrefix.size())];
@@ -258,6 +262,7 @@ private:
             if (cabinet.entries.size() >= MaximumFileCount)
                 fail(ProgramText("DescriptionTooManyEntries", {shown(QString::number(MaximumFileCount))}));
             cabinet.entries.append(entry);
+            m_entryLines.last() << m_line;
         } else {
             fileKey(cabinet.archive, key, value);
         }
@@ -278,14 +283,19 @@ private:
             if (file.size < 0 || file.sha256.isEmpty())
                 fail(ProgramText("DescriptionFileIncomplete", {shown(file.name)}));
         };
-        for (const AnnouncedFile &file : std::as_const(m_result.files)) {
-            complete(file);
-            claim(file.name);
+        // A fault is told with the line that names the file.
+        for (qsizetype i = 0; i < m_result.files.size(); ++i) {
+            m_line = m_fileLines.at(i);
+            complete(m_result.files.at(i));
+            claim(m_result.files.at(i).name);
         }
         QSet<QString> archives;
-        for (const AnnouncedCabinet &cabinet : std::as_const(m_result.cabinets)) {
+        for (qsizetype c = 0; c < m_result.cabinets.size(); ++c) {
+            const AnnouncedCabinet &cabinet = m_result.cabinets.at(c);
+            m_line = m_cabinetLines.at(c);
             complete(cabinet.archive);
-            if (const ProgramText why = refusedProgramFileName(cabinet.archive.name); !why.isEmpty())
+            // A cabinet is fetched into the staging folder only: its name needs to be safe there.
+            if (const ProgramText why = refusedRelativeName(cabinet.archive.name); !why.isEmpty())
                 fail(ProgramText("DescriptionRefusedCabinet", {why}));
             if (archives.contains(cabinet.archive.name.toLower()))
                 fail(ProgramText("DescriptionCabinetTwice", {shown(cabinet.archive.name)}));
@@ -293,15 +303,19 @@ private:
             if (cabinet.unpackedSize < 0)
                 fail(ProgramText("DescriptionCabinetNoUnpackedSize", {shown(cabinet.archive.name)}));
             qint64 total = 0;
-            for (const AnnouncedFile &entry : cabinet.entries) {
-                claim(entry.name);
-                total += entry.size;
+            for (qsizetype e = 0; e < cabinet.entries.size(); ++e) {
+                m_line = m_entryLines.at(c).at(e);
+                claim(cabinet.entries.at(e).name);
+                total += cabinet.entries.at(e).size;
             }
+            m_line = m_cabinetLines.at(c);
             if (total != cabinet.unpackedSize)
                 fail(ProgramText("DescriptionCabinetSizesDiffer", {shown(cabinet.archive.name)}));
         }
-        for (const QString &name : std::as_const(m_result.deletions)) {
-            if (const ProgramText why = refusedProgramFileName(name); !why.isEmpty())
+        for (qsizetype i = 0; i < m_result.deletions.size(); ++i) {
+            const QString &name = m_result.deletions.at(i);
+            m_line = m_deletionLines.at(i);
+            if (const ProgramText why = refusedDeletion(name); !why.isEmpty())
                 fail(ProgramText("DescriptionRefusedDeletion", {why}));
             if (written.contains(name.toLower()))
                 fail(ProgramText("DescriptionWrittenAndDeleted", {shown(name)}));
@@ -316,6 +330,9 @@ private:
     QString *m_text = nullptr;
     bool m_sawVersion = false;
     int m_line = 0;
+    // The lines that name each file, cabinet, cabinet entry and deletion.
+    QList<int> m_fileLines, m_cabinetLines, m_deletionLines;
+    QList<QList<int>> m_entryLines;
 };
 
 QByteArray hexDigest(const QByteArray &digest)

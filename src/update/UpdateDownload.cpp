@@ -118,7 +118,8 @@ void UpdateDownload::startNext()
     if (!opened)
         return;
     emit progress(step.file.name, 0, step.file.size, m_done, m_total); // the file's turn, before its first bytes
-    m_fetch->start(addressOf(m_settings.URL, step.file.name), step.file.size, m_sink.get());
+    m_fetch->start(addressOf(m_settings.URL, step.file.name), step.file.size, m_settings.downloadDeadlineMs(step.file.size),
+                   m_sink.get());
 }
 
 void UpdateDownload::fetched(const FetchResult &result)
@@ -179,7 +180,7 @@ UpdateDescription verifyStaging(const QString &stagingFolder, const QByteArray &
     QFile text(staging.filePath(DescriptionFileName));
     if (!text.open(QIODevice::ReadOnly))
         throw UpdateError(ProgramText("StagingWithoutDescription", {ProgramText::path(stagingFolder)}));
-    VerifiedDescription verified = verifyDescription(text.read(MaximumDescriptionSize + 1024), publicKey);
+    VerifiedDescription verified = verifyDescription(text.read(MaximumSignedDescriptionSize + 1), publicKey);
     if (!verified.description)
         throw UpdateError(ProgramText("StagedDescriptionRefused", {verified.detail}));
     for (const AnnouncedFile &file : verified.description->programFiles()) {

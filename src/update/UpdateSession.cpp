@@ -44,11 +44,11 @@ bool UpdateSession::isBusy() const
     return m_check->isRunning() || m_download->isRunning();
 }
 
-bool UpdateSession::startCheck()
+bool UpdateSession::startCheck(std::optional<int> deadlineMs)
 {
     if (isBusy())
         return false;
-    m_check->start(running, publicKey);
+    m_check->start(running, publicKey, deadlineMs.value_or(m_settings.DescriptionDeadlineMs));
     return true;
 }
 
@@ -70,7 +70,7 @@ void UpdateSession::cancel()
 
 bool UpdateSession::startUpdater(qint64 programPid) const
 {
-    const QString updater = QDir(m_programFolder).filePath(QStringLiteral("quindrelo-updater"));
+    const QString updater = QDir(m_programFolder).filePath(UpdaterExecutableName);
     QStringList arguments{QStringLiteral("--program-folder"), m_programFolder, QStringLiteral("--staging"),
                           stagingFolder(), QStringLiteral("--pid"), QString::number(programPid)};
     const bool restart = m_settings.AutoRestart && (!m_last.description || m_last.description->restart);

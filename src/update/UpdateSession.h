@@ -7,6 +7,8 @@
 
 #include <QObject>
 
+#include <optional>
+
 namespace update {
 
 // One program's conversation with its update server: the check, the download into the staging
@@ -31,8 +33,9 @@ public:
     // A check or a download runs.
     bool isBusy() const;
 
-    // Asks the server; checkFinished() follows. False, with nothing started, while busy.
-    bool startCheck();
+    // Asks the server; checkFinished() follows. False, with nothing started, while busy. The
+    // description must have come by deadlineMs, or by the settings' deadline when none is given.
+    bool startCheck(std::optional<int> deadlineMs = std::nullopt);
     const CheckOutcome &lastCheck() const { return m_last; }
 
     // Fetches and checks the files of the last check's new version into the staging folder;

@@ -9,11 +9,15 @@ VerifiedDescription verifyDescription(const QByteArray &text, const QByteArray &
     using Fault = VerifiedDescription::Fault;
     if (publicKey.isEmpty())
         return {std::nullopt, Fault::NoKey, ProgramText("VerifyNoKey")};
-    if (text.size() > MaximumDescriptionSize + 1024)
-        return {std::nullopt, Fault::Malformed, ProgramText("VerifyTooLarge")};
+    if (text.size() > MaximumSignedDescriptionSize)
+        return {std::nullopt, Fault::TooLarge,
+                ProgramText("VerifyTooLarge", {ProgramText::verbatim(QString::number(MaximumSignedDescriptionSize))})};
     const std::optional<SignedText> parts = splitSignedText(text);
-    if (!parts)
+    if (!parts) {
+        if (endsMidway(text))
+            return {std::nullopt, Fault::CutOff, ProgramText("VerifyCutOff")};
         return {std::nullopt, Fault::Unsigned, ProgramText("VerifyUnsigned")};
+    }
     if (!verifySignature(parts->body, parts->signature, publicKey))
         return {std::nullopt, Fault::BadSignature, ProgramText("VerifyBadSignature")};
     ParsedDescription parsed = parseDescription(parts->body);

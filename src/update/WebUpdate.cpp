@@ -2,6 +2,9 @@
 
 #include "update/UpdateBuildSettings.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace update {
 
 WebUpdate WebUpdate::forThisBuild()
@@ -16,6 +19,13 @@ WebUpdate WebUpdate::forThisBuild()
         url.setPath(DescriptionPath);
     settings.URL = url;
     return settings;
+}
+
+int WebUpdate::downloadDeadlineMs(qint64 size) const
+{
+    const qint64 rate = std::max<qint64>(MinimumBytesPerSecond, 1);
+    const qint64 deadline = DownloadDeadlineFloorMs + std::max<qint64>(size, 0) * 1000 / rate;
+    return int(std::min<qint64>(deadline, std::numeric_limits<int>::max()));
 }
 
 QString languageIdFor(int language)

@@ -21,6 +21,16 @@ struct WebUpdate
     // No bytes for this long (connecting or receiving) ends a request. The run at start keeps it
     // short so that the window appears quickly when the server is slow or down.
     int TimeoutMs = 4000;
+    // A server that keeps sending a byte now and then never falls silent: every request also has
+    // a deadline for the whole of it. The description's is short, as it is small and the check at
+    // start must end soon; a download's grows with the file's size from a floor, for a connection
+    // no slower than MinimumBytesPerSecond.
+    int DescriptionDeadlineMs = 30000;
+    int DownloadDeadlineFloorMs = 60000;
+    qint64 MinimumBytesPerSecond = 16 * 1024;
+
+    // The deadline of a download of `size` bytes.
+    int downloadDeadlineMs(qint64 size) const;
 
     // The settings of this build: the address from QUINDRELO_UPDATE_URL in the environment
     // (tests, a maker's staging server) or else the build's; empty when neither is set. An

@@ -9,6 +9,7 @@
 
 #include "update/TrustedSettings.h"
 #include "update/FileReplacement.h"
+#include "update/ProgramFiles.h"
 #include "update/UpdateError.h"
 #include "update/UpdateLog.h"
 #include "update/WebUpdate.h"
@@ -102,7 +103,7 @@ int main(int argc, char *argv[])
     }
     // The program starts again whether the update went in or was rolled back.
     if (restart) {
-        const QString executable = QDir(programFolder).filePath(QStringLiteral("quindrelo"));
+        const QString executable = QDir(programFolder).filePath(update::ProgramExecutableName);
         if (!QProcess::startDetached(executable,
                                      {QStringLiteral("-pid"), QString::number(QCoreApplication::applicationPid())},
                                      programFolder)) {

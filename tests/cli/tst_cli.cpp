@@ -769,11 +769,12 @@ private slots:
         QTemporaryDir maker;
         const updatetest::KeyPair key = updatetest::makeKeyPair(maker.path());
         const QString program = maker.filePath("program");
-        for (const char *name : {"quindrelo", "one.txt", "two.txt"})
+        for (const char *name : {"quindrelo", "quindrelo-cli", "quindrelo-updater"})
             updatetest::writeFile(QDir(program).filePath(name), name);
         const QString release = maker.filePath("release");
-        const Result published = cli({"update-publish", program, release, "--file", "one.txt", "--version", "2.3.4.5", "--key",
-                                      key.privateKeyPath, "--delete", "old.dll", "--file", "two.txt", "--delete", "old.txt"});
+        // An update names the program's own files only, and may delete none but quindrelo-cli.
+        const Result published = cli({"update-publish", program, release, "--file", "quindrelo", "--version", "2.3.4.5", "--key",
+                                      key.privateKeyPath, "--delete", "quindrelo-cli", "--file", "quindrelo-updater"});
         QCOMPARE(published.exitCode, 0);
         QVERIFY2(published.out.startsWith("Published version 2.3.4.5: 2 files, 0 cabinets"), qPrintable(published.out));
         const update::VerifiedDescription verified =
@@ -782,8 +783,8 @@ private slots:
         QStringList files;
         for (const update::AnnouncedFile &file : verified.description->files)
             files << file.name;
-        QCOMPARE(files, QStringList({"one.txt", "two.txt"}));
-        QCOMPARE(verified.description->deletions, QStringList({"old.dll", "old.txt"}));
+        QCOMPARE(files, QStringList({"quindrelo", "quindrelo-updater"}));
+        QCOMPARE(verified.description->deletions, QStringList({"quindrelo-cli"}));
 
         const Result printed = cli({"update-key", key.privateKeyPath});
         QCOMPARE(printed.exitCode, 0);

@@ -286,16 +286,18 @@ private slots:
     void aStartAfterAKilledUpdaterPutsThePreviousFilesBack()
     {
         TemporaryProgramFolder folder(3);
-        writeFile(folder.filePath("readme.txt.update-old"), "previous");
-        writeFile(folder.filePath("readme.txt"), "new");
-        QDir(folder.path()).mkpath("lang");
-        writeFile(folder.filePath("lang/pt.txt"), "added by the update");
-        writeFile(folder.filePath(".quindrelo-update.journal"), "state replacing\nwrite 1 readme.txt\nwrite 0 lang/pt.txt\n");
+        // An update writes the program's own files only: here quindrelo-cli replaced and
+        // quindrelo-updater added.
+        writeFile(folder.filePath("quindrelo-cli.update-old"), "previous");
+        writeFile(folder.filePath("quindrelo-cli"), "new");
+        writeFile(folder.filePath("quindrelo-updater"), "added by the update");
+        writeFile(folder.filePath(".quindrelo-update.journal"),
+                  "state replacing\nwrite 1 quindrelo-cli\nwrite 0 quindrelo-updater\n");
         if (!runProgram(folder))
             QSKIP("the program is not built");
-        QCOMPARE(readFile(folder.filePath("readme.txt")), QByteArray("previous"));
-        QVERIFY(!QFileInfo::exists(folder.filePath("lang/pt.txt")));
-        QVERIFY(!QFileInfo::exists(folder.filePath("readme.txt.update-old")));
+        QCOMPARE(readFile(folder.filePath("quindrelo-cli")), QByteArray("previous"));
+        QVERIFY(!QFileInfo::exists(folder.filePath("quindrelo-updater")));
+        QVERIFY(!QFileInfo::exists(folder.filePath("quindrelo-cli.update-old")));
         QVERIFY(!QFileInfo::exists(folder.filePath(".quindrelo-update.journal")));
         const QString unsealed = folder.filePath("check.mdb");
         QCOMPARE(int(unsealRecognised(folder.filePath("series.dll"), unsealed, SeriesPassPhrase, true).kind),

@@ -7,6 +7,7 @@
 #include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -66,6 +67,20 @@ void LoopbackHttpServer::stallNothing()
     QMutexLocker lock(&m_mutex);
     m_stalled.clear();
     m_stalledHalfway.clear();
+    m_cutOff.clear();
+    m_dripping.clear();
+}
+
+void LoopbackHttpServer::cutOff(const QString &path)
+{
+    QMutexLocker lock(&m_mutex);
+    m_cutOff.insert(path);
+}
+
+void LoopbackHttpServer::drip(const QString &path, int intervalMs)
+{
+    QMutexLocker lock(&m_mutex);
+    m_dripping.insert(path, intervalMs);
 }
 
 void LoopbackHttpServer::stallHalfway(const QString &path)
@@ -119,12 +134,15 @@ void LoopbackHttpServer::run()
                     if (line.toLower().startsWith("user-agent:"))
                         agent = line.mid(11).trimmed();
                 }
-                bool stalled, halfway;
+                bool stalled, halfway, cut;
+                int dripMs;
                 {
                     QMutexLocker lock(&m_mutex);
                     m_requests << QString::fromUtf8(agent) + QLatin1Char(' ') + path;
                     stalled = m_stalled.contains(path);
                     halfway = m_stalledHalfway.contains(path);
+                    cut = m_cutOff.contains(path);
+                    dripMs = m_dripping.value(path, 0);
                 }
                 if (stalled)
                     return;
@@ -136,9 +154,22 @@ void LoopbackHttpServer::run()
                     const QByteArray body = content.readAll();
                     socket->write("HTTP/1.0 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: "
                                   + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n"
-                                  + (halfway ? body.left(body.size() / 2) : body));
+                                  + (halfway || cut ? body.left(body.size() / 2) : dripMs > 0 ? QByteArray() : body));
                     if (halfway)
                         return;
+                    if (dripMs > 0) {
+                        // The timer goes with the socket when the client gives up.
+                        auto *timer = new QTimer(socket);
+                        QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, body, sent = qsizetype(0)]() mutable {
+                            socket->write(body.mid(sent++, 1));
+                            if (sent >= body.size()) {
+                                timer->stop();
+                                socket->disconnectFromHost();
+                            }
+                        });
+                        timer->start(dripMs);
+                        return;
+                    }
                 }
                 socket->disconnectFromHost();
             });

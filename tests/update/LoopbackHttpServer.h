@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QMutex>
 #include <QSet>
 #include <QSslCertificate>
@@ -10,9 +11,9 @@
 
 // A small HTTP/1.0 server on 127.0.0.1 for the update tests, in a thread of its own so that it
 // answers while the test waits on a process. It serves the files of a folder (GET only); a
-// missing file is 404; paths set to stall get no answer at all, as from a hung server, or stop
-// halfway through the body. Given a
-// certificate and its key before begin(), it speaks HTTPS instead.
+// missing file is 404; paths set to stall get no answer at all, as from a hung server, stop
+// halfway through the body, close the connection halfway, or trickle their body in a byte at a
+// time. Given a certificate and its key before begin(), it speaks HTTPS instead.
 class LoopbackHttpServer : public QThread
 {
     Q_OBJECT
@@ -31,6 +32,12 @@ public:
     // The answer for path stops after its headers and half its body, the connection left open:
     // a download under way that makes no progress.
     void stallHalfway(const QString &path);
+    // The answer for path announces its whole length, sends half its body and closes the
+    // connection: a transfer cut off.
+    void cutOff(const QString &path);
+    // The answer for path announces its whole length and sends its body one byte every
+    // intervalMs: never silent for long, yet never done in any reasonable time.
+    void drip(const QString &path, int intervalMs);
     // Every path answers again.
     void stallNothing();
     // The user agents and paths of the requests so far.
@@ -47,6 +54,8 @@ private:
     mutable QMutex m_mutex;
     QSet<QString> m_stalled;
     QSet<QString> m_stalledHalfway;
+    QSet<QString> m_cutOff;
+    QHash<QString, int> m_dripping;
     QStringList m_requests;
     bool m_listening = false;
 };

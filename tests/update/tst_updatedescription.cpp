@@ -30,10 +30,8 @@ QByteArray validText()
 {
     return "; comment\n[update]\nformat=1\nversion=1.0.10.0\ndate=12/12/2026\ntime=21:40\nrestart=yes\n\n"
            "[file:quindrelo]\nsize=10\nsha256=" + Digest + "\nexecutable=yes\n\n"
-           "[file:lang/extra.txt]\nsize=0\nsha256=" + Digest + "\n\n"
-           "[cabinet:extras.cab]\nsize=300\nsha256=" + Digest + "\nunpacked=7\nentry=3," + Digest + ",a.txt\n"
-           "entry=4," + Digest + ",sub/b, c.txt\n\n"
-           "[actions]\ndelete=old.bin\n\n"
+           "[cabinet:extras.cab]\nsize=300\nsha256=" + Digest + "\nunpacked=3\nentry=3," + Digest + ",quindrelo-updater\n\n"
+           "[actions]\ndelete=quindrelo-cli\n\n"
            "[whatsnewEN]\nLine one\n\n; not a comment here\n\n[eulaSP]\nLicencia\n";
 }
 
@@ -43,10 +41,17 @@ class TestUpdateDescription : public QObject
 {
     Q_OBJECT
 
+    QTemporaryDir m_keys;
+    updatetest::KeyPair m_maker;
+
+    QByteArray signedValidText() const { return SigningKey(m_maker.privateKeyPath).signedText(validText()); }
+
 private slots:
     void initTestCase()
     {
         ProgramText::setTexts(&LanguageTables::programMessage);
+        QVERIFY(m_keys.isValid());
+        m_maker = updatetest::makeKeyPair(m_keys.path());
     }
 
     void versionsCompareNumerically_data()
@@ -113,8 +118,8 @@ private slots:
         QCOMPARE(d.date, QStringLiteral("12/12/2026"));
         QVERIFY(d.restart);
         QVERIFY(d.files.value(0).executable);
-        QCOMPARE(d.cabinets.value(0).entries.size(), 2);
-        QCOMPARE(d.deletions, QStringList{QStringLiteral("old-helper")});
+        QCOMPARE(d.cabinets.value(0).entries.size(), 1);
+        QCOMPARE(d.deletions, QStringList{QStringLiteral("quindrelo-cli")});
         QCOMPARE(d.eula.value(QStringLiteral("EN")), QStringLiteral("The licence text."));
     }
 
@@ -124,14 +129,13 @@ private slots:
         QVERIFY2(parsed.description, qPrintable(parsed.error.in(ProgramText::English)));
         const UpdateDescription &d = *parsed.description;
         QCOMPARE(d.version.toString(), QStringLiteral("1.0.10.0"));
-        QCOMPARE(d.files.size(), 2);
+        QCOMPARE(d.files.size(), 1);
         QVERIFY(d.files[0].executable);
-        QVERIFY(!d.files[1].executable);
         QCOMPARE(d.cabinets.size(), 1);
-        QCOMPARE(d.cabinets[0].entries[1].name, QStringLiteral("sub/b, c.txt"));
-        QCOMPARE(d.programFiles().size(), 4);
+        QCOMPARE(d.cabinets[0].entries[0].name, QStringLiteral("quindrelo-updater"));
+        QCOMPARE(d.programFiles().size(), 2);
         QCOMPARE(d.downloadSize(), 310);
-        QCOMPARE(d.deletions, QStringList{QStringLiteral("old.bin")});
+        QCOMPARE(d.deletions, QStringList{QStringLiteral("quindrelo-cli")});
         QCOMPARE(d.whatsNew.value(QStringLiteral("EN")), QStringLiteral("Line one\n\n; not a comment here"));
         QCOMPARE(d.eula.value(QStringLiteral("SP")), QStringLiteral("Licencia"));
         const ParsedDescription again = parseDescription(d.toText());
@@ -168,7 +172,9 @@ private slots:
         QTest::newRow("unknown section") << head + "[run]\n" << "unknown section";
         QTest::newRow("unknown language") << head + "[whatsnewES]\n" << "unknown section";
         QTest::newRow("twice") << head + "[file:a]\n" + file + "[file:a]\n" + file << "appears twice";
-        QTest::newRow("same file in two cases") << head + "[file:a]\n" + file + "[file:A]\n" + file << "named twice";
+        QTest::newRow("a file also in a cabinet") << head + "[file:quindrelo]\n" + file + "[cabinet:c.cab]\n" + file
+                                                        + "unpacked=1\nentry=1," + Digest + ",quindrelo\n"
+                                                 << "named twice";
         QTest::newRow("key twice") << head + "version=1.0.2.0\n" << "twice";
         QTest::newRow("unknown key") << head + "url=x\n" << "unknown key";
         QTest::newRow("no size") << head + "[file:a]\nsha256=" + Digest + "\n" << "lacks";
@@ -187,10 +193,31 @@ private slots:
                                                    + ",@/x\n"
                                             << "work folder";
         QTest::newRow("entries exceed unpacked") << head + "[cabinet:c.cab]\n" + file + "unpacked=1\nentry=2," + Digest
-                                                        + ",x\n"
+                                                        + ",quindrelo-cli\n"
                                                  << "add up";
         QTest::newRow("delete series.dll") << head + "[actions]\ndelete=series.dll\n" << "catalogue";
-        QTest::newRow("written and deleted") << head + "[file:a]\n" + file + "[actions]\ndelete=a\n" << "both";
+        QTest::newRow("written and deleted") << head + "[file:quindrelo-cli]\n" + file + "[actions]\ndelete=quindrelo-cli\n"
+                                             << "both";
+        // An update writes and deletes the program's own files only, and never deletes what the
+        // updater needs to start the program again.
+        const QString notOwn = QStringLiteral("is not one of the program's own files (quindrelo, quindrelo-cli, quindrelo-updater)");
+        QTest::newRow("a backup") << head + "[file:backups/x]\n" + file
+                                  << "line 3: refused program file: 'backups/x' " + notOwn;
+        QTest::newRow("a file beside the program") << head + "[file:lang/pt.qm]\n" + file << notOwn;
+        QTest::newRow("the program in other letters") << head + "[file:Quindrelo]\n" + file << notOwn;
+        QTest::newRow("the log") << head + "[file:WUPDATE.LOG]\n" + file << notOwn;
+        QTest::newRow("cabinet entry in backups") << head + "[cabinet:c.cab]\n" + file + "unpacked=1\nentry=1," + Digest
+                                                         + ",backups/x\n"
+                                                  << "line 7: refused program file: 'backups/x' " + notOwn;
+        QTest::newRow("cabinet entry with commas, read whole")
+            << head + "[cabinet:c.cab]\n" + file + "unpacked=1\nentry=1," + Digest + ",sub/b, c.txt\n"
+            << "'sub/b, c.txt' " + notOwn;
+        QTest::newRow("delete the program") << head + "[actions]\ndelete=quindrelo\n"
+                                            << "line 4: refused deletion: 'quindrelo' is needed to start the program again";
+        QTest::newRow("delete the updater") << head + "[actions]\ndelete=quindrelo-updater\n"
+                                            << "needed to start the program again";
+        QTest::newRow("delete a backup") << head + "[actions]\ndelete=backups/x\n" << "'backups/x' " + notOwn;
+        QTest::newRow("delete the catalogue's folder") << head + "[actions]\ndelete=@\n" << "work folder";
         QTest::newRow("bad date") << head + "date=2026-12-12\n" << "date";
         QTest::newRow("bad time") << head + "time=25:00\n" << "time";
         QTest::newRow("not utf-8") << head + "[whatsnewEN]\n\xff\n" << "UTF-8";
@@ -213,8 +240,12 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("allowed");
         QTest::newRow("program") << "quindrelo" << true;
-        QTest::newRow("in a folder") << "lang/pt.qm" << true;
-        QTest::newRow("series.dll in a folder") << "docs/series.dll" << true;
+        QTest::newRow("command line") << "quindrelo-cli" << true;
+        QTest::newRow("updater") << "quindrelo-updater" << true;
+        QTest::newRow("other letters") << "Quindrelo" << false;
+        QTest::newRow("in a folder") << "lang/pt.qm" << false;
+        QTest::newRow("backup") << "backups/x" << false;
+        QTest::newRow("series.dll in a folder") << "docs/series.dll" << false;
         QTest::newRow("empty part") << "a//b" << false;
         QTest::newRow("dot") << "./a" << false;
         QTest::newRow("staging") << ".quindrelo-update/x" << false;
@@ -227,6 +258,15 @@ private slots:
         QFETCH(QString, name);
         QFETCH(bool, allowed);
         QCOMPARE(refusedProgramFileName(name).isEmpty(), allowed);
+    }
+
+    // The program's own files are what the build puts in the program folder: every executable
+    // there is one, and each of them is there.
+    void theProgramFilesAreTheBuildsExecutables()
+    {
+        const QDir folder(QStringLiteral(QUINDRELO_PROGRAM_DIR));
+        const QStringList executables = folder.entryList(QDir::Files | QDir::Executable, QDir::Name);
+        QCOMPARE(executables, update::programFileNames());
     }
 
     void onlyTheTrustedKeysSignatureVerifies()
@@ -256,6 +296,39 @@ private slots:
         // A well-signed text that does not parse is still refused.
         const QByteArray signedJunk = key.signedText("[update]\nversion=1\n");
         QCOMPARE(verifyDescription(signedJunk, maker.publicKey).fault, Fault::Malformed);
+    }
+
+    // A description cut off on its way is told apart from one that carries no signature, and an
+    // oversized one is named for its size.
+    void aCutOffDescriptionIsToldFromAnUnsignedOne_data()
+    {
+        QTest::addColumn<int>("cut"); // bytes kept of the signed text; -1 the unsigned text, -2 one too large
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<QString>("message");
+        using Fault = VerifiedDescription::Fault;
+        const QByteArray signedText = signedValidText();
+        const auto at = [&](const char *marker, int offset) { return int(signedText.indexOf(marker)) + offset; };
+        QTest::newRow("inside a line of the text") << at("version=", 5) << int(Fault::CutOff) << "ends mid-way";
+        QTest::newRow("inside the signature") << int(signedText.size()) - 10 << int(Fault::CutOff) << "ends mid-way";
+        QTest::newRow("after the signature's header") << at("[signature]\n", 12) << int(Fault::CutOff) << "ends mid-way";
+        QTest::newRow("before the signature's header") << at("[signature]\n", 0) << int(Fault::Unsigned) << "no signature";
+        QTest::newRow("only the last line end missing") << int(signedText.size()) - 1 << int(Fault::None) << "";
+        QTest::newRow("never signed") << -1 << int(Fault::Unsigned) << "no signature";
+        QTest::newRow("too large") << -2 << int(Fault::TooLarge)
+                                   << QStringLiteral("larger than the limit of %1 bytes").arg(MaximumSignedDescriptionSize);
+    }
+    void aCutOffDescriptionIsToldFromAnUnsignedOne()
+    {
+        QFETCH(int, cut);
+        QFETCH(int, fault);
+        QFETCH(QString, message);
+        const QByteArray signedText = signedValidText();
+        const QByteArray text = cut == -1   ? validText()
+                                : cut == -2 ? signedText + QByteArray(MaximumSignedDescriptionSize, ';')
+                                            : signedText.left(cut);
+        const VerifiedDescription verified = verifyDescription(text, m_maker.publicKey);
+        QCOMPARE(int(verified.fault), fault);
+        QVERIFY2(verified.detail.in(ProgramText::English).contains(message), qPrintable(verified.detail.in(ProgramText::English)));
     }
 
     void publishingSignsTheExecutablesOfABuild()

@@ -100,7 +100,7 @@ QByteArray readAll(const QString &path)
 }
 
 // A program folder at 1.0.0.0 with its catalogue, a build of 1.0.1.0 published to a release
-// folder (two program files and a cabinet of two more), and the server that serves it.
+// folder (two program files and a cabinet holding the third), and the server that serves it.
 struct Release
 {
     QTemporaryDir dir;
@@ -125,14 +125,11 @@ struct Release
         writeFile(program + QStringLiteral("/series.dll"), "the user's catalogue");
         writeFile(program + QStringLiteral("/forgen.dll"), "the user's vocabularies");
         writeFile(program + QStringLiteral("/DaZoveri.ini"), "the user's settings");
-        writeFile(program + QStringLiteral("/obsolete.txt"), "to be deleted");
-        writeFile(program + QStringLiteral("/lang/pt.txt"), "old texts");
+        writeFile(program + QStringLiteral("/backups/series-1.dll"), "a backup of the user's catalogue");
         const QString cabinetFiles = dir.filePath(QStringLiteral("cabinet"));
-        writeFile(cabinetFiles + QStringLiteral("/lang/pt.txt"), "new texts");
-        writeFile(cabinetFiles + QStringLiteral("/readme.txt"), "read me");
+        writeFile(cabinetFiles + QStringLiteral("/quindrelo-updater"), "new updater");
         const QString cabinet = dir.filePath(QStringLiteral("extras.cab"));
-        const QString made = updatetest::makeCabinet(cabinet, cabinetFiles,
-                                                     {QStringLiteral("lang/pt.txt"), QStringLiteral("readme.txt")});
+        const QString made = updatetest::makeCabinet(cabinet, cabinetFiles, {QStringLiteral("quindrelo-updater")});
         if (!made.isEmpty())
             qFatal("gcab: %s", qPrintable(made));
 
@@ -143,7 +140,6 @@ struct Release
         request.version = version;
         request.files = QStringList{QStringLiteral("quindrelo"), QStringLiteral("quindrelo-cli")};
         request.cabinets = QStringList{cabinet};
-        request.deletions = QStringList{QStringLiteral("obsolete.txt")};
         publishRelease(request);
 
         server = std::make_unique<LoopbackHttpServer>(release);
@@ -212,9 +208,22 @@ private slots:
             QSKIP("gcab is not installed (tools/install-deps.sh installs it)");
     }
 
+    void aNewVersionIsFetchedCheckedAndPutInPlace_data()
+    {
+        QTest::addColumn<bool>("deletes");
+        QTest::newRow("files and a cabinet") << false;
+        QTest::newRow("quindrelo-cli deleted instead") << true;
+    }
     void aNewVersionIsFetchedCheckedAndPutInPlace()
     {
+        QFETCH(bool, deletes);
         Release r;
+        if (deletes) {
+            r.resign([](UpdateDescription &d) {
+                d.files.removeLast();
+                d.deletions = QStringList{QStringLiteral("quindrelo-cli")};
+            });
+        }
         CheckOutcome outcome;
         QCOMPARE(r.checkAndDownload(&outcome), QString());
         QCOMPARE(outcome.kind, CheckOutcome::Kind::NewVersion);
@@ -224,12 +233,14 @@ private slots:
         replaceProgramFiles(r.program, r.staging(), r.key.publicKey, UpdateLog());
         const Snapshot after = snapshot(r.program);
         QCOMPARE(after.value(QStringLiteral("quindrelo")), readAll(r.build + QStringLiteral("/quindrelo")));
-        QCOMPARE(after.value(QStringLiteral("lang/pt.txt")), QByteArray("new texts"));
-        QCOMPARE(after.value(QStringLiteral("readme.txt")), QByteArray("read me"));
-        QVERIFY(!after.contains(QStringLiteral("obsolete.txt")));
-        for (const char *data : {"series.dll", "forgen.dll", "DaZoveri.ini"})
+        QCOMPARE(after.value(QStringLiteral("quindrelo-updater")), QByteArray("new updater"));
+        if (deletes)
+            QVERIFY(!after.contains(QStringLiteral("quindrelo-cli")));
+        else
+            QCOMPARE(after.value(QStringLiteral("quindrelo-cli")), readAll(r.build + QStringLiteral("/quindrelo-cli")));
+        for (const char *data : {"series.dll", "forgen.dll", "DaZoveri.ini", "backups/series-1.dll"})
             QCOMPARE(after.value(QLatin1String(data)), before.value(QLatin1String(data)));
-        QCOMPARE(after.size(), before.size()); // one deleted, one added, no leftovers
+        QCOMPARE(after.size(), before.size() + (deletes ? 0 : 1)); // the updater added, no leftovers
         QVERIFY(!QFileInfo::exists(r.staging()));
         QVERIFY(QFileInfo(r.program + QStringLiteral("/quindrelo")).isExecutable());
     }
@@ -254,6 +265,15 @@ private slots:
         QTest::newRow("cabinet entry swapped") << "cabinet swapped" << "differs from the file announced";
         QTest::newRow("tar with links in place of a cabinet") << "tar" << "is no readable cabinet";
         QTest::newRow("description names series.dll") << "series.dll" << "catalogue";
+        QTest::newRow("description writes a backup") << "writes backups/x"
+                                                     << "'backups/x' is not one of the program's own files";
+        QTest::newRow("description deletes the program") << "deletes quindrelo" << "needed to start the program again";
+        QTest::newRow("description dripped a byte at a time") << "drip description" << "check: the server is too slow";
+        QTest::newRow("file dripped a byte at a time") << "drip file"
+                                                       << "quindrelo-cli could not be downloaded: the server is too slow";
+        QTest::newRow("description cut off") << "cut description" << "check: the transfer was cut off: the server sent";
+        QTest::newRow("file cut off") << "cut file" << "quindrelo-cli could not be downloaded: the transfer was cut off";
+        QTest::newRow("description too large") << "large description" << "check: the description is larger than the limit";
     }
     void hostileAndFailedUpdatesChangeNothing()
     {
@@ -280,7 +300,7 @@ private slots:
             r->settings.TimeoutMs = 300;
         } else if (fault == QLatin1String("tampered description")) {
             QByteArray text = readAll(r->inf);
-            text.replace("delete=obsolete.txt", "delete=quindrelo.ini");
+            text.replace("version=1.0.1.0", "version=1.0.2.0");
             writeFile(r->inf, text);
         } else if (fault == QLatin1String("unsigned")) {
             QByteArray text = readAll(r->inf);
@@ -301,16 +321,13 @@ private slots:
         } else if (fault == QLatin1String("cabinet @")) {
             hostileCabinet(QStringLiteral("z/series.mdb"), "z\\series.mdb", "@\\series.mdb");
         } else if (fault == QLatin1String("cabinet bomb")) {
-            writeFile(cabinetFolder + QStringLiteral("/lang/pt.txt"), QByteArray(64 << 20, '\0'));
-            QCOMPARE(updatetest::makeCabinet(hostile, cabinetFolder, {QStringLiteral("lang/pt.txt")}, true), QString());
+            writeFile(cabinetFolder + QStringLiteral("/quindrelo-updater"), QByteArray(64 << 20, '\0'));
+            QCOMPARE(updatetest::makeCabinet(hostile, cabinetFolder, {QStringLiteral("quindrelo-updater")}, true), QString());
             QVERIFY(QFileInfo(hostile).size() < (1 << 20));
             r->replaceCabinet(hostile);
         } else if (fault == QLatin1String("cabinet swapped")) {
-            writeFile(cabinetFolder + QStringLiteral("/lang/pt.txt"), "NEW texts");
-            writeFile(cabinetFolder + QStringLiteral("/readme.txt"), "read me");
-            QCOMPARE(updatetest::makeCabinet(hostile, cabinetFolder,
-                                             {QStringLiteral("lang/pt.txt"), QStringLiteral("readme.txt")}),
-                     QString());
+            writeFile(cabinetFolder + QStringLiteral("/quindrelo-updater"), "NEW updater");
+            QCOMPARE(updatetest::makeCabinet(hostile, cabinetFolder, {QStringLiteral("quindrelo-updater")}), QString());
             r->replaceCabinet(hostile);
         } else if (fault == QLatin1String("tar")) {
             writeFile(hostile, tarWithLinks());
@@ -320,10 +337,32 @@ private slots:
             text = text.left(text.indexOf("[signature]"));
             text.replace("[file:quindrelo-cli]", "[file:series.dll]");
             writeFile(r->inf, SigningKey(r->key.privateKeyPath).signedText(text));
+        } else if (fault == QLatin1String("writes backups/x")) {
+            r->resign([](UpdateDescription &d) { d.files[1].name = QStringLiteral("backups/x"); });
+        } else if (fault == QLatin1String("deletes quindrelo")) {
+            r->resign([](UpdateDescription &d) {
+                d.files.removeFirst();
+                d.deletions = QStringList{QStringLiteral("quindrelo")};
+            });
+        } else if (fault.startsWith(QLatin1String("drip "))) {
+            // Never silent for the time-out, done only after minutes: the deadline ends it.
+            r->server->drip(fault.endsWith(QLatin1String("file")) ? QStringLiteral("/wuQuindrelo/quindrelo-cli")
+                                                                  : DescriptionPath,
+                            200);
+            r->settings.DescriptionDeadlineMs = 800;
+            r->settings.DownloadDeadlineFloorMs = 800;
+            r->settings.MinimumBytesPerSecond = qint64(1) << 30;
+        } else if (fault.startsWith(QLatin1String("cut "))) {
+            r->server->cutOff(fault.endsWith(QLatin1String("file")) ? QStringLiteral("/wuQuindrelo/quindrelo-cli")
+                                                                    : DescriptionPath);
+        } else if (fault == QLatin1String("large description")) {
+            writeFile(r->inf, readAll(r->inf) + QByteArray(MaximumSignedDescriptionSize, ';'));
         }
 
         const QString failure = r->checkAndDownload();
         QVERIFY2(failure.contains(message), qPrintable(failure));
+        if (failure.startsWith(QLatin1String("check: "))) // refused before anything is downloaded
+            QVERIFY(r->server->requests().size() <= 1);
         QVERIFY(!QFileInfo::exists(r->staging()));
         QCOMPARE(snapshot(r->program), before);
     }
@@ -383,7 +422,7 @@ private slots:
         QTRY_COMPARE(downloads.size(), 2);
         QVERIFY(downloads.last().staged());
         QCOMPARE(lastTotal, checks.first().description->downloadSize());
-        QVERIFY(QFileInfo::exists(r.staging() + QStringLiteral("/files/lang/pt.txt")));
+        QVERIFY(QFileInfo::exists(r.staging() + QStringLiteral("/files/quindrelo-updater")));
 
         // Cancelling a check works the same way, and nothing stays busy.
         r.server->stall(DescriptionPath);
@@ -536,8 +575,8 @@ private slots:
     {
         QTest::addColumn<int>("killAfter");
         QTest::newRow("after one file") << 1;
-        QTest::newRow("after three files") << 3;
-        QTest::newRow("after the last step") << 5;
+        QTest::newRow("after two files") << 2;
+        QTest::newRow("after the last step") << 3;
     }
     void aKilledUpdaterIsRolledBackAtTheNextStart()
     {

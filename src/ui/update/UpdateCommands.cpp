@@ -17,6 +17,9 @@ namespace {
 
 constexpr int StartTimeoutMs = 3000;
 constexpr int CommandTimeoutMs = 15000;
+// However slowly the server sends the description, the check at start ends by then; the
+// command's has the settings' deadline.
+constexpr int StartDeadlineMs = 10000;
 constexpr int QuestionSound = 2;
 constexpr int NoticeSound = 0;
 
@@ -96,7 +99,10 @@ bool UpdateCommands::startCheck(Asker asker)
     m_running = true;
     m_asker = asker;
     QApplication::setOverrideCursor(Qt::BusyCursor);
-    m_session->startCheck();
+    if (asker == Asker::Start)
+        m_session->startCheck(std::min(StartDeadlineMs, m_session->settings().DescriptionDeadlineMs));
+    else
+        m_session->startCheck();
     return true;
 }
 
@@ -113,10 +119,10 @@ void UpdateCommands::checkFinished(const CheckOutcome &outcome)
         commandCheckFinished(outcome);
         return;
     }
-    // A server that cannot be reached is in the log only: the start stays quiet on a computer
-    // without a connection; the command reports it.
+    // A server that cannot be reached, is too slow or cuts the description off is in the log
+    // only: the start stays quiet on a computer with a poor connection; the command reports it.
     if (outcome.kind == CheckOutcome::Kind::Refused)
-        notify(updateText(QStringLiteral("UpdateRefused")) + QStringLiteral("\r\r") + outcome.detail.shown(), true);
+        notifyFailure(outcome);
     if (outcome.kind == CheckOutcome::Kind::NewVersion) {
         // Before the settings are read the component speaks English.
         constexpr int English = 3;
@@ -156,11 +162,8 @@ void UpdateCommands::commandCheckFinished(const CheckOutcome &outcome)
                           + m_messages.at(MessageIndex::UpToDate),
                       DialogType::Information, MessageButton::Ok, 0, NoticeSound);
         break;
-    case CheckOutcome::Kind::Refused:
-        notify(updateText(QStringLiteral("UpdateRefused")) + QStringLiteral("\r\r") + outcome.detail.shown(), true);
-        break;
     default:
-        notify(updateText(QStringLiteral("ServerUnreachable")) + QStringLiteral("\r\r") + outcome.detail.shown(), true);
+        notifyFailure(outcome);
         break;
     }
     end();
@@ -176,6 +179,24 @@ void UpdateCommands::notify(const QString &text, bool error)
 {
     m_box.Execute(m_messages.at(MessageIndex::Information), text, error ? DialogType::Error : DialogType::Information,
                   MessageButton::Ok, 0, NoticeSound);
+}
+
+void UpdateCommands::notifyFailure(const CheckOutcome &outcome)
+{
+    // What happened first, then the reason the check gave.
+    const auto headline = [&outcome] {
+        switch (outcome.kind) {
+        case CheckOutcome::Kind::Refused:
+            return QStringLiteral("UpdateRefused");
+        case CheckOutcome::Kind::TooSlow:
+            return QStringLiteral("ServerTooSlow");
+        case CheckOutcome::Kind::CutOff:
+            return QStringLiteral("DescriptionCutOff");
+        default:
+            return QStringLiteral("ServerUnreachable");
+        }
+    };
+    notify(updateText(headline()) + QStringLiteral("\r\r") + outcome.detail.shown(), true);
 }
 
 void UpdateCommands::showWizard(bool fromWelcome, const QString &languageId, int language, const QString &caption)

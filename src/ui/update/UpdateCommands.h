@@ -64,6 +64,8 @@ private:
     void wizardClosed(bool restart);
     void end();
     void notify(const QString &text, bool error);
+    // A check that found no update to offer: what happened and why.
+    void notifyFailure(const update::CheckOutcome &outcome);
 
     std::unique_ptr<update::UpdateSession> m_session;
     StringHolder &m_messages;

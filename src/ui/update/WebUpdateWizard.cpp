@@ -358,6 +358,8 @@ void WebUpdateWizard::showCheckResult()
     switch (outcome.kind) {
     case CheckOutcome::Kind::NoServer:
     case CheckOutcome::Kind::Unreachable:
+    case CheckOutcome::Kind::TooSlow:
+    case CheckOutcome::Kind::CutOff:
     case CheckOutcome::Kind::Refused:
         showMessage(text(QStringLiteral("CannotConnect")).trimmed() + QLatin1Char(' ')
                     + text(QStringLiteral("NoUpdateOnServer")) + QStringLiteral("\n\n") + outcome.detail.shown());

@@ -188,6 +188,17 @@ private slots:
                                  << "The update server could not be reached.\r\r";
         QTest::newRow("de down") << 2 << "" << OkAlone << 0 << int(DialogType::Error)
                                  << "Der Update-Server konnte nicht erreicht werden.\r\r";
+        // A server that answers, but badly, is not one out of reach: the command says what happened.
+        QTest::newRow("en too slow") << 3 << "drip" << OkAlone << 0 << int(DialogType::Error)
+                                     << "The update server is too slow: the update did not arrive in time.";
+        QTest::newRow("fr too slow") << 5 << "drip" << OkAlone << 0 << int(DialogType::Error)
+                                     << "Le serveur de mises à jour est trop lent";
+        QTest::newRow("en cut off") << 3 << "cut" << OkAlone << 0 << int(DialogType::Error)
+                                    << "The description of the update arrived incomplete: the transfer was cut off.";
+        QTest::newRow("pt cut off") << 1 << "cut" << OkAlone << 0 << int(DialogType::Error)
+                                    << "A descrição da actualização chegou incompleta";
+        QTest::newRow("en too large") << 3 << "large" << OkAlone << 0 << int(DialogType::Error)
+                                      << "The update was refused";
     }
     void theCommandAsksAndTells()
     {
@@ -206,10 +217,19 @@ private slots:
         WindowFixture run(0, 0, WindowFixture::settingsWith(language, QStringLiteral("AtNumber"), true));
         QVERIFY(startChecked(run)); // the run at start found the running version
         if (!serverVersion.isEmpty())
-            server.publish(serverVersion);
+            server.publish(serverVersion.front().isDigit() ? serverVersion : QStringLiteral("1.0.1.0"));
         bool wizardShown = false;
         UpdateCommands *commands = run.window->updateCommands();
         commands->runWizard = [&](WebUpdateWizard &) { wizardShown = true; };
+        const QString description = server.dir.filePath(QStringLiteral("release/wuQuindrelo/Quindrelo.INF"));
+        if (serverVersion == QLatin1String("drip")) {
+            server.http->drip(update::DescriptionPath, 200); // minutes for the whole description
+            commands->session().settings().DescriptionDeadlineMs = 800;
+        } else if (serverVersion == QLatin1String("cut")) {
+            server.http->cutOff(update::DescriptionPath);
+        } else if (serverVersion == QLatin1String("large")) {
+            updatetest::writeFile(description, readFile(description) + QByteArray(update::MaximumSignedDescriptionSize, ';'));
+        }
         run.prompter.answer(buttons == YesNoCancel ? MessageButton::Cancel : MessageButton::Ok);
         commands->ActionUpdatesExecute();
         QVERIFY(commands->isRunning()); // the command returns while the server answers
@@ -520,7 +540,7 @@ private slots:
     void everyUpdateTextHasSixLanguages()
     {
         for (const char *name : {"NoUpdateServer", "ServerUnreachable", "UpdateRefused", "InstalledByPackageManager",
-                                 "UpdaterNotStarted", "UpdateAlreadyRunning"}) {
+                                 "UpdaterNotStarted", "UpdateAlreadyRunning", "ServerTooSlow", "DescriptionCutOff"}) {
             const TranslationRow *row = LanguageTables::update().find(QStringLiteral("UpdateMessages"), QLatin1String(name));
             QVERIFY2(row, name);
             for (int language = 1; language <= 6; ++language)
