@@ -793,7 +793,7 @@ void Dataset::Post()
     if (!isEditing())
         return;
     if (!m_refusals.isEmpty())
-        throw DatasetError(m_refusals.cbegin().value());
+        throw TypedValueRefused(m_refusals.cbegin().value());
     if (m_state == State::Edit)
         postUpdate();
     else

@@ -17,6 +17,13 @@ class DatasetError : public UserError
     using UserError::UserError;
 };
 
+// A post refused because a field holds a typed text its column cannot take (a number out of
+// range): the user's input to correct, not a failure of the database.
+class TypedValueRefused : public DatasetError
+{
+    using DatasetError::DatasetError;
+};
+
 // A handle on one field of a dataset's current row.
 class Field
 {

@@ -215,6 +215,9 @@ void LineEditBinding::display(const QVariant &value)
     const QString text = value.toString();
     if (m_edit->text() != text)
         m_edit->setText(text);
+    // A value longer than the box shows its start, as a reader looks for it (setText leaves the
+    // cursor, and the view, at the end). The user's own typing never comes through here.
+    m_edit->setCursorPosition(0);
 }
 
 void LineEditBinding::edited(const QString &text)
@@ -252,10 +255,18 @@ void LookupComboBinding::fillItems()
     const int key = m_list->fieldIndex(m_listKeyField);
     const int text = m_list->fieldIndex(m_listTextField);
     if (m_list->Active() && key >= 0 && text >= 0) {
-        for (int row = 0; row < m_list->RecordCount(); ++row)
-            m_combo->addItem(m_list->valueAt(row, text).toString(), m_list->valueAt(row, key));
+        for (int row = 0; row < m_list->RecordCount(); ++row) {
+            const QString name = m_list->valueAt(row, text).toString();
+            m_combo->addItem(m_shown ? m_shown(name) : name, m_list->valueAt(row, key));
+        }
     }
     refresh();
+}
+
+void LookupComboBinding::setShownName(std::function<QString(const QString &)> shown)
+{
+    m_shown = std::move(shown);
+    fillItems();
 }
 
 void LookupComboBinding::display(const QVariant &value)

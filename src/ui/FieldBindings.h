@@ -126,15 +126,21 @@ public:
     LookupComboBinding(Dataset *dataset, const QString &keyField, QComboBox *combo, Dataset *list,
                        const QString &listKeyField, const QString &listTextField, GeneralErrorReport &errors);
 
+    // How a stored name is shown (a built-in name in the active language); the list is filled
+    // anew with it now and on every fillItems().
+    void setShownName(std::function<QString(const QString &)> shown);
+    // Fills the list from the list dataset again, the field's row chosen.
+    void fillItems();
+
 protected:
     void display(const QVariant &value) override;
 
 private:
-    void fillItems();
     void chosen(int index);
 
     QComboBox *m_combo;
     Dataset *m_list;
     QString m_listKeyField;
     QString m_listTextField;
+    std::function<QString(const QString &)> m_shown;
 };

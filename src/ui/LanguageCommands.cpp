@@ -46,7 +46,12 @@ bool LanguageCommands::switchTo(int language)
         m_steps.rewriteGenres(oldLanguage);
     } catch (const LanguageSwitchAborted &error) {
         m_dispatcher.setActiveLanguage(oldLanguage);
-        throw UserError(m_messages.at(MessageIndex::DatabaseError) + QStringLiteral("\r\r") + error.text().shown());
+        QString text = error.text().shown();
+        if (error.cause() == LanguageSwitchAborted::Cause::Database)
+            text = m_messages.at(MessageIndex::DatabaseError) + QStringLiteral("\r\r") + text;
+        if (m_steps.reportAbort)
+            m_steps.reportAbort(m_messages.at(MessageIndex::Attention), text);
+        return false;
     }
     m_steps.cancelEdit();
     m_steps.saveSettings();

@@ -11,10 +11,29 @@ class MessageBox;
 class StringHolder;
 
 // Thrown by the genre rewrite step when it stored nothing: the switch then goes back to the
-// language it left.
+// language it left. A database failure is reported as one; a refusal of what the user typed in
+// the form is reported as it is.
 class LanguageSwitchAborted : public UserError
 {
-    using UserError::UserError;
+public:
+    enum class Cause { Database, Refusal };
+
+    explicit LanguageSwitchAborted(const ProgramText &text, Cause cause = Cause::Database)
+        : UserError(text)
+        , m_cause(cause)
+    {
+    }
+
+    explicit LanguageSwitchAborted(const QString &message, Cause cause = Cause::Database)
+        : UserError(message)
+        , m_cause(cause)
+    {
+    }
+
+    Cause cause() const { return m_cause; }
+
+private:
+    Cause m_cause;
 };
 
 // The six language commands (ActPortuguese .. ActItaliano): ask, switch every window at once,
@@ -31,6 +50,8 @@ public:
         std::function<void(int oldLanguage)> rewriteGenres;
         std::function<void()> cancelEdit;
         std::function<void()> saveSettings;
+        // Shows why a switch went back: a warning with the caption given.
+        std::function<void(const QString &caption, const QString &text)> reportAbort;
     };
 
     static constexpr int PauseMilliseconds = 2000;
@@ -44,9 +65,9 @@ public:
     // The enabling rule: every language but the active one.
     bool canSwitchTo(int language) const;
 
-    // Asks, and on Yes switches to `language`. Returns true when the language changed. Errors are
-    // thrown for the window's general error report; after LanguageSwitchAborted the old language
-    // is active again and the error names the cause in it.
+    // Asks, and on Yes switches to `language`. Returns true when the language changed. A switch
+    // that went back (LanguageSwitchAborted) is reported through reportAbort, in the old language,
+    // under the caption Attention; other errors are thrown for the window's general error report.
     bool switchTo(int language);
 
     // The program is closing: a pause in progress ends now and no later one starts.

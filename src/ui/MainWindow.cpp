@@ -1,5 +1,6 @@
 #include "ui/MainWindow.h"
 
+#include "app/CatalogueBackups.h"
 #include "app/ErrorBoundary.h"
 #include "app/Shutdown.h"
 #include "app/UserNotifier.h"
@@ -43,6 +44,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -168,6 +170,10 @@ MainWindow::MainWindow(DataModule &dataModule, const QString &programFolder, Use
                                         m_data.siLangDispatcher, this);
     m_catalogueTranslator = new Translator(this, LanguageTables::catalogueTools(), m_data.siLangDispatcher);
     m_catalogueTranslator->setObjectName(QStringLiteral("siLangCatalogueTools"));
+    // The hint on show was worded by the language left; the pointer need not move to renew it.
+    connect(m_data.siLangDispatcher, &LanguageDispatcher::languageChanged, this, [this](int language, int previous) {
+        JvStatusBar->rewordHint({&LanguageTables::mainWindow(), &LanguageTables::catalogueTools()}, previous, language);
+    });
     connect(m_catalogueTexts, &StringHolder::stringsChanged, this, [this] { showRecordCount(); });
     m_transfers = new TransferCommands(m_data, *m_catalogueTexts, *LMDmsg, *m_fileChooser, this);
     m_actions->setExecute(ActionExport, [this] { m_transfers->ActionExportExecute(); });
@@ -191,7 +197,11 @@ MainWindow::~MainWindow()
 
 void MainWindow::createEditingCommands()
 {
-    m_fileDialog = std::make_unique<DialogFileChooser>(this);
+    auto dialog = std::make_unique<DialogFileChooser>(this);
+    // The work files and the backups are the program's alone: no dialog offers them.
+    dialog->setHiddenFolders({uSettings::ProgramPaths::forFolder(m_programFolder).WorkFolder,
+                              QDir(m_programFolder).filePath(backups::FolderName)});
+    m_fileDialog = std::move(dialog);
     m_fileChooser = m_fileDialog.get();
     Dataset &series = *m_data.qrySeries;
     m_records = new RecordCommands(series, *JvStrHolder, *LMDmsg, this);
@@ -419,6 +429,9 @@ void MainWindow::createLanguageCommands()
     steps.rewriteGenres = [this](int oldLanguage) { RewriteGenres(oldLanguage); };
     steps.cancelEdit = [this] { m_records->ActionCancelExecute(); };
     steps.saveSettings = [this] { SaveSettings(*this, settingsPath()); };
+    steps.reportAbort = [this](const QString &caption, const QString &text) {
+        m_notifier.notify(UserNotifier::Icon::Warning, caption, text);
+    };
     m_languages = new LanguageCommands(*m_data.siLangDispatcher, *JvStrHolder, *LMDmsg, std::move(steps), this);
     const std::pair<QAction *, int> commands[] = {
         {ActPortuguese, LanguageDispatcher::Portuguese}, {ActDeutsch, LanguageDispatcher::German},
@@ -450,6 +463,9 @@ void MainWindow::RewriteGenres(int oldLanguage)
 
     try {
         m_data.catalogue->rewriteGenres(oldLanguage, language);
+    } catch (const TypedValueRefused &error) {
+        refillGenreList(oldLanguage);
+        throw LanguageSwitchAborted(error.text(), LanguageSwitchAborted::Cause::Refusal);
     } catch (const UserError &error) {
         // Nothing was stored: the switch goes back, the cause kept as a named text so that it
         // is worded in the language the window returns to.
@@ -557,6 +573,13 @@ void MainWindow::setActiveLanguage(int language)
 
 QPoint MainWindow::windowPosition() const
 {
+    // Maximised, the window stands at the screen's corner: the place kept is the one it returns
+    // to, as a frame position (normalGeometry is the client area's).
+    if (isMaximized() || isFullScreen()) {
+        const QRect normal = normalGeometry();
+        if (normal.isValid())
+            return normal.topLeft() - (geometry().topLeft() - frameGeometry().topLeft());
+    }
     return pos();
 }
 

@@ -73,6 +73,7 @@ public:
     // SettingsSubject: the language, the window position and size and the sort check marks.
     int activeLanguage() const override;
     void setActiveLanguage(int language) override;
+    // Where the window stands when it is not maximised, as windowSize() is its size then.
     QPoint windowPosition() const override;
     void setWindowPosition(QPoint position) override;
     // The size the window has when it is not maximised; a remembered one that is smaller than

@@ -11,6 +11,7 @@
 #include "lang/LanguageTables.h"
 
 #include "data/DataModule.h"
+#include "data/FormatVocabulary.h"
 #include "ui/ActionList.h"
 #include "ui/art/Art.h"
 #include "ui/ComponentTexts.h"
@@ -70,6 +71,10 @@ constexpr int RowPitch = 41;
 constexpr int RowHeight = 21;
 
 constexpr int GridRowHeight = 17;
+// The format box and the grid's format column hold the longest built-in format name of the six
+// languages ("Download digitale"); the name columns gave the column its width.
+constexpr int FormatBoxWidth = 150;
+constexpr int FormatColumnWidth = 120;
 constexpr QRgb Blue = 0xFF0000FF;
 constexpr QRgb NameColour = 0xFF800000;
 constexpr QRgb GridBackground = 0xFFE6F4E0;
@@ -339,7 +344,7 @@ QWidget *MainWindow::createDetailPanel(QWidget *client)
 
     fieldLabel(pnlLeft, "lblFormato", Format);
     JvDBLFormatos = named(new QComboBox(pnlLeft), "JvDBLFormatos");
-    JvDBLFormatos->setGeometry(ControlLeft, rowTop(Format), 97, RowHeight);
+    JvDBLFormatos->setGeometry(ControlLeft, rowTop(Format), FormatBoxWidth, RowHeight);
 
     fieldLabel(pnlLeft, "lblYear", Year);
     DBYear = fieldEdit(pnlLeft, "DBYear", Year, 30);
@@ -405,10 +410,11 @@ QWidget *MainWindow::createRightSide(QWidget *client)
 
 void MainWindow::createGrid(QWidget *client)
 {
+    const auto shownFormat = [this](const QString &stored) { return FormatVocabulary::shown(stored, activeLanguage()); };
     const QList<SeriesTableModel::Column> columns = {
         {QStringLiteral("nome_serie"), Qt::AlignLeft},  {QStringLiteral("nome_original"), Qt::AlignLeft},
         {QStringLiteral("temporadas"), Qt::AlignRight}, {QStringLiteral("episodios"), Qt::AlignRight},
-        {QStringLiteral("formato"), Qt::AlignLeft},     {QStringLiteral("ano"), Qt::AlignRight},
+        {QStringLiteral("formato"), Qt::AlignLeft, shownFormat}, {QStringLiteral("ano"), Qt::AlignRight},
         {QStringLiteral("editor"), Qt::AlignLeft},      {QStringLiteral("duracao"), Qt::AlignRight},
     };
     auto *model = new SeriesTableModel(m_data.qrySeries, columns, this);
@@ -416,7 +422,7 @@ void MainWindow::createGrid(QWidget *client)
     // The grid takes whatever the window gains; the two name columns share its extra width.
     JvDBGrid->setMinimumSize(ClientWidth, GridHeight);
     JvDBGrid->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    JvDBGrid->setColumnWidths({262, 253, 66, 66, 68, 60, 125, 64}, ClientWidth, {0, 1});
+    JvDBGrid->setColumnWidths({236, 227, 66, 66, FormatColumnWidth, 60, 125, 64}, ClientWidth, {0, 1});
     JvDBGrid->verticalHeader()->setMinimumSectionSize(GridRowHeight);
     JvDBGrid->verticalHeader()->setDefaultSectionSize(GridRowHeight);
     JvDBGrid->verticalHeader()->setFixedWidth(12);
@@ -438,8 +444,15 @@ void MainWindow::bindControls()
     };
     for (const auto &[edit, field] : edits)
         new LineEditBinding(series, QLatin1String(field), edit, table, m_data.siLangDispatcher, errors);
-    new LookupComboBinding(series, QStringLiteral("iFormato"), JvDBLFormatos, m_data.tblFormatos, QStringLiteral("ID"),
-                           QStringLiteral("nome_formato"), errors);
+    auto *formats = new LookupComboBinding(series, QStringLiteral("iFormato"), JvDBLFormatos, m_data.tblFormatos,
+                                           QStringLiteral("ID"), QStringLiteral("nome_formato"), errors);
+    // The built-in format names follow the language, in the list and in the grid alike.
+    formats->setShownName([this](const QString &stored) { return FormatVocabulary::shown(stored, activeLanguage()); });
+    connect(m_data.siLangDispatcher, &LanguageDispatcher::languageChanged, formats, [this, formats] {
+        formats->fillItems();
+        if (auto *model = qobject_cast<SeriesTableModel *>(JvDBGrid->model()))
+            model->showAgain();
+    });
     auto *synopsis = new RichTextBinding(series, QStringLiteral("texto"), JvDBRichEdit, errors);
     synopsis->setCutNotice([this] {
         return LanguageTables::safetyText(QStringLiteral("SynopsisCut"), m_data.siLangDispatcher->ActiveLanguage());

@@ -45,7 +45,10 @@ QVariant SeriesTableModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole: {
         const QVariant value = m_dataset->valueAt(index.row(), m_fieldIndexes[index.column()]);
-        return value.isNull() ? QVariant() : QVariant(value.toString());
+        if (value.isNull())
+            return {};
+        const auto &shown = m_columns[index.column()].shown;
+        return shown ? shown(value.toString()) : value.toString();
     }
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(m_columns[index.column()].alignment | Qt::AlignVCenter);
@@ -83,6 +86,12 @@ bool SeriesTableModel::setHeaderData(int section, Qt::Orientation orientation, c
     m_titles[section] = value.toString();
     emit headerDataChanged(Qt::Horizontal, section, section);
     return true;
+}
+
+void SeriesTableModel::showAgain()
+{
+    if (m_rows > 0)
+        emit dataChanged(index(0, 0), index(m_rows - 1, columnCount() - 1), {Qt::DisplayRole});
 }
 
 void SeriesTableModel::rowChanged(int row)

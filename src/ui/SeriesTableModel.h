@@ -4,6 +4,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <functional>
+
 class Dataset;
 
 // The rows of a dataset as a read-only table of chosen fields. Cells are read from the dataset
@@ -18,6 +20,8 @@ public:
     {
         QString field;
         Qt::Alignment alignment = Qt::AlignLeft;
+        // How a stored text is shown (a built-in name in the active language); as stored when empty.
+        std::function<QString(const QString &)> shown = {};
     };
 
     SeriesTableModel(Dataset *dataset, QList<Column> columns, QObject *parent = nullptr);
@@ -30,6 +34,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     // The column titles, which the language tables set.
     bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role = Qt::EditRole) override;
+    // The cells are shown anew: what a column's `shown` gives has changed (the language).
+    void showAgain();
 
 private:
     void resetRows();

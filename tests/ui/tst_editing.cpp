@@ -91,6 +91,33 @@ private slots:
         QVERIFY(grid->hasFocus());
     }
 
+    // A value longer than its box shows its start on every series shown; the user typing at
+    // the end stays at the end.
+    void everyBoxShowsTheStartOfALongValue()
+    {
+        WindowFixture run(3);
+        const char *const boxes[] = {"DBNome", "DBOriginal", "DBEditor"};
+        const QString longText = "Estrella Producciones Internacionales Reunidas";
+        QSqlQuery query(run.data->FDConnectionSeries->database());
+        QVERIFY(query.exec(QString("update serie set nome_serie = '%1', nome_original = '%1', editor = '%1'").arg(longText)));
+        run.series()->Refresh();
+        for (int row : {0, 1, 2}) {
+            run.series()->moveTo(row);
+            for (const char *name : boxes) {
+                auto *box = run.find<QLineEdit>(name);
+                QCOMPARE(box->text(), longText);
+                QVERIFY2(box->cursorPosition() == 0, name);
+            }
+        }
+        auto *producer = run.find<QLineEdit>("DBEditor");
+        focus(producer);
+        producer->end(false);
+        QTest::keyClicks(producer, " SA");
+        QCOMPARE(producer->text(), longText + " SA");
+        QCOMPARE(producer->cursorPosition(), producer->text().size());
+        QCOMPARE(run.series()->FieldByName("editor").AsString(), longText + " SA");
+    }
+
     void typingASynopsisStoresItAsRtf()
     {
         WindowFixture run(2);

@@ -2,6 +2,7 @@
 #include "data/DatabaseConnection.h"
 #include "data/Dataset.h"
 #include "data/GenreRewrite.h"
+#include "data/FormatVocabulary.h"
 #include "data/GenreVocabulary.h"
 #include "lang/LanguageDispatcher.h"
 #include "lang/LanguageTables.h"
@@ -15,10 +16,14 @@
 #include "WindowFixture.h"
 
 #include <QAbstractItemView>
+#include <QComboBox>
+#include <QApplication>
+#include <QStatusTipEvent>
 #include <QDir>
 #include <QAction>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QProcess>
@@ -270,6 +275,8 @@ private slots:
         const QStringList texts = storedTexts(run);
         choose(run, 3);
         QCOMPARE(run.notifier.notices.size(), 1);
+        QCOMPARE(run.notifier.notices[0].icon, UserNotifier::Icon::Warning);
+        QCOMPARE(run.notifier.notices[0].caption, "Atenção");
         // All of it in the language the window went back to, the engine's own words inside.
         QVERIFY(run.notifier.notices[0].text.startsWith("Ocorreu um erro na ligação à base de dados. Erro:\r\r"
                                                         "Não é possível reescrever os nomes dos géneros: "));
@@ -282,6 +289,113 @@ private slots:
         for (const QString &name : GenreVocabulary::names(1))
             QVERIFY(listNames(run).contains(name));
         verifyTexts(run, 1);
+    }
+
+    // The hint on show is worded anew at the switch, wherever the pointer is; a text that is no
+    // hint of the window stays.
+    void theShownHintFollowsTheSwitch_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QString>("widget");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("tool-bar button") << 2 << 3 << "LMDsbChangeImage" << "Bild ändern" << "change image";
+        QTest::newRow("navigator button") << 6 << 3 << "nbPrior" << "record precedente" << "prior record";
+        QTest::newRow("picture") << 3 << 1 << "JvDBImage" << "bmp file" << "ficheiro bmp";
+        QTest::newRow("catalogue tool")
+            << 1 << 2 << "edtFilter"
+            << "mostra só as séries cujo nome, nome original, produtor ou géneros contêm as palavras escritas"
+            << "zeigt nur die Serien, deren Name, Originalname, Produzent oder Genres die eingegebenen Wörter enthalten";
+        QTest::newRow("no hint") << 1 << 3 << "" << "typed by someone" << "typed by someone";
+    }
+
+    void theShownHintFollowsTheSwitch()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QString, widget);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        WindowFixture run(2, 0, WindowFixture::settingsWith(from, "AtNumber", true));
+        run.window->languageCommands()->setPauseMilliseconds(0);
+        auto *bar = run.find<StatusBar>("JvStatusBar");
+        if (widget.isEmpty()) {
+            bar->setHint(before);
+        } else {
+            // As the pointer entering the control shows it.
+            QWidget *control = run.find<QWidget>(widget);
+            QVERIFY(control);
+            QCOMPARE(control->statusTip(), before);
+            QStatusTipEvent tip(control->statusTip());
+            QApplication::sendEvent(control, &tip);
+        }
+        QCOMPARE(bar->panelText(StatusBar::HintPanel), before);
+        choose(run, to);
+        QCOMPARE(run.data->siLangDispatcher->ActiveLanguage(), to);
+        QCOMPARE(bar->panelText(StatusBar::HintPanel), after);
+    }
+
+    // The built-in format names show in the active language in the list and the grid; a format
+    // the user added shows as typed; the stored names stay as they are.
+    void formatNamesFollowTheLanguage()
+    {
+        WindowFixture run(3);
+        run.window->languageCommands()->setPauseMilliseconds(0);
+        QSqlQuery forgen(run.data->FDConnectionFG->database());
+        QVERIFY(forgen.exec("insert into formatos (ID, nome_formato) values (11, 'Super 8')"));
+        QSqlQuery series(run.data->FDConnectionSeries->database());
+        QVERIFY(series.exec("update serie set iFormato = 7 where PK = (select min(PK) from serie)"));
+        QVERIFY(series.exec("update serie set iFormato = 11 where PK = (select max(PK) from serie)"));
+        run.data->tblFormatos->Refresh();
+        run.series()->Refresh();
+        run.series()->First();
+        auto *combo = run.find<QComboBox>("JvDBLFormatos");
+        auto *grid = run.find<QAbstractItemView>("JvDBGrid");
+        const auto gridFormat = [&](int row) { return grid->model()->index(row, 4).data().toString(); };
+        QCOMPARE(combo->currentText(), "Televisão");
+        QCOMPARE(gridFormat(0), "Televisão");
+
+        const QList<std::pair<int, QString>> switches = {{3, "Television"}, {2, "Fernsehen"}, {1, "Televisão"}};
+        for (const auto &[language, television] : switches) {
+            choose(run, language);
+            QCOMPARE(run.data->siLangDispatcher->ActiveLanguage(), language);
+            QCOMPARE(combo->currentText(), television);
+            QCOMPARE(gridFormat(0), television);
+            QCOMPARE(gridFormat(2), "Super 8");
+            QStringList items;
+            for (int i = 0; i < combo->count(); ++i)
+                items << combo->itemText(i);
+            QCOMPARE(items, FormatVocabulary::names(language) << "Super 8");
+        }
+        choose(run, 3);
+        QSqlQuery stored("select nome_formato from formatos order by ID", run.data->FDConnectionFG->database());
+        QStringList names;
+        while (stored.next())
+            names << stored.value(0).toString();
+        QCOMPARE(names, FormatVocabulary::names(1) << "Super 8");
+    }
+
+    // A number typed out of range stops the switch as the user's input to correct: the refusal
+    // alone, as a warning, not as a database error.
+    void aTypedNumberOutOfRangeGoesBack()
+    {
+        WindowFixture run(3);
+        run.window->languageCommands()->setPauseMilliseconds(0);
+        auto *seasons = run.find<QLineEdit>("DBTemporadas");
+        seasons->setFocus();
+        seasons->selectAll();
+        QTest::keyClicks(seasons, "99999");
+        choose(run, 3);
+        QCOMPARE(run.notifier.notices.size(), 1);
+        const RecordingNotifier::Notice &notice = run.notifier.notices[0];
+        QCOMPARE(notice.icon, UserNotifier::Icon::Warning);
+        QCOMPARE(notice.caption, "Atenção");
+        QCOMPARE(notice.text, LanguageTables::programMessage("NumberOutOfRange", 1).arg("99999").arg(-32768).arg(32767));
+        QCOMPARE(run.data->siLangDispatcher->ActiveLanguage(), 1);
+        QVERIFY(run.series()->isEditing());
+        QCOMPARE(seasons->text(), "99999");
+        QVERIFY(storedIn(run, 1));
     }
 
     void aLaterWindowIsTranslatedOnCreation()

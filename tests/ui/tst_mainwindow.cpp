@@ -15,6 +15,7 @@
 #include "ui/widgets/RecordNavigator.h"
 #include "ui/widgets/StatusBar.h"
 #include "WindowFixture.h"
+#include "data/FormatVocabulary.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -22,6 +23,7 @@
 #include <QSqlQuery>
 #include <QStyle>
 #include <QComboBox>
+#include <QStyleOptionComboBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHeaderView>
@@ -140,7 +142,7 @@ private slots:
         QCOMPARE(run.find<QWidget>("DBNome")->width(), 224);
         QCOMPARE(run.find<QWidget>("DBOriginal")->width(), 224);
         QCOMPARE(run.find<QWidget>("DBMemo1")->size(), QSize(266, 35));
-        QCOMPARE(run.find<QWidget>("JvDBLFormatos")->width(), 97);
+        QCOMPARE(run.find<QWidget>("JvDBLFormatos")->width(), 150);
         QCOMPARE(run.find<QWidget>("DBYear")->width(), 30);
         QCOMPARE(run.find<QLineEdit>("DBYear")->maxLength(), 4);
         QCOMPARE(run.find<QWidget>("DBEditor")->width(), 97);
@@ -194,7 +196,7 @@ private slots:
     {
         WindowFixture run(3);
         auto *grid = run.find<SeriesGrid>("JvDBGrid");
-        const int widths[] = {262, 253, 66, 66, 68, 60, 125};
+        const int widths[] = {236, 227, 66, 66, 120, 60, 125};
         QCOMPARE(grid->model()->columnCount(), 8);
         for (int column = 0; column < 7; ++column)
             QCOMPARE(grid->columnWidth(column), widths[column]);
@@ -209,6 +211,27 @@ private slots:
         QVERIFY(!(grid->model()->flags(grid->model()->index(0, 0)) & Qt::ItemIsEditable));
         QCOMPARE(grid->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Nome da série"));
         QCOMPARE(grid->model()->headerData(7, Qt::Horizontal).toString(), QStringLiteral("Duração"));
+    }
+
+    // Every built-in format name of every language shows whole in the format box and the grid's
+    // format column.
+    void theLongestFormatNameFitsTheBoxAndTheColumn()
+    {
+        WindowFixture run(1);
+        auto *combo = run.find<QComboBox>("JvDBLFormatos");
+        auto *grid = run.find<SeriesGrid>("JvDBGrid");
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = false;
+        const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+        // The grid's cells leave the focus frame's margin and a pixel on either side of the text.
+        const int cellRoom = grid->columnWidth(4) - 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+        for (int language = 1; language <= 6; ++language) {
+            for (const QString &name : FormatVocabulary::names(language)) {
+                QVERIFY2(combo->fontMetrics().horizontalAdvance(name) <= field.width(), qPrintable(name));
+                QVERIFY2(grid->fontMetrics().horizontalAdvance(name) <= cellRoom, qPrintable(name));
+            }
+        }
     }
 
     void theMenusHoldTheCommandsInTheirDesignedOrder_data()

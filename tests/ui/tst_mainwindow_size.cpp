@@ -126,7 +126,7 @@ class MainWindowSizeTest : public QObject
     // designed size, where the last one ends 16 pixels short of its right edge.
     static void compareColumns(const SeriesGrid &grid, int growth)
     {
-        const QList<int> designed = {262, 253, 66, 66, 68, 60, 125, 64};
+        const QList<int> designed = {236, 227, 66, 66, 120, 60, 125, 64};
         const QList<int> shown = columnWidths(grid);
         QCOMPARE(shown.size(), designed.size());
         QCOMPARE(shown.mid(2), designed.mid(2));
@@ -271,6 +271,22 @@ private slots:
         const QByteArray tail = "AtSatisfaction=0\nWidth=" + QByteArray::number(enlarged.width())
                                 + "\nHeight=" + QByteArray::number(enlarged.height()) + "\nMaximized=0\n";
         QVERIFY2(saved.endsWith(tail), saved.constData());
+    }
+
+    // A run that ends maximised keeps the place the window had before, for the restore after
+    // the next start.
+    void thePlaceBeforeMaximisingComesBackAtTheNextStart()
+    {
+        WindowFixture run(3);
+        const QPoint place(150, 120);
+        run.window->move(place);
+        QTRY_COMPARE(run.window->pos(), place);
+        run.window->showMaximized();
+        QTRY_VERIFY(run.window->isMaximized() && run.window->pos() != place);
+        run.restart();
+        QVERIFY(run.window->isMaximized());
+        run.window->showNormal();
+        QTRY_COMPARE(run.window->pos(), place);
     }
 
     void withoutASensibleSizeTheWindowOpensAtTheDesignedSize_data()

@@ -127,7 +127,8 @@ void AttachmentCommands::ActionAddPictureExecute()
 {
     if (!hasSeries())
         return;
-    const QString path = m_files->openFile(m_messages.at(MessageIndex::OpenImageTitle), m_messages.at(MessageIndex::ImageFilter));
+    const QString path = m_files->openFile(m_messages.at(MessageIndex::OpenImageTitle), m_messages.at(MessageIndex::ImageFilter),
+                                          FileChooser::Kind::Picture);
     if (path.isEmpty())
         return;
     // Everything is checked before anything changes: a bad file leaves the clipboard, the row
@@ -155,7 +156,8 @@ void AttachmentCommands::ActionAddTextExecute()
 {
     if (!hasSeries())
         return;
-    const QString path = m_files->openFile(m_messages.at(MessageIndex::OpenTextTitle), m_messages.at(MessageIndex::RichTextFilter));
+    const QString path = m_files->openFile(m_messages.at(MessageIndex::OpenTextTitle), m_messages.at(MessageIndex::RichTextFilter),
+                                          FileChooser::Kind::Document);
     if (path.isEmpty())
         return;
     QFile file(path);

@@ -67,8 +67,15 @@ void SatisfactionLevel::showLegend()
 
 void SatisfactionLevel::showLevel(const QVariant &value)
 {
-    // A fraction is dropped; an empty value reads as 0, outside every band.
-    const int level = SatisfactionLevels::levelOf(value.isNull() ? 0 : int(value.toDouble()));
+    // A series without a value has no level: nothing of the series shown before may stay.
+    if (value.isNull()) {
+        m_level = 0;
+        m_picture->clear();
+        m_name->clear();
+        return;
+    }
+    // A fraction is dropped.
+    const int level = SatisfactionLevels::levelOf(int(value.toDouble()));
     if (level == 0)
         return;
     m_level = level;

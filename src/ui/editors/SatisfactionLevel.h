@@ -18,9 +18,9 @@ class QWidget;
 // `lblSatisfy`. The widgets are children of the panel given; the window places them.
 //
 // The level follows the field: whenever the current series or its value changes, a value from
-// 5 to 100 shows its level's picture and name (in the active language); any other value, an
-// empty one included, leaves the level shown before on screen. Both are empty until the first
-// value in range.
+// 5 to 100 shows its level's picture and name (in the active language); no value (an empty
+// field) shows neither; a value outside the range leaves the level shown before on screen. Both
+// are empty until the first value in range.
 class SatisfactionLevel : public QObject
 {
     Q_OBJECT

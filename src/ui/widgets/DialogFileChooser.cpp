@@ -1,7 +1,13 @@
 #include "ui/widgets/DialogFileChooser.h"
 
+#include "app/UserError.h"
+
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QSortFilterProxyModel>
+#include <QStandardPaths>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QSplitter>
@@ -9,6 +15,47 @@
 
 #include <algorithm>
 #include <numeric>
+
+namespace {
+
+// The folder as written and with its links resolved: a view names it either way.
+QStringList bothSpellings(const QStringList &folders)
+{
+    QStringList result;
+    for (const QString &folder : folders) {
+        result << QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+        const QString canonical = QFileInfo(folder).canonicalFilePath();
+        if (!canonical.isEmpty())
+            result << canonical;
+    }
+    result.removeDuplicates();
+    return result;
+}
+
+// Leaves the program's own folders out of the dialog's views.
+class HiddenFolders : public QSortFilterProxyModel
+{
+public:
+    HiddenFolders(const QStringList &folders, QObject *parent)
+        : QSortFilterProxyModel(parent)
+        , m_folders(bothSpellings(folders))
+    {
+    }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex &parent) const override
+    {
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (!files)
+            return true;
+        return !m_folders.contains(QDir::cleanPath(files->filePath(files->index(row, 0, parent))));
+    }
+
+private:
+    QStringList m_folders;
+};
+
+} // namespace
 
 QString DialogFileChooser::dialogFilter(const QString &filter)
 {
@@ -26,10 +73,12 @@ QString DialogFileChooser::dialogFilter(const QString &filter)
 }
 
 std::unique_ptr<QFileDialog> DialogFileChooser::build(const QString &title, const QString &filter, const QString &folder,
-                                                      QWidget *owner)
+                                                      QWidget *owner, const QStringList &hidden)
 {
     auto dialog = std::make_unique<QFileDialog>(owner, title, folder, dialogFilter(filter));
     dialog->setOption(QFileDialog::DontUseNativeDialog);
+    if (!hidden.isEmpty())
+        dialog->setProxyModel(new HiddenFolders(hidden, dialog.get()));
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
 
@@ -53,13 +102,13 @@ std::unique_ptr<QFileDialog> DialogFileChooser::build(const QString &title, cons
     return dialog;
 }
 
-QString DialogFileChooser::openFile(const QString &title, const QString &filter)
+QString DialogFileChooser::openFile(const QString &title, const QString &filter, Kind kind)
 {
-    const std::unique_ptr<QFileDialog> dialog = build(title, filter, m_folder, m_owner);
+    const std::unique_ptr<QFileDialog> dialog = build(title, filter, startFolder(kind), m_owner, m_hidden);
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return {};
     const QString path = dialog->selectedFiles().constFirst();
-    m_folder = QFileInfo(path).absolutePath();
+    accept(path, kind);
     return path;
 }
 
@@ -67,9 +116,50 @@ QString DialogFileChooser::saveFile(const QString &title, const QString &filter)
 {
     // The command that saves asks about every file it would replace at once (a file beside the
     // chosen one too), so the dialog does not ask about the chosen one first.
-    const QString path = QFileDialog::getSaveFileName(m_owner, title, m_folder, dialogFilter(filter), nullptr,
+    const QString path = QFileDialog::getSaveFileName(m_owner, title, startFolder(Kind::Any), dialogFilter(filter), nullptr,
                                                       QFileDialog::DontConfirmOverwrite);
     if (!path.isEmpty())
-        m_folder = QFileInfo(path).absolutePath();
+        accept(path, Kind::Any);
     return path;
+}
+
+void DialogFileChooser::setHiddenFolders(const QStringList &folders)
+{
+    m_hidden = folders;
+}
+
+QString DialogFileChooser::firstFolder(Kind kind)
+{
+    const QString folder = QStandardPaths::writableLocation(kind == Kind::Picture ? QStandardPaths::PicturesLocation
+                                                                                  : QStandardPaths::DocumentsLocation);
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
+}
+
+bool DialogFileChooser::isInside(const QString &path, const QStringList &folders)
+{
+    const QFileInfo file(path);
+    const QStringList spellings = {QDir::cleanPath(file.absoluteFilePath()),
+                                   file.exists() ? file.canonicalFilePath()
+                                                 : QDir::cleanPath(QFileInfo(file.absolutePath()).canonicalFilePath()
+                                                                   + QLatin1Char('/') + file.fileName())};
+    for (const QString &folder : bothSpellings(folders)) {
+        for (const QString &spelling : spellings) {
+            if (spelling == folder || spelling.startsWith(folder + QLatin1Char('/')))
+                return true;
+        }
+    }
+    return false;
+}
+
+QString DialogFileChooser::startFolder(Kind kind) const
+{
+    const QString last = m_folders.value(kind);
+    return last.isEmpty() ? firstFolder(kind) : last;
+}
+
+void DialogFileChooser::accept(const QString &path, Kind kind)
+{
+    if (isInside(path, m_hidden))
+        throw UserError(ProgramText("FileInProgramFolders", {ProgramText::path(path)}));
+    m_folders.insert(kind, QFileInfo(path).absolutePath());
 }

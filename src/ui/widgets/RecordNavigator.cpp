@@ -40,10 +40,13 @@ constexpr std::array<std::pair<int, RecordNavigator::Button>, 6> keys{{
 }};
 
 constexpr int glyphSide = 2 * Art::GlyphSize;
-// Room a caption leaves inside the button's frame.
-constexpr int captionMargin = 3;
-// A caption wider than its button is set smaller, down to this size, rather than cut off.
+// Room a caption leaves on either side: the style's frame and two clear pixels within it, so
+// that the longest caption of the six languages does not touch the edges.
+constexpr int captionMargin = 5;
+// A caption wider than its button is set smaller, down to this size, rather than cut off
+// (points, or pixels for a font sized in pixels as the main window's is).
 constexpr qreal smallestCaptionPoints = 6.0;
+constexpr int smallestCaptionPixels = 8;
 
 } // namespace
 
@@ -149,8 +152,17 @@ void RecordNavigator::fitCaption(QToolButton *target) const
 {
     QFont face = font();
     const int room = ButtonSide - 2 * captionMargin;
-    while (QFontMetrics(face).horizontalAdvance(target->text()) > room && face.pointSizeF() > smallestCaptionPoints)
-        face.setPointSizeF(face.pointSizeF() - 0.5);
+    while (QFontMetrics(face).horizontalAdvance(target->text()) > room) {
+        if (face.pixelSize() > 0) {
+            if (face.pixelSize() <= smallestCaptionPixels)
+                break;
+            face.setPixelSize(face.pixelSize() - 1);
+        } else {
+            if (face.pointSizeF() <= smallestCaptionPoints)
+                break;
+            face.setPointSizeF(face.pointSizeF() - 0.5);
+        }
+    }
     target->setFont(face);
 }
 

@@ -13,6 +13,7 @@ public:
     {
         QString title;
         QString filter;
+        Kind kind = Kind::Any;
     };
 
     // Queues the path given to the next request; an empty path is a cancelled dialog.
@@ -20,9 +21,9 @@ public:
     int pendingAnswers() const { return int(m_answers.size()); }
 
     // Records the request and returns the next queued path; with none queued, the user cancels.
-    QString openFile(const QString &title, const QString &filter) override
+    QString openFile(const QString &title, const QString &filter, Kind kind = Kind::Any) override
     {
-        requests.append({title, filter});
+        requests.append({title, filter, kind});
         return m_answers.isEmpty() ? QString() : m_answers.dequeue();
     }
     QString saveFile(const QString &title, const QString &filter) override { return openFile(title, filter); }

@@ -129,6 +129,32 @@ void StatusBar::showHintOf(const QString &message)
     setPanelText(HintPanel, splitHint(message).statusTip);
 }
 
+void StatusBar::rewordHint(const QList<const TranslationTable *> &tables, int from, int to)
+{
+    const QString shown = m_texts[HintPanel];
+    if (shown.isEmpty() || from == to)
+        return;
+    for (const TranslationTable *table : tables) {
+        for (const TranslationRow &row : table->rows()) {
+            QStringList before, after;
+            if (row.kind == TranslationRow::Kind::Hint) {
+                before = {row.text(from)};
+                after = {row.text(to)};
+            } else if (row.kind == TranslationRow::Kind::List && row.property.endsWith(QLatin1String("Hints"))) {
+                before = row.list(from);
+                after = row.list(to);
+            }
+            for (qsizetype i = 0; i < before.size() && i < after.size(); ++i) {
+                const QString reworded = splitHint(after[i]).statusTip;
+                if (splitHint(before[i]).statusTip == shown && !reworded.isEmpty()) {
+                    setHint(reworded);
+                    return;
+                }
+            }
+        }
+    }
+}
+
 bool StatusBar::readsKeyLocks() const
 {
     return m_keyLocks && m_keyLocks->isConnected();

@@ -78,6 +78,11 @@ public:
     // or the whole hint without "|").
     void setHint(const QString &hint) { showMessage(hint); }
 
+    // After a language switch from `from` to `to`: the hint panel's text is worded again, found
+    // among the hints of `tables` (Hint rows and the "...Hints" lists) by its text in `from`, so
+    // that it no longer waits for the pointer to move. A text that no hint gives stays.
+    void rewordHint(const QList<const TranslationTable *> &tables, int from, int to);
+
     // Whether NUM and CAPS follow the keyboard (an X11 display); otherwise they show off.
     bool readsKeyLocks() const;
     KeyLocks keyLocks() const;

@@ -48,6 +48,14 @@ class SatisfactionLevelTest : public QObject
         QCOMPARE(m_level->levelName()->text(), message(MessageIndex::VeryPoor + level - 1));
     }
 
+    // Neither a picture nor a name.
+    void verifyNone()
+    {
+        QCOMPARE(m_level->level(), 0);
+        QVERIFY(m_level->picture()->pixmap().isNull());
+        QCOMPARE(m_level->levelName()->text(), QString());
+    }
+
     void addBoundRows()
     {
         QTest::addColumn<int>("value");
@@ -129,9 +137,7 @@ private slots:
     {
         series()->moveTo(1); // no value
         m_level->bind(series());
-        QCOMPARE(m_level->level(), 0);
-        QVERIFY(m_level->picture()->pixmap().isNull());
-        QCOMPARE(m_level->levelName()->text(), QString());
+        verifyNone();
         QVERIFY(box()->isEmpty());
         series()->First();
         verifyShown(5);
@@ -158,16 +164,18 @@ private slots:
         QCOMPARE(box()->text(), QString::number(value) + "%");
     }
 
-    void aSeriesWithoutAValueLeavesThePreviousLevel()
+    // The level of the series shown before must not pass for this one's.
+    void aSeriesWithoutAValueShowsNoLevel()
     {
         m_level->bind(series());
         QCOMPARE(m_level->levelName()->text(), "Excelente");
         series()->Next();
         QVERIFY(box()->isEmpty());
-        verifyShown(5);
-        QCOMPARE(m_level->levelName()->text(), "Excelente");
+        verifyNone();
         series()->Next();
         verifyShown(2);
+        series()->Prior();
+        verifyNone();
     }
 
     void spinningEditsTheRowAndShowsTheNewLevel()
@@ -230,7 +238,7 @@ private slots:
         QTest::keyClick(box(), Qt::Key_Backspace);
         QVERIFY(box()->isEmpty());
         QVERIFY(series()->FieldByName("classifica").isNull()); // an empty box clears the value
-        verifyShown(3);
+        verifyNone();
         QTest::keyClicks(box(), "100");
         QCOMPARE(series()->FieldByName("classifica").AsInteger(), 100);
         verifyShown(5);

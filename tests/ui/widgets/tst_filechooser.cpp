@@ -3,6 +3,11 @@
 #include "ModalDialogs.h"
 #include "lang/LanguageDispatcher.h"
 #include "lang/QtTranslations.h"
+#include "app/UserError.h"
+
+#include <QAbstractItemView>
+#include <QDir>
+#include <QScopeGuard>
 
 #include <QFileDialog>
 #include <QHeaderView>
@@ -72,6 +77,72 @@ private slots:
         });
         QCOMPARE(chooser.openFile("Abrir ficheiro de imagem", "Ficheiros de imagem (*.bmp)|*.bmp"), QString());
         QCOMPARE(startFolder, QFileInfo(picture).absolutePath());
+    }
+
+    // Each kind of file starts where the user keeps such files (later, where the last file of
+    // its kind was chosen), never in the program's folder.
+    void eachKindStartsInItsOwnFolder()
+    {
+        QTemporaryDir home;
+        const QString pictures = home.filePath("Imagens");
+        const QString documents = home.filePath("Documentos");
+        for (const QString &folder : {pictures, documents, home.filePath("config")})
+            QVERIFY(QDir().mkpath(folder));
+        QFile dirs(home.filePath("config/user-dirs.dirs"));
+        QVERIFY(dirs.open(QIODevice::WriteOnly));
+        dirs.write("XDG_PICTURES_DIR=\"" + pictures.toUtf8() + "\"\nXDG_DOCUMENTS_DIR=\"" + documents.toUtf8() + "\"\n");
+        dirs.close();
+        const QByteArray previous = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
+        const auto restore = qScopeGuard([&] { qputenv("XDG_CONFIG_HOME", previous); });
+
+        QWidget window;
+        window.show();
+        DialogFileChooser chooser(&window);
+        const auto startOf = [&](FileChooser::Kind kind) {
+            QString start;
+            whenModalOpens<QFileDialog>([&](QFileDialog *dialog) {
+                start = dialog->directory().absolutePath();
+                dialog->reject();
+            });
+            chooser.openFile("Abrir", "Todos (*)|*", kind);
+            return start;
+        };
+        QCOMPARE(startOf(FileChooser::Kind::Picture), pictures);
+        QCOMPARE(startOf(FileChooser::Kind::Document), documents);
+        QCOMPARE(startOf(FileChooser::Kind::Any), documents);
+    }
+
+    // The program's work folder and backups are not offered, nor taken through a link (a file
+    // chosen inside is refused with FileInProgramFolders).
+    void theProgramsOwnFoldersAreNeverOffered()
+    {
+        QTemporaryDir program;
+        for (const char *folder : {"@", "backups", "pictures"})
+            QVERIFY(QDir(program.path()).mkdir(folder));
+        const QString inWork = program.filePath("@/serie.bmp");
+        QFile(inWork).open(QIODevice::WriteOnly);
+        const QStringList hidden = {program.filePath("@"), program.filePath("backups")};
+
+        const auto dialog = DialogFileChooser::build("Abrir", "Todos (*)|*", program.path(), nullptr, hidden);
+        auto *list = dialog->findChild<QAbstractItemView *>("listView");
+        QVERIFY(list);
+        const auto shown = [&] {
+            QStringList names;
+            for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row)
+                names << list->model()->index(row, 0, list->rootIndex()).data().toString();
+            return names;
+        };
+        QTRY_COMPARE(shown(), QStringList{"pictures"});
+
+        QVERIFY(DialogFileChooser::isInside(inWork, hidden));
+        QVERIFY(DialogFileChooser::isInside(program.filePath("backups/x/y.rtf"), hidden));
+        QVERIFY(!DialogFileChooser::isInside(program.filePath("pictures/a.bmp"), hidden));
+        QVERIFY(!DialogFileChooser::isInside(program.filePath("@other/a.bmp"), hidden));
+
+        // A folder reached through a link is the folder itself.
+        QVERIFY(QFile::link(program.filePath("@"), program.filePath("shortcut")));
+        QVERIFY(DialogFileChooser::isInside(program.filePath("shortcut/serie.bmp"), hidden));
     }
 
     // Qt's own dialog, sized for its columns, in the program's language.

@@ -209,31 +209,42 @@ private slots:
 
     void captionsAndHintsFollowTheLanguage_data()
     {
+        QTest::addColumn<bool>("pixels");
         QTest::addColumn<int>("language");
         QTest::addColumn<QStringList>("captions");
         QTest::addColumn<QStringList>("toolTips");
         QTest::addColumn<QStringList>("statusTips");
-        QTest::newRow("Portuguese") << LanguageDispatcher::Portuguese << QStringList{"primeiro", "anterior", "seguinte", "último"}
+        QTest::newRow("Portuguese") << false << LanguageDispatcher::Portuguese << QStringList{"primeiro", "anterior", "seguinte", "último"}
                                     << QStringList{"primeiro", "anterior", "seguinte", "último"}
                                     << QStringList{"primeiro registo", "registo anterior", "registo seguinte", "último registo"};
-        QTest::newRow("German") << LanguageDispatcher::German << QStringList{"erste", "vorherige", "nächster", "letzte"}
+        QTest::newRow("German") << false << LanguageDispatcher::German << QStringList{"erste", "vorherige", "nächster", "letzte"}
                                 << QStringList{"erste", "vorherige", "nächster", "letzte"}
                                 << QStringList{"erste Aufzeichnung", "vorherige Aufzeichnung", "nächster Datensatz",
                                                "letzte Aufzeichnung"};
-        QTest::newRow("English") << LanguageDispatcher::English << QStringList{"first", "prior", "next", "last"}
+        QTest::newRow("English") << false << LanguageDispatcher::English << QStringList{"first", "prior", "next", "last"}
                                  << QStringList{"first", "prior", "next", "last"}
                                  << QStringList{"first record", "prior record", "next record", "last record"};
-        QTest::newRow("Italian") << LanguageDispatcher::Italian << QStringList{"primo", "precedente", "prossimo", "ultimo"}
+        QTest::newRow("Italian") << false << LanguageDispatcher::Italian << QStringList{"primo", "precedente", "prossimo", "ultimo"}
                                  << QStringList{"primo", "precedente", "prossimo", "ultimo"}
                                  << QStringList{"primo record", "record precedente", "record prossimo", "ultimo record"};
-        QTest::newRow("French") << LanguageDispatcher::French << QStringList{"premier", "précédent", "suivant", "dernier"}
+        QTest::newRow("French") << false << LanguageDispatcher::French << QStringList{"premier", "précédent", "suivant", "dernier"}
                                 << QStringList{"premier", "précédent", "suivant", "dernier"}
                                 << QStringList{"premier enregistrement", "enregistrement précédent", "enregistrement suivant",
                                                "dernier enregistrement"};
+        // The window's own font is sized in pixels.
+        QTest::newRow("Italian, pixels") << true << LanguageDispatcher::Italian
+                                         << QStringList{"primo", "precedente", "prossimo", "ultimo"}
+                                         << QStringList{"primo", "precedente", "prossimo", "ultimo"}
+                                         << QStringList{"primo record", "record precedente", "record prossimo", "ultimo record"};
+        QTest::newRow("German, pixels") << true << LanguageDispatcher::German << QStringList{"erste", "vorherige", "nächster", "letzte"}
+                                        << QStringList{"erste", "vorherige", "nächster", "letzte"}
+                                        << QStringList{"erste Aufzeichnung", "vorherige Aufzeichnung", "nächster Datensatz",
+                                                       "letzte Aufzeichnung"};
     }
 
     void captionsAndHintsFollowTheLanguage()
     {
+        QFETCH(bool, pixels);
         QFETCH(int, language);
         QFETCH(QStringList, captions);
         QFETCH(QStringList, toolTips);
@@ -241,10 +252,13 @@ private slots:
         LanguageDispatcher dispatcher;
         QMainWindow window;
         window.setObjectName(QStringLiteral("TdlgMainMenu"));
-        // The main window's font: Tahoma, 8 points.
+        // The main window's font: Tahoma, 8 points (11 pixels).
         QFont tahoma;
         tahoma.setFamilies(FontFaces::families(QStringLiteral("Tahoma")));
-        tahoma.setPointSize(8);
+        if (pixels)
+            tahoma.setPixelSize(11);
+        else
+            tahoma.setPointSize(8);
         window.setFont(tahoma);
         auto *navigator = new RecordNavigator;
         window.setCentralWidget(navigator);
@@ -261,12 +275,16 @@ private slots:
             shownStatusTips << button->statusTip();
         }
         QCOMPARE(shownCaptions, captions);
-        // Every caption fits its 56-pixel button ("precedente" by a smaller size).
+        // Every caption fits its 56-pixel button with two clear pixels inside the style's frame
+        // on either side ("precedente" by a smaller size).
         for (int i = 0; i < RecordNavigator::ButtonCount; ++i) {
             QToolButton *button = navigator->button(Button(i));
-            QVERIFY2(QFontMetrics(button->font()).horizontalAdvance(button->text()) <= button->width() - 6,
+            QVERIFY2(QFontMetrics(button->font()).horizontalAdvance(button->text()) <= button->width() - 10,
                      qPrintable(button->text()));
-            QVERIFY(button->font().pointSizeF() >= 6.0);
+            if (pixels)
+                QVERIFY(button->font().pixelSize() >= 8);
+            else
+                QVERIFY(button->font().pointSizeF() >= 6.0);
         }
         QCOMPARE(shownToolTips, toolTips);
         QCOMPARE(shownStatusTips, statusTips);
