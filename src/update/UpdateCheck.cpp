@@ -70,6 +70,10 @@ void UpdateCheck::fetched(const FetchResult &result)
         return fail(Kind::TooSlow, result.detail, "Server too slow: ");
     case Status::CutOff:
         return fail(Kind::CutOff, result.detail, "Description cut off: ");
+    case Status::HttpError:
+        // The server is there: an address that it does not serve is a fault to tell, not a
+        // connection to wait for.
+        return fail(Kind::NotServed, result.detail, "Description not served: ");
     case Status::TooLarge:
         // Not a server out of reach: it answered with more than a description may hold.
         return fail(Kind::Refused,

@@ -17,7 +17,8 @@ struct CheckOutcome
 {
     enum class Kind {
         NoServer,    // this build has no update address
-        Unreachable, // the description could not be fetched (down, 404, time-out, cancelled, ...)
+        Unreachable, // no answer came (down, time-out, untrusted certificate, cancelled, ...)
+        NotServed,   // the server answered, but with an HTTP error (404, 500, ...) for the description
         TooSlow,     // the server sent it too slowly to end by the deadline
         CutOff,      // it arrived incomplete: less than the server announced, or ending mid-way
         Refused,     // fetched, but its size, signature or text did not pass

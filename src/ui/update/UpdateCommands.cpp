@@ -120,14 +120,16 @@ void UpdateCommands::checkFinished(const CheckOutcome &outcome)
         return;
     }
     // A server that cannot be reached, is too slow or cuts the description off is in the log
-    // only: the start stays quiet on a computer with a poor connection; the command reports it.
-    if (outcome.kind == CheckOutcome::Kind::Refused)
-        notifyFailure(outcome);
+    // only: the start stays quiet on a computer with a poor connection (or none); the command
+    // reports it. A description the server answered with but that cannot be used is a fault at
+    // the server's end the user should know of: a warning, not an error of the program.
+    if (outcome.kind == CheckOutcome::Kind::Refused || outcome.kind == CheckOutcome::Kind::NotServed)
+        notifyFailure(outcome, DialogType::Warning);
     if (outcome.kind == CheckOutcome::Kind::NewVersion) {
-        // Before the settings are read the component speaks English.
-        constexpr int English = 3;
-        showWizard(false, m_session->settings().LanguageID, English,
-                   m_messages.at(MessageIndex::ProgramUpdate, English));
+        // The answer comes once the settings are read: the wizard speaks the saved language.
+        const int language = m_activeLanguage();
+        m_session->settings().LanguageID = update::languageIdFor(language);
+        showWizard(false, m_session->settings().LanguageID, language, m_messages.at(MessageIndex::ProgramUpdate));
         return;
     }
     end();
@@ -163,7 +165,7 @@ void UpdateCommands::commandCheckFinished(const CheckOutcome &outcome)
                       DialogType::Information, MessageButton::Ok, 0, NoticeSound);
         break;
     default:
-        notifyFailure(outcome);
+        notifyFailure(outcome, DialogType::Error);
         break;
     }
     end();
@@ -177,11 +179,15 @@ void UpdateCommands::end()
 
 void UpdateCommands::notify(const QString &text, bool error)
 {
-    m_box.Execute(m_messages.at(MessageIndex::Information), text, error ? DialogType::Error : DialogType::Information,
-                  MessageButton::Ok, 0, NoticeSound);
+    notify(text, error ? DialogType::Error : DialogType::Information);
 }
 
-void UpdateCommands::notifyFailure(const CheckOutcome &outcome)
+void UpdateCommands::notify(const QString &text, DialogType type)
+{
+    m_box.Execute(m_messages.at(MessageIndex::Information), text, type, MessageButton::Ok, 0, NoticeSound);
+}
+
+void UpdateCommands::notifyFailure(const CheckOutcome &outcome, DialogType type)
 {
     // What happened first, then the reason the check gave.
     const auto headline = [&outcome] {
@@ -192,11 +198,13 @@ void UpdateCommands::notifyFailure(const CheckOutcome &outcome)
             return QStringLiteral("ServerTooSlow");
         case CheckOutcome::Kind::CutOff:
             return QStringLiteral("DescriptionCutOff");
+        case CheckOutcome::Kind::NotServed:
+            return QStringLiteral("DescriptionNotServed");
         default:
             return QStringLiteral("ServerUnreachable");
         }
     };
-    notify(updateText(headline()) + QStringLiteral("\r\r") + outcome.detail.shown(), true);
+    notify(updateText(headline()) + QStringLiteral("\r\r") + outcome.detail.in(m_activeLanguage()), type);
 }
 
 void UpdateCommands::showWizard(bool fromWelcome, const QString &languageId, int language, const QString &caption)
@@ -222,6 +230,10 @@ void UpdateCommands::showWizard(bool fromWelcome, const QString &languageId, int
     connect(wizard, &WebUpdateWizard::errorOccurred, this, [this](const QString &text) { notify(text, true); });
     // Once closed, from the event loop: the wizard is out of the way before the window closes.
     connect(wizard, &QDialog::finished, this, [this, restart] { QTimer::singleShot(0, this, [this, restart] { wizardClosed(*restart); }); });
+    // Over the window, wherever it is: at start the window may not be placed yet when the
+    // wizard is made, and a dialog shown then lands in the screen's corner.
+    if (m_window)
+        wizard->move(m_window->frameGeometry().center() - wizard->rect().center());
     if (fromWelcome)
         wizard->startFromWelcome();
     else

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/widgets/MessagePrompter.h"
 #include "update/UpdateSession.h"
 
 #include <QObject>
@@ -64,8 +65,9 @@ private:
     void wizardClosed(bool restart);
     void end();
     void notify(const QString &text, bool error);
-    // A check that found no update to offer: what happened and why.
-    void notifyFailure(const update::CheckOutcome &outcome);
+    void notify(const QString &text, DialogType type);
+    // A check that found no update to offer: what happened and why, in the user's language.
+    void notifyFailure(const update::CheckOutcome &outcome, DialogType type);
 
     std::unique_ptr<update::UpdateSession> m_session;
     StringHolder &m_messages;

@@ -358,6 +358,7 @@ void WebUpdateWizard::showCheckResult()
     switch (outcome.kind) {
     case CheckOutcome::Kind::NoServer:
     case CheckOutcome::Kind::Unreachable:
+    case CheckOutcome::Kind::NotServed:
     case CheckOutcome::Kind::TooSlow:
     case CheckOutcome::Kind::CutOff:
     case CheckOutcome::Kind::Refused:
@@ -419,6 +420,9 @@ void WebUpdateWizard::downloadFinished(const update::DownloadOutcome &outcome)
         m_currentProgress->setValue(100);
         m_totalProgress->setValue(100);
         showPage(CompletedPage);
+        // Restart was disabled while the files came, so the focus went to Cancel, now Exit:
+        // Enter is to go on with the update, not to drop it.
+        m_next->setFocus(Qt::OtherFocusReason);
     } else {
         showMessage(text(QStringLiteral("FailedDownload")) + QStringLiteral("\n\n") + outcome.reason.shown());
     }

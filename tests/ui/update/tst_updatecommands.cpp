@@ -278,6 +278,105 @@ private slots:
         QVERIFY(readFile(run.folder.filePath(QStringLiteral("WUPDATE.LOG"))).contains("Server not reached"));
     }
 
+    // The run at start that finds a newer version opens the wizard in the saved language (the
+    // answer comes after the settings are read), over the window; once the files are fetched
+    // Enter restarts rather than exits.
+    void theStartsWizardSpeaksTheSavedLanguageOverTheWindow_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("languageId");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("found");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("German") << 2 << "DE" << "Programmaktualisierung" << "Eine neuere Version wurde gefunden" << "Weiter";
+        QTest::newRow("French") << 5 << "FR" << "Mise à jour du programme" << "Une nouvelle version est disponible"
+                                << "Suivant";
+        QTest::newRow("Portuguese") << 1 << "PT" << "Actualização do programa" << "Nova versão encontrada" << "Próximo";
+    }
+    void theStartsWizardSpeaksTheSavedLanguageOverTheWindow()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, languageId);
+        QFETCH(QString, caption);
+        QFETCH(QString, found);
+        QFETCH(QString, next);
+        Server server;
+        server.publish(QStringLiteral("1.0.1.0"));
+        WindowFixture run(0, 0, WindowFixture::settingsWith(language, QStringLiteral("AtNumber"), true));
+        QPointer<WebUpdateWizard> wizard;
+        QTRY_VERIFY_WITH_TIMEOUT(wizard = run.window->findChild<WebUpdateWizard *>(), 30000);
+        QTRY_VERIFY(wizard->isVisible());
+        QCOMPARE(wizard->page(), WebUpdateWizard::NewVersionPage);
+        QCOMPARE(run.window->updateCommands()->session().settings().LanguageID, languageId);
+        QCOMPARE(wizard->windowTitle().trimmed(), caption);
+        QCOMPARE(wizard->text(QStringLiteral("NewVersionFound")), found);
+        QCOMPARE(wizard->nextButton()->text(), next);
+        const QPoint offCentre = wizard->frameGeometry().center() - run.window->frameGeometry().center();
+        QVERIFY2(offCentre.manhattanLength() <= 8, qPrintable(QStringLiteral("%1,%2").arg(offCentre.x()).arg(offCentre.y())));
+
+        wizard->acceptLicense()->setChecked(true);
+        QTest::mouseClick(wizard->nextButton(), Qt::LeftButton);
+        QTest::mouseClick(wizard->nextButton(), Qt::LeftButton); // Get update: disabled while it fetches
+        QTRY_COMPARE_WITH_TIMEOUT(wizard->page(), WebUpdateWizard::CompletedPage, 30000);
+        QCOMPARE(wizard->focusWidget(), static_cast<QWidget *>(wizard->nextButton()));
+        QCOMPARE(wizard->nextButton()->text(), wizard->text(QStringLiteral("RestartButton")));
+        wizard->reject();
+        QTRY_VERIFY(!run.window->updateCommands()->isRunning());
+        QVERIFY(run.prompter.requests.isEmpty());
+    }
+
+    // A description the server answers with but that cannot be used is told at start, as a
+    // warning in the saved language with the reason; the program goes on.
+    void aRefusedDescriptionAtStartIsToldInTheSavedLanguage_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("headline");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QByteArray>("logged");
+        QTest::newRow("German, tampered") << 2 << "tampered" << "Das Update wurde abgelehnt"
+                                          << "die Signatur der Update-Beschreibung ist ungültig" << QByteArray("Description refused");
+        QTest::newRow("French, unsigned") << 5 << "unsigned" << "La mise à jour a été refusée"
+                                          << "la description de la mise à jour ne porte aucune signature"
+                                          << QByteArray("Description refused");
+        QTest::newRow("Italian, not found") << 6 << "missing" << "Il server di aggiornamento ha risposto"
+                                            << "il server ha risposto 404" << QByteArray("Description not served");
+        QTest::newRow("English, not found") << 3 << "missing" << "The update server answered but did not deliver"
+                                            << "the server answered 404" << QByteArray("Description not served");
+    }
+    void aRefusedDescriptionAtStartIsToldInTheSavedLanguage()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, fault);
+        QFETCH(QString, headline);
+        QFETCH(QString, reason);
+        QFETCH(QByteArray, logged);
+        Server server;
+        server.publish(QStringLiteral("1.0.1.0"));
+        const QString description = server.dir.filePath(QStringLiteral("release/wuQuindrelo/Quindrelo.INF"));
+        if (fault == QLatin1String("tampered")) {
+            updatetest::patchBytes(description, "version=1.0.1.0", "version=1.0.2.0");
+        } else if (fault == QLatin1String("unsigned")) {
+            const QByteArray signedText = readFile(description);
+            updatetest::writeFile(description, signedText.left(signedText.indexOf("[signature]")));
+        } else {
+            QVERIFY(QFile::remove(description));
+        }
+        WindowFixture run(0, 0, WindowFixture::settingsWith(language, QStringLiteral("AtNumber"), true));
+        QVERIFY(startChecked(run));
+
+        QCOMPARE(run.prompter.requests.size(), 1);
+        const MessageRequest &notice = run.prompter.requests.first();
+        QCOMPARE(int(notice.type), int(DialogType::Warning));
+        QCOMPARE(buttonsOf(notice), OkAlone);
+        QCOMPARE(notice.caption, run.window->messages()->at(5));
+        QVERIFY2(notice.text.startsWith(headline), qPrintable(notice.text));
+        QVERIFY2(notice.text.contains(reason), qPrintable(notice.text));
+        QVERIFY(!run.window->findChild<WebUpdateWizard *>());
+        QVERIFY(run.window->isVisible());
+        QVERIFY(readFile(run.folder.filePath(QStringLiteral("WUPDATE.LOG"))).contains(logged));
+    }
+
     void spanishRunsTheSpanishWizard()
     {
         Server server;
@@ -540,7 +639,8 @@ private slots:
     void everyUpdateTextHasSixLanguages()
     {
         for (const char *name : {"NoUpdateServer", "ServerUnreachable", "UpdateRefused", "InstalledByPackageManager",
-                                 "UpdaterNotStarted", "UpdateAlreadyRunning", "ServerTooSlow", "DescriptionCutOff"}) {
+                                 "UpdaterNotStarted", "UpdateAlreadyRunning", "ServerTooSlow", "DescriptionCutOff",
+                                 "DescriptionNotServed"}) {
             const TranslationRow *row = LanguageTables::update().find(QStringLiteral("UpdateMessages"), QLatin1String(name));
             QVERIFY2(row, name);
             for (int language = 1; language <= 6; ++language)
