@@ -184,7 +184,8 @@ void UpdateCommands::notify(const QString &text, bool error)
 
 void UpdateCommands::notify(const QString &text, DialogType type)
 {
-    m_box.Execute(m_messages.at(MessageIndex::Information), text, type, MessageButton::Ok, 0, NoticeSound);
+    const int caption = type == DialogType::Warning ? MessageIndex::Attention : MessageIndex::Information;
+    m_box.Execute(m_messages.at(caption), text, type, MessageButton::Ok, 0, NoticeSound);
 }
 
 void UpdateCommands::notifyFailure(const CheckOutcome &outcome, DialogType type)

@@ -8,6 +8,7 @@
 #include "WindowFixture.h"
 
 #include "lang/LanguageTables.h"
+#include "lang/MessageIndex.h"
 #include "lang/StringHolder.h"
 #include "ui/update/UpdateCommands.h"
 #include "ui/update/WebUpdateWizard.h"
@@ -369,7 +370,7 @@ private slots:
         const MessageRequest &notice = run.prompter.requests.first();
         QCOMPARE(int(notice.type), int(DialogType::Warning));
         QCOMPARE(buttonsOf(notice), OkAlone);
-        QCOMPARE(notice.caption, run.window->messages()->at(5));
+        QCOMPARE(notice.caption, run.window->messages()->at(MessageIndex::Attention));
         QVERIFY2(notice.text.startsWith(headline), qPrintable(notice.text));
         QVERIFY2(notice.text.contains(reason), qPrintable(notice.text));
         QVERIFY(!run.window->findChild<WebUpdateWizard *>());
