@@ -1,12 +1,16 @@
 #include "app/ProgramLocation.h"
 
 #include "platform/FileAccess.h"
+#include "app/SettingsFile.h"
+#include "app/UserError.h"
 #include "app/WorkFolder.h"
+#include "app/uSettings.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -30,6 +34,27 @@ bool copyWhole(const QString &source, const QString &target)
         return false;
     out.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     return out.commit();
+}
+
+// A new user's settings, sealed as the end of a run seals them: without them the first start
+// would greet the user with the notice of a lost settings file.
+std::optional<ProgramText> seedSettings(const QString &dataFolder)
+{
+    const QString sealed = uSettings::ProgramPaths::forFolder(dataFolder).SettingsIniPath;
+    if (QFileInfo(sealed).exists() || QFileInfo(sealed).isSymLink())
+        return std::nullopt;
+    const QTemporaryDir scratch(QDir(dataFolder).filePath(QStringLiteral("seed-XXXXXX")));
+    if (!scratch.isValid())
+        return ProgramText("DataFolderNotCreated", {ProgramText::path(dataFolder)});
+    try {
+        const QString plain = scratch.filePath(QFileInfo(sealed).fileName());
+        SaveDefaultSettings(plain);
+        uSettings::CryptFile(plain, sealed, uSettings::SettingsPassPhrase, true);
+    } catch (const UserError &error) {
+        return error.text();
+    }
+    QFile::setPermissions(sealed, QFile::ReadOwner | QFile::WriteOwner);
+    return std::nullopt;
 }
 
 } // namespace
@@ -78,11 +103,16 @@ std::optional<ProgramText> ProgramLocation::prepare() const
     if (isFile(data.filePath(FirstCatalogueFile)))
         return std::nullopt;
     const QDir templates(templateFolder);
-    // forgen.dll last: its presence marks a completely seeded folder.
+    // forgen.dll last: its presence marks a completely seeded folder. The settings come just
+    // before it, after any the template brings.
     QStringList files = templates.entryList(QDir::Files, QDir::Name);
     files.removeAll(FirstCatalogueFile);
     files << FirstCatalogueFile;
     for (const QString &file : files) {
+        if (file == FirstCatalogueFile) {
+            if (std::optional<ProgramText> problem = seedSettings(dataFolder))
+                return problem;
+        }
         if (isFile(data.filePath(file)))
             continue;
         if (!copyWhole(templates.filePath(file), data.filePath(file)))

@@ -39,7 +39,8 @@ struct ProgramLocation
     static QString templateFolderFor(const QString &executableFolder);
 
     // Makes the data folder ready: for an installed program, creates it (owner-only) and, when it
-    // holds no forgen.dll yet, copies in every template file it lacks. Nothing to do when
-    // portable. Returns the message of a failure.
+    // holds no forgen.dll yet, copies in every template file it lacks and, unless the template
+    // brought them, writes the default settings (sealed), so that a new user's first start opens
+    // the catalogue. Nothing to do when portable. Returns the message of a failure.
     std::optional<ProgramText> prepare() const;
 };

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 namespace {
 
@@ -88,6 +89,44 @@ std::optional<int> languageIn(const ProfileText &text)
     return std::nullopt;
 }
 
+void writeSortOrder(ProfileFile &file, const SettingsSubject &subject)
+{
+    const bool ascending = subject.isChecked(Ascending);
+    file.writeInteger(Section, keyOf(ascending ? Ascending : Descending), 1);
+    file.writeInteger(Section, keyOf(ascending ? Descending : Ascending), 0);
+
+    for (const QString &attribute : Attributes)
+        file.writeInteger(Section, keyOf(attribute), subject.isChecked(attribute) ? 1 : 0);
+}
+
+// The language and sort order of DefaultSettings, for a file written before any window exists.
+class DefaultChoices : public SettingsSubject
+{
+public:
+    DefaultChoices() { DefaultSettings(*this); }
+
+    int activeLanguage() const override { return m_language; }
+    void setActiveLanguage(int language) override { m_language = language; }
+    QPoint windowPosition() const override { return {}; }
+    void setWindowPosition(QPoint) override {}
+    QSize windowSize() const override { return {}; }
+    void setWindowSize(QSize) override {}
+    bool isWindowMaximized() const override { return false; }
+    void setWindowMaximized(bool) override {}
+    bool isChecked(const QString &command) const override { return m_checked.contains(command); }
+    void setChecked(const QString &command, bool checked) override
+    {
+        if (checked)
+            m_checked.insert(command);
+        else
+            m_checked.remove(command);
+    }
+
+private:
+    int m_language = Portuguese;
+    QSet<QString> m_checked;
+};
+
 } // namespace
 
 bool LoadSettings(SettingsSubject &subject, const QString &settingsPath)
@@ -149,17 +188,20 @@ void SaveSettings(const SettingsSubject &subject, const QString &settingsPath)
     file.writeInteger(Section, "Left", position.x());
     file.writeInteger(Section, "Top", position.y());
 
-    const bool ascending = subject.isChecked(Ascending);
-    file.writeInteger(Section, keyOf(ascending ? Ascending : Descending), 1);
-    file.writeInteger(Section, keyOf(ascending ? Descending : Ascending), 0);
-
-    for (const QString &attribute : Attributes)
-        file.writeInteger(Section, keyOf(attribute), subject.isChecked(attribute) ? 1 : 0);
+    writeSortOrder(file, subject);
 
     const QSize size = subject.windowSize();
     file.writeInteger(Section, "Width", size.width());
     file.writeInteger(Section, "Height", size.height());
     file.writeInteger(Section, "Maximized", subject.isWindowMaximized() ? 1 : 0);
+}
+
+void SaveDefaultSettings(const QString &settingsPath)
+{
+    const DefaultChoices defaults;
+    ProfileFile file(settingsPath);
+    file.writeInteger(Section, "Lang", defaults.activeLanguage());
+    writeSortOrder(file, defaults);
 }
 
 void DefaultSettings(SettingsSubject &subject)

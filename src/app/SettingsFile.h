@@ -56,6 +56,10 @@ bool LoadSettings(SettingsSubject &subject, const QString &settingsPath);
 void SaveSettings(const SettingsSubject &subject, const QString &settingsPath);
 // Portuguese, sorted by number, ascending; the window position is left as it is.
 void DefaultSettings(SettingsSubject &subject);
+// Writes the defaults' language and sort order to a new file at settingsPath, without a window
+// position or size, so that the first window is centred at its designed size. Throws UserError
+// naming the file when it cannot be written.
+void SaveDefaultSettings(const QString &settingsPath);
 
 // The language (1..6) the user chose last, for the messages shown before the window exists: from
 // the settings that an unfinished run left in the work folder when they are whole, else from the

@@ -9,8 +9,11 @@
 #include "rtf/RtfReader.h"
 #include "ui/art/Art.h"
 #include "ui/widgets/LinkLabel.h"
+#include "ui/widgets/MessageBox.h"
 
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 #include <QFontMetricsF>
 #include <QFrame>
 #include <QLabel>
@@ -28,6 +31,10 @@ const char *const NotesNames[] = {"PT", "DE", "EN", "ES", "FR", "IT"};
 
 constexpr QSize ClientSize(480, 424);
 constexpr int VersionRightEdge = 447;
+
+// The window's message table.
+constexpr int VersionWord = 0;
+constexpr int LinkNotOpened = 1;
 
 const QColor Purple(0x80, 0x00, 0x80);
 
@@ -196,6 +203,10 @@ AboutWindow::AboutWindow(LanguageDispatcher &dispatcher, QWidget *parent)
                              static_cast<QObject *>(reNote->viewport())})
         surface->installEventFilter(this);
 
+    // Its button title comes from the window's table like every other text here.
+    LMDmsg = new MessageBox(this);
+    connect(LMDslWebSite, &LinkLabel::notOpened, this, &AboutWindow::tellLinkNotOpened);
+
     JvStrHolder = new StringHolder(LanguageTables::about(), QStringLiteral("JvStrHolder.Strings"), &dispatcher, this);
     // The design holds the Portuguese cells (the web address and the faces are given only
     // there); the active language goes over them. Applying only the active language would leave
@@ -248,9 +259,16 @@ void AboutWindow::FormShow()
     loadRichText(reNote, notesResource(language));
     ProgramIcon->setPixmap(Art::picture(QStringLiteral("TV_LED"), {}, devicePixelRatio()));
     imgSeparator->setPixmap(Art::picture(QStringLiteral("SEPARATOR"), {}, devicePixelRatio()));
-    Version->setText(JvStrHolder->at(0) + QLatin1Char(' ') + QLatin1String(ProgramVersion::Text));
+    Version->setText(JvStrHolder->at(VersionWord) + QLatin1Char(' ') + QLatin1String(ProgramVersion::Text));
     Version->adjustSize();
     Version->move(VersionRightEdge - Version->width(), Version->y());
+}
+
+void AboutWindow::tellLinkNotOpened(const QString &address)
+{
+    QGuiApplication::clipboard()->setText(address);
+    LMDmsg->Execute(ProductName->text(), JvStrHolder->at(LinkNotOpened).arg(address),
+                    DialogType::Information, MessageButton::Ok, 0, -1);
 }
 
 void AboutWindow::ClickClose()

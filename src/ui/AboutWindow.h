@@ -4,6 +4,7 @@
 
 class LanguageDispatcher;
 class LinkLabel;
+class MessageBox;
 class StringHolder;
 class Translator;
 class QFrame;
@@ -17,7 +18,8 @@ class QTextEdit;
 // centred over the main window and destroys it when it closes. A click on the panel's free
 // surface, the icon, the separator, the description or the notes closes it; the product name,
 // the version and the copyright notice ignore clicks; the link opens the browser and leaves the
-// window open.
+// window open. Without a browser the link puts its address on the clipboard and says so, with
+// the address, in a message box.
 class AboutWindow : public QDialog
 {
     Q_OBJECT
@@ -48,6 +50,7 @@ protected:
 
 private:
     void loadRichText(QTextEdit *box, const QString &resource);
+    void tellLinkNotOpened(const QString &address);
 
     LanguageDispatcher &m_dispatcher;
 
@@ -58,5 +61,6 @@ private:
     QLabel *imgSeparator;
     QTextEdit *reNote;
     StringHolder *JvStrHolder;
+    MessageBox *LMDmsg;
     Translator *siLang;
 };

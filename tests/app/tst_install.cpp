@@ -98,15 +98,27 @@ private slots:
         }
     }
 
+    // A notice waiting for an answer would keep the run from opening the catalogue.
+    void theFirstRunKeepsTheCatalogueInTheUsersDataFolder_data()
+    {
+        QTest::addColumn<QByteArray>("settingsBrought"); // plain; empty: a new user
+        QTest::addColumn<QByteArray>("language");
+        QTest::newRow("a new user: the default settings") << QByteArray() << QByteArray("Lang=1");
+        QTest::newRow("settings the user brought") << QByteArray("[General]\nLang=3\n") << QByteArray("Lang=3");
+    }
+
     void theFirstRunKeepsTheCatalogueInTheUsersDataFolder()
     {
-        const QString dataHome = m_root.filePath("home/.local/share");
+        QFETCH(QByteArray, settingsBrought);
+        QFETCH(QByteArray, language);
+        const QString dataHome = m_root.filePath(QStringLiteral("home-%1/.local/share").arg(QTest::currentDataTag()));
         const QString dataFolder = dataHome + "/Quindrelo";
         const ProgramPaths paths = ProgramPaths::forFolder(dataFolder);
-        // Settings already there, so no notice waits for an answer.
-        QVERIFY(QDir().mkpath(dataFolder));
-        writeFile(m_root.filePath("settings.plain"), "[General]\nLang=3\n");
-        CryptFile(m_root.filePath("settings.plain"), paths.SettingsIniPath, SettingsPassPhrase, true);
+        if (!settingsBrought.isEmpty()) {
+            QVERIFY(QDir().mkpath(dataFolder));
+            writeFile(m_root.filePath("settings.plain"), settingsBrought);
+            CryptFile(m_root.filePath("settings.plain"), paths.SettingsIniPath, SettingsPassPhrase, true);
+        }
         const QStringList installedBefore = snapshot(m_prefix);
 
         QProcess run;
@@ -129,6 +141,9 @@ private slots:
         QCOMPARE(QDir(dataFolder).entryList(QDir::Files), QStringList({"DaZoveri.ini", "forgen.dll", "series.dll"}));
         QCOMPARE(int(unsealRecognised(paths.SeriesDllPath, m_root.filePath("check.mdb"), SeriesPassPhrase, true).kind),
                  int(PlainKind::SQLite));
+        const std::optional<QByteArray> settings = unsealedSettings(paths.SettingsIniPath);
+        QVERIFY(settings);
+        QVERIFY2(settings->contains(language), settings->constData());
         QCOMPARE(snapshot(m_prefix), installedBefore);
     }
 };

@@ -1,6 +1,8 @@
+#include "FakeSettingsWindow.h"
 #include "TestSupport.h"
 #include "app/ProgramLocation.h"
 #include "app/Version.h"
+#include "app/uSettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -136,6 +138,69 @@ private slots:
         QFile::remove(location.dataFolder + "/series.dll");
         QCOMPARE(location.prepare(), std::nullopt);
         QVERIFY(!QFileInfo::exists(location.dataFolder + "/series.dll"));
+    }
+
+    // Settings in the data folder after the first start: the defaults unless the template or a
+    // start that stopped before forgen.dll was copied brought some.
+    void theFirstStartWritesTheSettings_data()
+    {
+        QTest::addColumn<QByteArray>("fromTemplate"); // plain; empty: none
+        QTest::addColumn<QByteArray>("alreadyThere");
+        QTest::newRow("none: the defaults") << QByteArray() << QByteArray();
+        QTest::newRow("the template's") << QByteArray("[General]\nLang=2\n") << QByteArray();
+        QTest::newRow("an earlier start's") << QByteArray() << QByteArray("[General]\nLang=5\n");
+    }
+
+    void theFirstStartWritesTheSettings()
+    {
+        QFETCH(QByteArray, fromTemplate);
+        QFETCH(QByteArray, alreadyThere);
+        Installation installation;
+        const ProgramLocation location = ProgramLocation::forExecutable(installation.bin(), installation.home());
+        const QString settings = location.dataFolder + "/DaZoveri.ini";
+        const auto seal = [&installation](const QByteArray &plain, const QString &sealed) {
+            writeFile(installation.root.filePath("plain.ini"), plain);
+            uSettings::CryptFile(installation.root.filePath("plain.ini"), sealed, uSettings::SettingsPassPhrase, true);
+        };
+        if (!fromTemplate.isEmpty())
+            seal(fromTemplate, installation.templates() + "/DaZoveri.ini");
+        if (!alreadyThere.isEmpty()) {
+            QVERIFY(QDir().mkpath(location.dataFolder));
+            seal(alreadyThere, settings);
+        }
+
+        QCOMPARE(location.prepare(), std::nullopt);
+        const std::optional<QByteArray> plain = uSettings::unsealedSettings(settings);
+        QVERIFY(plain);
+        QCOMPARE(QDir(location.dataFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList({"DaZoveri.ini", "forgen.dll", "series.dll"}));
+        if (!(fromTemplate + alreadyThere).isEmpty()) {
+            QCOMPARE(*plain, fromTemplate + alreadyThere);
+            return;
+        }
+        QCOMPARE(QFileInfo(settings).permissions() & 0x0077, QFile::Permissions());
+        // The defaults, and no place or size: the first window is centred at its designed size.
+        writeFile(installation.root.filePath("seeded.ini"), *plain);
+        FakeSettingsWindow window(QPoint(40, 50));
+        window.language = 3;
+        window.choose("AtDescendant", "AtYear");
+        QVERIFY(!LoadSettings(window, installation.root.filePath("seeded.ini")));
+        QCOMPARE(window.language, 1);
+        QCOMPARE(window.checked(FakeSettingsWindow::Directions), QStringList({"AtAscendent"}));
+        QCOMPARE(window.checked(FakeSettingsWindow::Attributes), QStringList({"AtNumber"}));
+        QCOMPARE(window.position, QPoint(40, 50));
+        QCOMPARE(window.size, FakeSettingsWindow::DesignedSize);
+        QVERIFY(!window.maximized);
+    }
+
+    // A portable folder is the user's own: a start there tells of missing settings as it always has.
+    void aPortableFolderGetsNoSettings()
+    {
+        Installation installation;
+        writeFile(installation.bin() + "/forgen.dll", "own");
+        const ProgramLocation location = ProgramLocation::forExecutable(installation.bin(), installation.home());
+        QCOMPARE(location.prepare(), std::nullopt);
+        QVERIFY(!QFileInfo::exists(installation.bin() + "/DaZoveri.ini"));
     }
 
     void aDataFolderThatCannotBeMadeIsReported()

@@ -198,7 +198,8 @@ void TestTables::listsHaveTheirLengthInEveryLanguage_data()
     QTest::newRow("message box buttons") << "main window" << "LMDmsg" << "ButtonTitles" << 4;
     QTest::newRow("navigator captions") << "main window" << "LMDDBNavigator" << "ButtonCaptions" << 4;
     QTest::newRow("navigator hints") << "main window" << "LMDDBNavigator" << "ButtonHints" << 4;
-    QTest::newRow("about message table") << "about" << "JvStrHolder" << "Strings" << 1;
+    QTest::newRow("about message table") << "about" << "JvStrHolder" << "Strings" << 2;
+    QTest::newRow("about message box buttons") << "about" << "LMDmsg" << "ButtonTitles" << 4;
     QTest::newRow("data module strings") << "data module" << "LMDStrList" << "Items" << 2;
 }
 

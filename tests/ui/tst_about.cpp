@@ -9,7 +9,11 @@
 #include "widgets/ModalDialogs.h"
 #include "WindowFixture.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMessageBox>
 #include <QDesktopServices>
 #include <QFile>
 #include <QLabel>
@@ -209,6 +213,49 @@ private slots:
         const QList<QUrl> expected =
             component == "LMDslWebSite" ? QList<QUrl>{QUrl("http://www.quindrelo.example/")} : QList<QUrl>{};
         QCOMPARE(browser.opened, expected);
+    }
+
+    // No browser to open the link: the address goes on the clipboard and a box says so, in the
+    // active language, and the About window stays open.
+    void aLinkNoBrowserOpensTellsItsAddress_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("Portuguese") << 1 << "copiado para a área de transferência";
+        QTest::newRow("German") << 2 << "in die Zwischenablage kopiert";
+        QTest::newRow("English") << 3 << "copied to the clipboard";
+        QTest::newRow("Spanish") << 4 << "se ha copiado en el portapapeles";
+        QTest::newRow("French") << 5 << "copiée dans le presse-papiers";
+        QTest::newRow("Italian") << 6 << "copiato negli appunti";
+    }
+
+    void aLinkNoBrowserOpensTellsItsAddress()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, words);
+        const QString address = QStringLiteral("http://www.quindrelo.example/");
+        QGuiApplication::clipboard()->clear();
+        LanguageDispatcher dispatcher;
+        dispatcher.setActiveLanguage(language);
+        AboutWindow about(dispatcher);
+        about.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&about));
+        QCOMPARE(about.translator()->unappliedRows(), QStringList());
+
+        QString told;
+        QStringList buttons;
+        whenModalOpens<QMessageBox>([&told, &buttons](QMessageBox *box) {
+            told = box->text();
+            for (QAbstractButton *button : box->buttons())
+                buttons << button->text();
+            box->buttons().constFirst()->click();
+        });
+        QTest::mouseClick(about.findChild<QWidget *>("LMDslWebSite"), Qt::LeftButton, {}, QPoint(20, 8));
+
+        QVERIFY2(told.contains(address) && told.contains(words), qPrintable(told));
+        QCOMPARE(buttons, QStringList({"Ok"}));
+        QCOMPARE(QGuiApplication::clipboard()->text(), address);
+        QVERIFY(about.isVisible());
     }
 
     void opensFromTheMainWindowAsANewModalWindowEachTime()

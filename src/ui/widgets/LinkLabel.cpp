@@ -25,6 +25,8 @@ void LinkLabel::mousePressEvent(QMouseEvent *event)
 void LinkLabel::mouseReleaseEvent(QMouseEvent *event)
 {
     event->accept();
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && !m_jump.isEmpty())
-        QDesktopServices::openUrl(QUrl(m_jump));
+    if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()) || m_jump.isEmpty())
+        return;
+    if (!QDesktopServices::openUrl(QUrl(m_jump)))
+        emit notOpened(m_jump);
 }

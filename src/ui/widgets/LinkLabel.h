@@ -6,7 +6,7 @@
 // A text that stands for a web address: blue and underlined, with a hand cursor. A click opens
 // its address (the Jump property, which the window's language table sets) in the default web
 // browser through the desktop's URL handler, and goes no further: the window under it does not
-// see the click.
+// see the click. When the desktop opens nothing (no browser), notOpened tells the address.
 class LinkLabel : public QLabel
 {
     Q_OBJECT
@@ -17,6 +17,9 @@ public:
 
     QString Jump() const { return m_jump; }
     void setJump(const QString &address) { m_jump = address; }
+
+signals:
+    void notOpened(const QString &address);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

@@ -511,6 +511,7 @@ void TestTranslator::windowOpenedLaterTakesTheActiveLanguage()
     auto *link = named(new LinkLabel(&about), "LMDslWebSite");
     auto *info = named(new QTextEdit(&about), "reInfo");
     named(new QTextEdit(&about), "reNote");
+    auto *box = named(new MessageBoxTitles(&about), "LMDmsg");
     const QString designFace = info->font().family();
     auto *messages = new StringHolder(LanguageTables::about(), QStringLiteral("JvStrHolder.Strings"), &dispatcher, &about);
     Translator translator(&about, LanguageTables::about(), &dispatcher);
@@ -519,6 +520,7 @@ void TestTranslator::windowOpenedLaterTakesTheActiveLanguage()
     QCOMPARE(about.windowTitle(), QStringLiteral("Acerca de…"));
     QCOMPARE(about.findChild<QLabel *>(QStringLiteral("Version"))->text(), QStringLiteral("Versión"));
     QCOMPARE(messages->at(0), QStringLiteral("Versión"));
+    QCOMPARE(box->buttonTitles.value(3), QStringLiteral("Cancelar"));
     QCOMPARE(info->font().family(), designFace); // no Spanish face: the design one stays
     QVERIFY(link->jump.isEmpty());                // Portuguese-only row
 
