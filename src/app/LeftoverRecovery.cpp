@@ -20,6 +20,12 @@ ProgramText nameOf(const QString &path)
     return ProgramText::verbatim(QFileInfo(path).fileName());
 }
 
+// "'series.dll'": a file sealed in over an earlier one whose previous contents were not kept.
+ProgramText quotedNameOf(const QString &path)
+{
+    return ProgramText::verbatim(QLatin1Char('\'') + QFileInfo(path).fileName() + QLatin1Char('\''));
+}
+
 bool isAccessDatabase(const QString &path)
 {
     QFile file(path);
@@ -82,7 +88,7 @@ void LeftoverRecovery::sealCatalogue()
             else if (!backup.isEmpty())
                 m_sealed << ProgramText("LeftoverSealedKeeping", {sealed, ProgramText::verbatim(backups::FolderName + QLatin1Char('/') + backup)});
             else
-                m_sealed << ProgramText::verbatim(QLatin1Char('\'') + sealed.in(ProgramText::English) + QLatin1Char('\''));
+                m_sealed << quotedNameOf(pair(m_paths, m_toSeal[i]).sealed);
         }
     } catch (const UserError &error) {
         for (const PairId id : std::as_const(m_toSeal)) {
@@ -125,8 +131,7 @@ LeftoverRecovery::Outcome LeftoverRecovery::recover(PairId id)
     const bool existed = QFileInfo(files.sealed).isFile();
     try {
         CryptFile(files.plain, files.sealed, files.passPhrase, true);
-        m_sealed << (existed ? ProgramText::verbatim(QLatin1Char('\'') + QFileInfo(files.sealed).fileName() + QLatin1Char('\''))
-                             : ProgramText("LeftoverSealedNew", {nameOf(files.sealed)}));
+        m_sealed << (existed ? quotedNameOf(files.sealed) : ProgramText("LeftoverSealedNew", {nameOf(files.sealed)}));
         return Outcome::Sealed;
     } catch (const UserError &error) {
         m_problems << ProgramText("LeftoverNotSealed", {nameOf(files.plain), nameOf(files.sealed), error.text()});

@@ -1,12 +1,10 @@
 #include "cli/CatalogueCliCommands.h"
 
 #include "app/CatalogueBackups.h"
-#include "app/uSettings.h"
 #include "data/CatalogueService.h"
 #include "lang/LanguageDispatcher.h"
 #include "rtf/RtfReader.h"
 
-#include <QFileInfo>
 #include <QTextStream>
 
 namespace {
@@ -14,13 +12,6 @@ namespace {
 ExitCode backupsCommand(const QCommandLineParser &line, QTextStream &out, QTextStream &)
 {
     const QString folder = line.positionalArguments().at(0);
-    // The service lists the backups of any existing folder; like the other catalogue commands,
-    // this one takes a folder without a catalogue for a mistyped name.
-    const uSettings::ProgramPaths paths = uSettings::ProgramPaths::forFolder(folder);
-    for (const QString &sealed : {paths.ForgenDllPath, paths.SeriesDllPath}) {
-        if (QFileInfo(folder).isDir() && !QFileInfo(sealed).isFile())
-            throw UserError(ProgramText("NoCatalogueInFolder", {ProgramText::path(folder), ProgramText::verbatim(QFileInfo(sealed).fileName())}));
-    }
     const QList<backups::Backup> found = CatalogueService(folder).backups();
     if (found.isEmpty())
         out << "No backups in " << folder << ".\n";

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -189,11 +190,6 @@ void CatalogueService::requireProgramFolder() const
     }
 }
 
-void CatalogueService::requireRunningProgram() const
-{
-    Q_ASSERT(m_data);
-}
-
 void CatalogueService::saveEditedSeries()
 {
     Dataset *series = m_data->qrySeries;
@@ -252,10 +248,13 @@ CatalogueImport::Report CatalogueService::importFile(const QString &file, Catalo
 void CatalogueService::checkExportTarget(const QString &target) const
 {
     CatalogueExport::refuseProtectedTarget(target, m_programFolder);
-    // A device or a FIFO under the name would be replaced by a regular file.
+    // A device or a FIFO under the name would be replaced by a regular file. (A link that leads
+    // outside the program folder is the user's own choice of file.)
     const QFileInfo info(target);
-    if (!info.isSymLink() && info.exists() && !info.isFile())
-        throw UserError(durable::cannotWrite(target, info.isDir() ? ProgramText("TargetIsFolder") : ProgramText("TargetIsDevice")));
+    if (info.isDir())
+        throw UserError(durable::cannotWrite(target, ProgramText("TargetIsFolder")));
+    if (const ProgramText problem = durable::irregularTarget(target); !problem.isEmpty() && !info.isSymLink())
+        throw UserError(durable::cannotWrite(target, problem));
 }
 
 QStringList CatalogueService::exportWouldReplace(const QString &target, const CatalogueExport::Options &options)
@@ -295,9 +294,14 @@ CatalogueService::InstallationImport CatalogueService::importInstallation(const 
     if (!QFileInfo(oldFolder).isDir())
         throw UserError(ProgramText("FolderNotFound", {ProgramText::path(oldFolder)}));
     const ProgramPaths old = ProgramPaths::forFolder(oldFolder);
-    // An old folder without a catalogue leaves nothing behind, not even a new program folder.
+    // Each database of the old folder, sealed or plain, found before anything is made: an old
+    // folder without a catalogue leaves nothing behind, not even a new program folder.
+    QMap<PairId, QString> plainInOld;
     for (const PairId id : CataloguePair) {
-        if (!QFileInfo(pair(old, id).sealed).isFile() && !QFileInfo(QDir(oldFolder).filePath(plainName(id))).isFile())
+        if (QFileInfo(pair(old, id).sealed).isFile())
+            continue;
+        plainInOld.insert(id, QDir(oldFolder).filePath(plainName(id)));
+        if (!QFileInfo(plainInOld.value(id)).isFile())
             throw UserError(ProgramText("InstallationFileMissing", {ProgramText::path(oldFolder),
                                                                     ProgramText::verbatim(QFileInfo(pair(old, id).sealed).fileName()),
                                                                     ProgramText::verbatim(plainName(id))}));
@@ -313,18 +317,11 @@ CatalogueService::InstallationImport CatalogueService::importInstallation(const 
     InstallationImport result;
     QList<cataloguereplacement::NewFile> converted;
     for (const PairId id : CataloguePair) {
-        const SealedPair oldFiles = pair(old, id);
-        const QString plainInOld = QDir(oldFolder).filePath(plainName(id));
-        QString source;
-        if (QFileInfo(oldFiles.sealed).isFile()) {
+        QString source = plainInOld.value(id);
+        if (source.isEmpty()) {
+            const SealedPair oldFiles = pair(old, id);
             source = session.scratchFile(QStringLiteral("old-") + plainName(id));
             unsealRecognised(oldFiles.sealed, source, oldFiles.passPhrase, true);
-        } else if (QFileInfo(plainInOld).isFile()) {
-            source = plainInOld;
-        } else {
-            throw UserError(ProgramText("InstallationFileMissing", {ProgramText::path(oldFolder),
-                                                                    ProgramText::verbatim(QFileInfo(oldFiles.sealed).fileName()),
-                                                                    ProgramText::verbatim(plainName(id))}));
         }
         const QString target = session.scratchFile(QStringLiteral("new-") + plainName(id));
         switch (kindOf(source)) {
@@ -376,8 +373,7 @@ void CatalogueService::putInPlace(const QString &forgenPlain, const QString &ser
 
 QList<backups::Backup> CatalogueService::backups() const
 {
-    if (!QFileInfo(m_programFolder).isDir())
-        throw UserError(ProgramText("ProgramFolderNotFound", {ProgramText::path(m_programFolder)}));
+    requireProgramFolder();
     return backups::list(ProgramPaths::forFolder(m_programFolder));
 }
 
@@ -418,7 +414,7 @@ void CatalogueService::restore(const QString &backupName)
 
 GenreRewrite::Outcome CatalogueService::rewriteGenres(int fromLanguage, int toLanguage)
 {
-    requireRunningProgram();
+    Q_ASSERT(m_data); // the running program's only
     // Saved first, so that a changed series is rewritten with the others.
     saveEditedSeries();
     const GenreRewrite::Outcome outcome =
@@ -429,7 +425,7 @@ GenreRewrite::Outcome CatalogueService::rewriteGenres(int fromLanguage, int toLa
 
 std::optional<int> CatalogueService::bringGenresToLanguage(int language)
 {
-    requireRunningProgram();
+    Q_ASSERT(m_data); // the running program's only
     if (!m_data->FDConnectionFG->Connected() || !m_data->FDConnectionSeries->Connected())
         return language;
     const std::optional<int> stored = GenreRewrite::bringToLanguage(*m_data->FDConnectionFG, *m_data->FDConnectionSeries, language);

@@ -91,7 +91,7 @@ public:
     // replaceNonEmpty (CatalogueNotEmpty otherwise). Program folders only.
     void putInPlace(const QString &forgenPlain, const QString &seriesPlain, bool replaceNonEmpty);
 
-    // The kept catalogues, newest first.
+    // The kept catalogues, newest first. The folder must hold a catalogue.
     QList<backups::Backup> backups() const;
     // Puts a backup back as the catalogue after checking that both its files are whole catalogue
     // databases; the catalogue it replaces becomes a backup. Program folders only.
@@ -117,7 +117,6 @@ private:
     void saveEditedSeries();
     void changed(Changes changes);
     void requireProgramFolder() const;
-    void requireRunningProgram() const;
 
     DataModule *m_data = nullptr;
     QString m_programFolder;
