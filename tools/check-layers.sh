@@ -5,8 +5,9 @@
 #   platform, rtf                 0   (no project includes)
 #   app, lang                     1   lang is the language data, beside app
 #   data, update                  2   update: descriptions, downloads, the updater
-#   cli, ui/art, ui/texts         3
-#   ui/widgets                    4
+#   lookup, report, ui/art,       3   lookup: the online show database; report: statistics and
+#     ui/texts                        the printable catalogue
+#   cli, ui/widgets               4
 #   ui/editors, ui/commands,      5
 #     ui/update
 #   ui                            6   the windows
@@ -28,8 +29,8 @@ rank_of() {
     platform | rtf) echo 0 ;;
     app | lang) echo 1 ;;
     data | update) echo 2 ;;
-    cli | ui/art | ui/texts) echo 3 ;;
-    ui/widgets) echo 4 ;;
+    lookup | report | ui/art | ui/texts) echo 3 ;;
+    cli | ui/widgets) echo 4 ;;
     ui/editors | ui/commands | ui/update) echo 5 ;;
     ui) echo 6 ;;
     main) echo 7 ;;
