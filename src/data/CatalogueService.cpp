@@ -251,6 +251,9 @@ void CatalogueService::checkExportTarget(const QString &target) const
     // A device or a FIFO under the name would be replaced by a regular file. (A link that leads
     // outside the program folder is the user's own choice of file.)
     const QFileInfo info(target);
+    // Said before any file is written: the pictures and synopses go beside the target first.
+    if (!info.dir().exists())
+        throw UserError(ProgramText("FolderNotFound", {ProgramText::path(info.dir().path())}));
     if (info.isDir())
         throw UserError(durable::cannotWrite(target, ProgramText("TargetIsFolder")));
     if (const ProgramText problem = durable::irregularTarget(target); !problem.isEmpty() && !info.isSymLink())

@@ -512,6 +512,8 @@ private slots:
                                               << "Files that the export would write exist already (1): #/existing.csv.\n"
                                                  "Nothing was written: choose another folder or let the export replace them.\n"
                                                  "--force replaces them.\n";
+        QTest::newRow("into a missing folder, with pictures") << QStringList{"@", "#/missing/catalogue.csv", "--csv", "--pictures", "--force"} << 1
+                                                             << "The folder '#/missing' does not exist.";
         QTest::newRow("a file of the program folder, --force")
             << QStringList{"@", "@/catalogue.csv", "--csv", "--force"} << 1 << "'@/catalogue.csv' is or leads to a file of the program folder";
         QTest::newRow("the sealed catalogue, --force") << QStringList{"@", "@/series.dll", "--csv", "--force"} << 1

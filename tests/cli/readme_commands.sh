@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Runs every quindrelo-cli command that README.md shows (the indented lines that start with
+# "quindrelo-cli"), in the order they are written, as a reader would after a fresh build: from a
+# scratch folder whose build/program is a new program folder. A command that fails fails the test.
+#
+# What a reader fills in themselves is filled in here, and nothing else is changed:
+# - "# ..." at the end of a line is a remark; of an optional "[a|b]" the first choice is taken
+#   (so every option the README names runs once);
+# - /tmp/ is the scratch folder's tmp/ (the test leaves nothing behind);
+# - synopsis.rtf is a file of the reader's: a small RTF;
+# - a backup's name (YYYY-MM-DD_hh-mm-ss) is the newest one that `backups` listed;
+# - OLD_FOLDER is an earlier installation: the Access files of the shared corpus (the line is
+#   skipped, saying so, where the corpus is absent);
+# - ~/.local/share/Quindrelo is a scratch data folder.
+#
+# Usage: readme_commands.sh QUINDRELO_CLI README.md SHARED_DIR
+set -euo pipefail
+
+cli=$(realpath "$1")
+readme=$(realpath "$2")
+shared=$3
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+cd "$scratch"
+mkdir -p bin tmp home/.local/share/Quindrelo
+ln -s "$cli" bin/quindrelo-cli
+export PATH="$scratch/bin:$PATH" HOME="$scratch/home"
+quindrelo-cli init build/program >/dev/null
+
+printf '{\\rtf1\\ansi {\\b A} synopsis.\\par}\n' >synopsis.rtf
+
+commands=$(grep -E '^    quindrelo-cli( |$)' "$readme" | sed -E 's/^    //; s/[[:space:]]+#.*$//; s/\[([^]|]*)(\|[^]]*)?\]/\1/g')
+[ -n "$commands" ] || { echo "README.md shows no quindrelo-cli command" >&2; exit 1; }
+
+ran=0
+while IFS= read -r command; do
+  command=${command//\/tmp\//$scratch/tmp/}
+  command=${command//\~\//$HOME/}
+  if [[ $command =~ [0-9]{4}-[0-9]{2}-[0-9]{2}_[0-9]{2}-[0-9]{2}-[0-9]{2} ]]; then
+    newest=$(quindrelo-cli backups build/program | awk 'NR == 1 { print $1 }')
+    [ -n "$newest" ] || { echo "no backup to restore for: $command" >&2; exit 1; }
+    command=${command//${BASH_REMATCH[0]}/$newest}
+  fi
+  if [[ $command == *OLD_FOLDER* ]]; then
+    if [ ! -f "$shared/corpus/mdb/legacy-catalogue.mdb" ]; then
+      echo "skipped (the shared Access corpus is absent): $command"
+      continue
+    fi
+    mkdir -p old
+    cp "$shared/corpus/mdb/legacy-forgen.mdb" old/forgen.mdb
+    cp "$shared/corpus/mdb/legacy-catalogue.mdb" old/series.mdb
+    command=${command//OLD_FOLDER/old}
+  fi
+  echo "\$ $command"
+  # Word splitting as the shell a reader types into would do it (the README quotes nothing).
+  read -r -a words <<<"$command"
+  if ! "${words[@]}" >output.txt 2>&1; then
+    cat output.txt >&2
+    echo "README command failed: $command" >&2
+    exit 1
+  fi
+  ran=$((ran + 1))
+done <<<"$commands"
+echo "ran $ran README commands"
