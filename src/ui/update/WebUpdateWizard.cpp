@@ -1,11 +1,10 @@
 #include "ui/update/WebUpdateWizard.h"
 
 #include "app/ErrorBoundary.h"
+#include "ui/widgets/TextWindow.h"
 #include "update/UpdateSession.h"
 
 #include <QApplication>
-#include <QDesktopServices>
-#include <QDir>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,8 +15,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
-#include <QTemporaryFile>
-#include <QUrl>
 #include <QVBoxLayout>
 
 using update::CheckOutcome;
@@ -74,7 +71,7 @@ WebUpdateWizard::WebUpdateWizard(update::UpdateSession &session, QHash<QString, 
     setObjectName(QStringLiteral("WebUpdateWizard"));
     setModal(true);
     resize(520, 400);
-    openInViewer = [this](const QString &text) { viewInTextViewer(text); };
+    openInViewer = [this](const QString &caption, const QString &text) { viewInTextWindow(caption, text); };
 
     auto *column = new QVBoxLayout(this);
     m_pages = new QStackedWidget(this);
@@ -95,6 +92,8 @@ WebUpdateWizard::WebUpdateWizard(update::UpdateSession &session, QHash<QString, 
     layout->addWidget(m_newVersion);
     layout->addWidget(textWithViewer(m_pages, m_whatsNewTitle, m_whatsNew, m_whatsNewPopup), 1);
     layout->addWidget(textWithViewer(m_pages, m_licenseTitle, m_license, m_licensePopup), 1);
+    m_whatsNewPopup->setObjectName(QStringLiteral("WhatsNewPopup"));
+    m_licensePopup->setObjectName(QStringLiteral("LicensePopup"));
     auto *choice = new QHBoxLayout;
     m_accept = new QRadioButton(m_pages);
     m_notAccept = new QRadioButton(m_pages);
@@ -172,9 +171,9 @@ WebUpdateWizard::WebUpdateWizard(update::UpdateSession &session, QHash<QString, 
     connect(&m_session, &update::UpdateSession::downloadFinished, this, &WebUpdateWizard::downloadFinished);
     connect(m_accept, &QRadioButton::toggled, this, &WebUpdateWizard::updateButtons);
     connect(m_whatsNewPopup, &QPushButton::clicked, this,
-            [this] { runHandler([this] { openInViewer(m_whatsNew->toPlainText()); }); });
+            [this] { runHandler([this] { openInViewer(text(QStringLiteral("WhatsNew")), m_whatsNew->toPlainText()); }); });
     connect(m_licensePopup, &QPushButton::clicked, this,
-            [this] { runHandler([this] { openInViewer(m_license->toPlainText()); }); });
+            [this] { runHandler([this] { openInViewer(text(QStringLiteral("License")), m_license->toPlainText()); }); });
     showPage(WelcomePage);
 }
 
@@ -429,12 +428,7 @@ void WebUpdateWizard::downloadFinished(const update::DownloadOutcome &outcome)
     giveAnswers();
 }
 
-void WebUpdateWizard::viewInTextViewer(const QString &content) const
+void WebUpdateWizard::viewInTextWindow(const QString &caption, const QString &content)
 {
-    QTemporaryFile file(QDir::temp().filePath(QStringLiteral("quindrelo-XXXXXX.txt")));
-    file.setAutoRemove(false);
-    if (file.open() && file.write(content.toUtf8()) >= 0) {
-        file.close();
-        QDesktopServices::openUrl(QUrl::fromLocalFile(file.fileName()));
-    }
+    (new TextWindow(caption, content, this))->show();
 }

@@ -71,8 +71,8 @@ public:
     // check or download that runs.
     void done(int result) override;
 
-    // Opens a text in the desktop's text viewer (WhatsNewPopup, LicensePopup); tests replace it.
-    std::function<void(const QString &)> openInViewer;
+    // Shows a text in a window of its own (WhatsNewPopup, LicensePopup); tests replace it.
+    std::function<void(const QString &caption, const QString &text)> openInViewer;
 
 signals:
     void restartRequested();
@@ -93,7 +93,7 @@ private:
     void stopWork();
     void updateButtons();
     QString localisedText(const QMap<QString, QString> &byCode) const;
-    void viewInTextViewer(const QString &text) const;
+    void viewInTextWindow(const QString &caption, const QString &text);
 
     update::UpdateSession &m_session;
     QHash<QString, QString> m_texts;

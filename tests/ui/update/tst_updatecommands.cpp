@@ -13,12 +13,14 @@
 #include "ui/update/UpdateCommands.h"
 #include "ui/update/WebUpdateWizard.h"
 #include "ui/widgets/MessageBox.h"
+#include "ui/widgets/TextWindow.h"
 #include "update/ProgramFiles.h"
 #include "update/ReleasePublisher.h"
 #include "update/TrustedSettings.h"
 #include "update/UpdateError.h"
 #include "update/WebUpdate.h"
 
+#include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
@@ -470,6 +472,32 @@ private slots:
         QCOMPARE(run.prompter.requests.size(), staged ? 2 : 1);
     }
 
+    // "View in Notepad" shows the licence in a window of the program's own: nothing is written to
+    // disk and no other program is needed.
+    void theLicenceOpensInAWindowOfItsOwn()
+    {
+        Server server;
+        WindowFixture run(0, 0, WindowFixture::settingsWith(3, QStringLiteral("AtNumber"), true));
+        QVERIFY(startChecked(run));
+        server.publish(QStringLiteral("1.0.1.0"));
+        run.prompter.answer(MessageButton::Yes);
+        QPointer<WebUpdateWizard> wizard = openWizard(run);
+        QVERIFY(wizard);
+        QTest::mouseClick(wizard->nextButton(), Qt::LeftButton); // the check
+        QTRY_COMPARE_WITH_TIMEOUT(wizard->page(), WebUpdateWizard::NewVersionPage, 30000);
+        const QStringList tempBefore = QDir::temp().entryList(QDir::Files);
+        auto *licenseViewer = wizard->findChild<QPushButton *>(QStringLiteral("LicensePopup"));
+        QVERIFY(licenseViewer);
+        QTest::mouseClick(licenseViewer, Qt::LeftButton);
+        const QList<TextWindow *> windows = wizard->findChildren<TextWindow *>();
+        QCOMPARE(windows.size(), 1);
+        QVERIFY(windows[0]->isVisible());
+        QCOMPARE(windows[0]->windowTitle(), wizard->text(QStringLiteral("License")));
+        QCOMPARE(windows[0]->text(), QStringLiteral("Licence terms"));
+        QCOMPARE(QDir::temp().entryList(QDir::Files), tempBefore);
+        wizard->reject();
+    }
+
     // A handler of the wizard that fails, with any kind of exception, leaves the wizard on its
     // page and the failure is shown in the program's error box.
     void aFailingWizardButtonIsReportedAndTheWizardGoesOn_data()
@@ -493,7 +521,7 @@ private slots:
         run.prompter.answer(MessageButton::Ok);
         QPointer<WebUpdateWizard> wizard = openWizard(run);
         QVERIFY(wizard);
-        wizard->openInViewer = [kind](const QString &) {
+        wizard->openInViewer = [kind](const QString &, const QString &) {
             if (kind == 0)
                 throw update::UpdateError(QStringLiteral("The viewer is gone."));
             if (kind == 1)
