@@ -1,10 +1,14 @@
 // Opening the series dataset of a large catalogue: 10,000 series, 2,000 of them with a 64 KB
-// picture and a synopsis. Reports the time per open and the process's peak memory.
+// picture and a synopsis. Reports the time per open and the process's peak memory; with
+// --compare, the open in number and in name order alternated with SQLite running the same query
+// text (its built-in NOCASE for the name) and reading every value.
 
 #include "data/DatabaseConnection.h"
 #include "data/Dataset.h"
 #include "data/SeriesQueries.h"
+#include "Alternation.h"
 #include "LargeCatalogue.h"
+#include "SqliteFloor.h"
 
 #include <sys/resource.h>
 
@@ -34,6 +38,29 @@ void BM_OpenSeriesDataset(benchmark::State &state)
     state.counters["peak_MB"] = peakMegabytes();
 }
 
+int compareWithFloor()
+{
+    DatabaseConnection connection("bench");
+    connection.open(largeCatalogue());
+    SqliteFloor floor(largeCatalogue(), SqliteFloor::Folding::BuiltInOnly);
+    Dataset series("qrySeries");
+    series.setConnection(&connection);
+    series.setLargeFields({"imagem", "texto"});
+    for (const auto attribute : {SeriesQueries::SortAttribute::Number, SeriesQueries::SortAttribute::SeriesName}) {
+        series.Close();
+        series.setSQL(SeriesQueries::sortedText(attribute, true));
+        series.Open();
+        const QString text = series.selectText();
+        alternation::compare("open by " + SeriesQueries::column(attribute).toStdString() + " vs sqlite3",
+                             {[&] { series.Close(); }, [&] {
+                                  series.Open();
+                                  benchmark::DoNotOptimize(series.FieldByName("imagem").AsBytes());
+                              }},
+                             {[] {}, [&] { floor.run(text); }});
+    }
+    return 0;
+}
+
 } // namespace
 
 BENCHMARK(BM_OpenSeriesDataset)
@@ -43,5 +70,10 @@ BENCHMARK(BM_OpenSeriesDataset)
 
 int main(int argc, char **argv)
 {
+    if (argc > 1 && qstrcmp(argv[1], "--compare") == 0) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication application(argc, argv); // the demo catalogue draws its pictures
+        return compareWithFloor();
+    }
     return runDataBenchmarks(argc, argv);
 }

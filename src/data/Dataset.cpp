@@ -7,6 +7,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <bit>
 #include <memory>
 
 namespace {
@@ -216,26 +218,128 @@ void Field::clear()
 
 // ---- Dataset::Rows ----
 
-Dataset::Rows::Rows(int width, QList<QVariant> values)
+Dataset::Rows::Rows(int width)
     : m_width(width)
-    , m_values(std::move(values))
 {
+}
+
+QVariant Dataset::Rows::value(int row, int column) const
+{
+    const Cell &cell = m_cells[size_t(row) * size_t(m_width) + size_t(column)];
+    switch (cell.kind) {
+    case Kind::Invalid: return {};
+    case Kind::Null: return QVariant(QMetaType::fromType<QString>());
+    case Kind::Integer: return qlonglong(cell.payload);
+    case Kind::Real: return std::bit_cast<double>(cell.payload);
+    case Kind::Text: return QString::fromUtf8(m_bytes.constData() + cell.payload, cell.size);
+    case Kind::Blob: return QByteArray(m_bytes.constData() + cell.payload, cell.size);
+    }
+    return {};
+}
+
+void Dataset::Rows::reserve(qsizetype rows, qsizetype textBytes)
+{
+    m_cells.reserve(size_t(rows) * size_t(m_width));
+    m_bytes.reserve(textBytes);
+}
+
+qint64 Dataset::Rows::appendBytes(const char *bytes, qsizetype size)
+{
+    const qint64 offset = m_bytes.size();
+    m_bytes.append(bytes, size);
+    return offset;
+}
+
+void Dataset::Rows::appendRow(sqlite3_stmt *statement)
+{
+    for (int column = 0; column < m_width; ++column) {
+        Cell &cell = m_cells.emplace_back();
+        // One engine call for the type and one for the value; the value is read as the type it
+        // is stored as, never converted.
+        sqlite3_value *value = sqlite3_column_value(statement, column);
+        switch (sqlite3_value_type(value)) {
+        case SQLITE_INTEGER:
+            cell.kind = Kind::Integer;
+            cell.payload = sqlite3_value_int64(value);
+            break;
+        case SQLITE_FLOAT:
+            cell.kind = Kind::Real;
+            cell.payload = std::bit_cast<qint64>(sqlite3_value_double(value));
+            break;
+        case SQLITE_NULL:
+            cell.kind = Kind::Null;
+            break;
+        case SQLITE_BLOB: {
+            const auto *bytes = static_cast<const char *>(sqlite3_value_blob(value));
+            cell.kind = Kind::Blob;
+            cell.size = sqlite3_value_bytes(value);
+            cell.payload = appendBytes(bytes, cell.size);
+            break;
+        }
+        default: {
+            const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
+            cell.kind = Kind::Text;
+            cell.size = sqlite3_value_bytes(value);
+            cell.payload = appendBytes(text, cell.size);
+            break;
+        }
+        }
+    }
+}
+
+void Dataset::Rows::store(Cell &cell, const QVariant &value)
+{
+    cell = Cell{};
+    if (!value.isValid())
+        return;
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Bool:
+        cell.kind = Kind::Integer;
+        cell.payload = value.toLongLong();
+        return;
+    case QMetaType::Double:
+        cell.kind = Kind::Real;
+        cell.payload = std::bit_cast<qint64>(value.toDouble());
+        return;
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        cell.kind = Kind::Blob;
+        cell.size = qint32(bytes.size());
+        cell.payload = appendBytes(bytes.constData(), bytes.size());
+        return;
+    }
+    default:
+        break;
+    }
+    if (value.isNull()) {
+        cell.kind = Kind::Null;
+        return;
+    }
+    const QByteArray text = value.toString().toUtf8();
+    cell.kind = Kind::Text;
+    cell.size = qint32(text.size());
+    cell.payload = appendBytes(text.constData(), text.size());
 }
 
 void Dataset::Rows::appendEmpty()
 {
-    m_values.resize(m_values.size() + m_width);
+    m_cells.resize(m_cells.size() + size_t(m_width));
 }
 
 void Dataset::Rows::replace(int row, const QList<QVariant> &values)
 {
+    // The replaced texts' bytes stay in the block until the rows are read again.
     for (int column = 0; column < m_width; ++column)
-        m_values[qsizetype(row) * m_width + column] = values.value(column);
+        store(m_cells[size_t(row) * size_t(m_width) + size_t(column)], values.value(column));
 }
 
 void Dataset::Rows::removeAt(int row)
 {
-    m_values.remove(qsizetype(row) * m_width, m_width);
+    const auto first = m_cells.begin() + qsizetype(row) * m_width;
+    m_cells.erase(first, first + m_width);
 }
 
 // ---- Dataset ----
@@ -398,13 +502,15 @@ void Dataset::readRows()
     for (const Column &column : std::as_const(m_columns))
         storedCount += column.storedIndex >= 0 ? 1 : 0;
 
-    QList<QVariant> values;
-    values.reserve(qsizetype(m_rows.size()) * storedCount); // a refresh reads about as many rows again
-    while (statement.next()) {
-        for (int i = 0; i < storedCount; ++i)
-            values.append(cellValue(statement.get(), i));
-    }
-    m_rows = Rows(storedCount, std::move(values));
+    Rows rows(storedCount);
+    // Room for the most rows read so far: a refresh or a new order reads as many again, and a
+    // filter's fewer rows leave room that costs less than growing step by step.
+    rows.reserve(m_lastRowCount, m_lastTextBytes);
+    while (statement.next())
+        rows.appendRow(statement.get());
+    m_rows = std::move(rows);
+    m_lastRowCount = std::max<qsizetype>(m_lastRowCount, m_rows.size());
+    m_lastTextBytes = std::max(m_lastTextBytes, m_rows.textBytes());
     m_largeRow = -1;
     m_largeValues.clear();
 }

@@ -10,7 +10,10 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <vector>
+
 class Dataset;
+struct sqlite3_stmt;
 
 class DatasetError : public UserError
 {
@@ -43,6 +46,7 @@ public:
     void setValue(const QVariant &value);
     void setAsString(const QString &text); // an empty text stores NULL in a number field
     void clear();
+
 
 private:
     Dataset *m_dataset;
@@ -137,6 +141,10 @@ public:
     // Reopen reads the rows of another query text (a new order, a filter); the first row is current.
     void Reopen(const QStringList &sql);
 
+    // The query text as it runs: the dataset's text with "*" narrowed to the columns read with
+    // every row (the large ones are read for the current row only).
+    QString selectText() const;
+
 signals:
     void stateChanged(Dataset::State state);
     // The current row is another one, or its values were read again.
@@ -157,22 +165,40 @@ private:
         int lookup = -1;      // index into m_lookups
     };
 
-    // The stored values of all rows in one list, row after row, `width` values each: one block
-    // for the lot rather than one per row, fewer allocations when a large catalogue is read.
+    // The stored values of all rows, row after row, `width` cells each. A cell is 16 bytes that
+    // hold a number, or the place of a text's UTF-8 bytes in one shared block: reading a large
+    // catalogue makes two allocations, not one per cell, and a text becomes a QString only when
+    // someone reads it (the grid reads the rows it shows).
     class Rows
     {
     public:
-        explicit Rows(int width = 0, QList<QVariant> values = {});
-        int size() const { return m_width > 0 ? static_cast<int>(m_values.size() / m_width) : 0; }
-        bool isEmpty() const { return m_values.isEmpty(); }
-        const QVariant &value(int row, int column) const { return m_values[qsizetype(row) * m_width + column]; }
+        explicit Rows(int width = 0);
+        int size() const { return m_width > 0 ? static_cast<int>(m_cells.size() / size_t(m_width)) : 0; }
+        bool isEmpty() const { return m_cells.empty(); }
+        QVariant value(int row, int column) const;
+        // Room for about this many rows and bytes of text, so that reading does not reallocate.
+        void reserve(qsizetype rows, qsizetype textBytes);
+        qsizetype textBytes() const { return m_bytes.size(); }
+        // Appends the current row of a statement whose first `width` columns are the cells.
+        void appendRow(sqlite3_stmt *statement);
         void appendEmpty();
         void replace(int row, const QList<QVariant> &values); // values missing from the list read as invalid
         void removeAt(int row);
 
     private:
+        enum class Kind : quint8 { Invalid, Null, Integer, Real, Text, Blob };
+        struct Cell
+        {
+            qint64 payload = 0; // the integer, the real's bits, or the offset of the bytes
+            qint32 size = 0;    // bytes of a text or blob
+            Kind kind = Kind::Invalid;
+        };
+        void store(Cell &cell, const QVariant &value);
+        qint64 appendBytes(const char *bytes, qsizetype size);
+
         int m_width;
-        QList<QVariant> m_values;
+        std::vector<Cell> m_cells;
+        QByteArray m_bytes;
     };
 
     // The engine's handle of the connection; throws when it is not connected.
@@ -182,7 +208,6 @@ private:
     int requireField(const QString &name) const;
     void requireTable() const;
     void describeColumns();
-    QString selectText() const;
     QString smallColumnList() const;
     void readRows();
     QList<QVariant> readRow(const QVariant &key) const;
@@ -208,6 +233,9 @@ private:
     QList<Column> m_columns;
     QStringList m_fieldNames;
     Rows m_rows;
+    // The most rows and text bytes read so far, kept across Close() so that reading again reserves enough.
+    qsizetype m_lastRowCount = 0;
+    qsizetype m_lastTextBytes = 0;
     int m_current = -1;
     bool m_eof = true;
     bool m_bof = true;

@@ -140,10 +140,11 @@ void appendUtf8(std::string &out, char32_t c)
 }
 
 // Folded as the collation compares, and a letter that follows itself taken once: the search then
-// finds "Acção" (the older spelling) for "acao" as well as "Ação".
-std::string foldedUtf8(const char *text, int size)
+// finds "Acção" (the older spelling) for "acao" as well as "Ação". Written into `out`, which keeps
+// its room from one text to the next.
+void foldUtf8Into(std::string &out, const char *text, int size)
 {
-    std::string out;
+    out.clear();
     out.reserve(static_cast<size_t>(size));
     FoldedText folded(text, size);
     char32_t previous = 0;
@@ -154,7 +155,6 @@ std::string foldedUtf8(const char *text, int size)
             appendUtf8(out, c);
         previous = c;
     }
-    return out;
 }
 
 void foldFunction(sqlite3_context *context, int, sqlite3_value **arguments)
@@ -163,8 +163,12 @@ void foldFunction(sqlite3_context *context, int, sqlite3_value **arguments)
         sqlite3_result_null(context);
         return;
     }
+    // One buffer for every row, so a search allocates nothing per row. The result is copied
+    // (SQLITE_TRANSIENT) into the engine's register, whose room is reused from row to row too:
+    // handing out the buffer itself would let two calls in one expression share it.
+    thread_local std::string folded;
     const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(arguments[0]));
-    const std::string folded = foldedUtf8(text, sqlite3_value_bytes(arguments[0]));
+    foldUtf8Into(folded, text, sqlite3_value_bytes(arguments[0]));
     sqlite3_result_text64(context, folded.data(), folded.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
@@ -173,7 +177,8 @@ void foldFunction(sqlite3_context *context, int, sqlite3_value **arguments)
 QString foldCatalogueText(const QString &text)
 {
     const QByteArray utf8 = text.toUtf8();
-    const std::string folded = foldedUtf8(utf8.constData(), static_cast<int>(utf8.size()));
+    std::string folded;
+    foldUtf8Into(folded, utf8.constData(), static_cast<int>(utf8.size()));
     return QString::fromUtf8(folded.data(), static_cast<qsizetype>(folded.size()));
 }
 
@@ -187,19 +192,41 @@ bool installCatalogueFolding(sqlite3 *database)
 
 int compareCatalogueText(const char *left, int leftSize, const char *right, int rightSize)
 {
-    FoldedText a(left, leftSize);
-    FoldedText b(right, rightSize);
-    while (!a.atEnd() && !b.atEnd()) {
-        const char32_t x = a.next();
-        const char32_t y = b.next();
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    if (!a.atEnd())
-        return 1;
-    if (!b.atEnd())
-        return -1;
+    // Most names are ASCII: those bytes compare lower-cased, one by one. The first byte that is
+    // not ASCII on either side hands over to the folding walk, from the same place in both texts
+    // (an ASCII character folds to exactly one).
+    const auto *a = reinterpret_cast<const unsigned char *>(left);
+    const auto *b = reinterpret_cast<const unsigned char *>(right);
     const int common = std::min(leftSize, rightSize);
+    int same = 0;
+    for (; same < common; ++same) {
+        const unsigned char x = a[same];
+        const unsigned char y = b[same];
+        if ((x | y) & 0x80)
+            break;
+        if (x != y) {
+            const unsigned char lowerX = (x >= 'A' && x <= 'Z') ? x + 32 : x;
+            const unsigned char lowerY = (y >= 'A' && y <= 'Z') ? y + 32 : y;
+            if (lowerX != lowerY)
+                return lowerX < lowerY ? -1 : 1;
+        }
+    }
+    if (same < common) {
+        FoldedText restOfLeft(left + same, leftSize - same);
+        FoldedText restOfRight(right + same, rightSize - same);
+        while (!restOfLeft.atEnd() && !restOfRight.atEnd()) {
+            const char32_t x = restOfLeft.next();
+            const char32_t y = restOfRight.next();
+            if (x != y)
+                return x < y ? -1 : 1;
+        }
+        if (!restOfLeft.atEnd())
+            return 1;
+        if (!restOfRight.atEnd())
+            return -1;
+    } else if (leftSize != rightSize) {
+        return leftSize < rightSize ? -1 : 1; // the longer one goes on with a character of its own
+    }
     if (const int bytes = std::memcmp(left, right, static_cast<size_t>(common)))
         return bytes;
     return leftSize - rightSize;

@@ -1,0 +1,72 @@
+#pragma once
+
+// Ours beside its floor in one process, alternated (A B A B ...) so that whatever else the machine
+// does falls on both alike. Each pair times each side as the median of a few runs; the figure is
+// the median of the pairs' ratios with their spread, printed as the comparison's last line:
+//   LABEL: ratio MEDIAN [MIN-MAX] over N pairs
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace alternation {
+
+struct Side
+{
+    std::function<void()> prepare = [] {}; // untimed, before each run
+    std::function<void()> run;
+};
+
+inline double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+inline double secondsOf(const Side &side)
+{
+    side.prepare();
+    const auto start = std::chrono::steady_clock::now();
+    side.run();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The pairs to run: QUINDRELO_BENCH_PAIRS, else `fallback` (at least 5).
+inline int pairsWanted(int fallback = 7)
+{
+    const char *given = std::getenv("QUINDRELO_BENCH_PAIRS");
+    return std::max(5, given ? std::atoi(given) : fallback);
+}
+
+// Runs the comparison and prints a line per pair on standard error and the summary on standard
+// output; returns the median ratio.
+inline double compare(const std::string &label, const Side &ours, const Side &floor, int runsPerSide = 5)
+{
+    const int pairs = pairsWanted();
+    secondsOf(ours); // warm both: caches, prepared statements, the page cache
+    secondsOf(floor);
+    std::vector<double> ratios;
+    for (int pair = 0; pair < pairs; ++pair) {
+        std::vector<double> a, b;
+        for (int i = 0; i < runsPerSide; ++i) {
+            a.push_back(secondsOf(ours));
+            b.push_back(secondsOf(floor));
+        }
+        const double oursSeconds = median(a), floorSeconds = median(b);
+        ratios.push_back(oursSeconds / floorSeconds);
+        std::fprintf(stderr, "%s: pair %d: ours %.2f ms, floor %.2f ms\n", label.c_str(), pair + 1, oursSeconds * 1e3,
+                     floorSeconds * 1e3);
+    }
+    const double result = median(ratios);
+    std::printf("%s: ratio %.2f [%.2f-%.2f] over %d pairs\n", label.c_str(), result,
+                *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()), pairs);
+    std::fflush(stdout);
+    return result;
+}
+
+} // namespace alternation

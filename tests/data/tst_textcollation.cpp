@@ -1,0 +1,47 @@
+// The catalogue's name order: case and accents ignored, equal folded texts ordered by their bytes.
+// ASCII runs take a short way; these cases cross from it into the folding walk and back.
+
+#include "data/TextCollation.h"
+
+#include <QTest>
+
+class TestTextCollation : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void ordersAsAReaderExpects_data()
+    {
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<QString>("right");
+        QTest::addColumn<int>("order"); // -1, 0 or 1
+        QTest::newRow("case ignored") << "abc" << "ABD" << -1;
+        QTest::newRow("same letters, bytes decide") << "AB" << "ab" << -1;
+        QTest::newRow("a text and itself") << "Ação" << "Ação" << 0;
+        QTest::newRow("a prefix first") << "Lost" << "lost in space" << -1;
+        QTest::newRow("the empty text first") << "" << "a" << -1;
+        QTest::newRow("an accent from the first letter") << "águia" << "Bruno" << -1;
+        QTest::newRow("an accent against a plain letter") << "Élan" << "Zebra" << -1;
+        QTest::newRow("accents folded, bytes decide") << "Aguia" << "águia" << -1;
+        QTest::newRow("an accent after an ASCII run") << "Ação" << "Acção" << -1;
+        QTest::newRow("a folded prefix after the run") << "Café" << "cafes" << -1;
+        QTest::newRow("ß as ss") << "strasse" << "straße" << -1;
+        QTest::newRow("ß against a letter after ss") << "straßf" << "strasse" << 1;
+        QTest::newRow("ASCII against a letter beyond Latin") << "Z" << "Ωmega" << -1;
+    }
+
+    void ordersAsAReaderExpects()
+    {
+        QFETCH(QString, left);
+        QFETCH(QString, right);
+        QFETCH(int, order);
+        const QByteArray a = left.toUtf8();
+        const QByteArray b = right.toUtf8();
+        const auto sign = [](int value) { return (value > 0) - (value < 0); };
+        QCOMPARE(sign(compareCatalogueText(a.constData(), int(a.size()), b.constData(), int(b.size()))), order);
+        QCOMPARE(sign(compareCatalogueText(b.constData(), int(b.size()), a.constData(), int(a.size()))), -order);
+    }
+};
+
+QTEST_APPLESS_MAIN(TestTextCollation)
+#include "tst_textcollation.moc"
