@@ -1,17 +1,19 @@
 #pragma once
 
 // Ours beside its floor in one process, alternated (A B A B ...) so that whatever else the machine
-// does falls on both alike. Each pair times each side as the median of a few runs; the figure is
-// the median of the pairs' ratios with their spread, printed as the comparison's last line:
+// does falls on both alike, timed in processor time. Each pair times each side as the median of a
+// few runs; the figure is the median of the pairs' ratios with their spread, printed as the
+// comparison's last line:
 //   LABEL: ratio MEDIAN [MIN-MAX] over N pairs
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <time.h>
 
 namespace alternation {
 
@@ -28,12 +30,21 @@ inline double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// The process's processor time (user and system): both sides run on this one thread, and what the
+// rest of the machine does weighs far less on it than on the wall clock.
+inline double processorSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 inline double secondsOf(const Side &side)
 {
     side.prepare();
-    const auto start = std::chrono::steady_clock::now();
+    const double start = processorSeconds();
     side.run();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return processorSeconds() - start;
 }
 
 // The pairs to run: QUINDRELO_BENCH_PAIRS, else `fallback` (at least 5).

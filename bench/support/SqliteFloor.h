@@ -1,7 +1,7 @@
 #pragma once
 
 // The floor of the query comparisons: SQLite's own API running a query text over a catalogue and
-// reading every value of every row, as the sqlite3 shell does before it prints, with SQLite's
+// reading every value of every row (as the sqlite3 shell does before it prints), with SQLite's
 // built-in collations; the catalogue's folding function is registered only where asked, so a
 // filter's floor folds as the program does.
 
@@ -43,10 +43,12 @@ public:
         while (sqlite3_step(statement) == SQLITE_ROW) {
             ++rows;
             for (int i = 0; i < columns; ++i) {
-                if (sqlite3_column_type(statement, i) == SQLITE_INTEGER)
-                    touched += size_t(sqlite3_column_int64(statement, i));
-                else if (const unsigned char *value = sqlite3_column_text(statement, i))
-                    touched += value[0];
+                // One engine call per cell, the fewest there are; the value read as it is stored.
+                sqlite3_value *value = sqlite3_column_value(statement, i);
+                if (sqlite3_value_type(value) == SQLITE_INTEGER)
+                    touched += size_t(sqlite3_value_int64(value));
+                else if (const unsigned char *text = sqlite3_value_text(value))
+                    touched += text[0];
             }
         }
         sqlite3_finalize(statement);

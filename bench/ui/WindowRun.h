@@ -7,7 +7,11 @@
 #include "app/UserNotifier.h"
 #include "cli/DemoCatalogue.h"
 #include "data/DataModule.h"
+#include "data/Dataset.h"
 #include "ui/MainWindow.h"
+
+#include "Alternation.h"
+#include "SqliteFloor.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -55,6 +59,9 @@ struct WindowRun
     Startup startup;
     std::unique_ptr<DataModule> data;
     std::unique_ptr<MainWindow> window;
+
+    // The floor of the window's queries: SQLite's own API on the run's work copy of the series.
+    SqliteFloor floor(SqliteFloor::Folding folding) const { return SqliteFloor(data->qrySeries->connection()->path(), folding); }
 };
 
 // The catalogue the sort and filter benchmarks run on: 10,000 series, 2,000 of them with a 64 KB
@@ -68,14 +75,22 @@ inline DemoCatalogue::Options largeCatalogue()
 }
 
 // The benchmarks' main: the application (offscreen), the catalogue written before the clock
-// starts, `run` made for the benchmarks and ended while the application still exists.
+// starts, `run` made for the benchmarks and ended while the application still exists. With
+// --compare as the first argument it runs `compare` instead of the benchmarks.
 inline int runWindowBenchmarks(int argc, char **argv, const DemoCatalogue::Options &catalogue,
-                               std::unique_ptr<WindowRun> &run)
+                               std::unique_ptr<WindowRun> &run, const std::function<void()> &compare = {})
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    const bool comparing = compare && argc > 1 && qstrcmp(argv[1], "--compare") == 0;
+    if (!comparing)
+        benchmark::Initialize(&argc, argv);
     run = std::make_unique<WindowRun>(benchProgramFolder(catalogue));
+    if (comparing) {
+        compare();
+        run.reset();
+        return 0;
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     run.reset();

@@ -2,7 +2,9 @@
 // 64 KB picture and a synopsis. One iteration is one keystroke as the user sees it: the text of
 // the filter box changed, the series read again through the filter, the grid and the detail
 // controls showing the first row, the changed parts of the window painted. Iterations alternate
-// between typing the word's last letter and taking it back, so each one changes the rows.
+// between typing the word's last letter and taking it back, so each one changes the rows. With
+// --compare, typing the last letter alternated with SQLite's own API running the query text it
+// ran, with the program's folding function registered, and reading every value.
 
 #include "WindowRun.h"
 #include "data/Dataset.h"
@@ -38,6 +40,29 @@ void BM_FilterKeystroke(benchmark::State &state)
     box->clear();
 }
 
+void compareWithFloor()
+{
+    MainWindow &window = *g_run->window;
+    auto *box = window.findChild<QLineEdit *>(QStringLiteral("edtFilter"));
+    SqliteFloor floor = g_run->floor(SqliteFloor::Folding::CatalogueFolding);
+    for (const char *typed : Words) {
+        const QString word = QString::fromLatin1(typed);
+        QString text;
+        alternation::compare(std::string("filter keystroke '") + typed + "' vs sqlite3",
+                             {[&] {
+                                  box->setText(word.chopped(1));
+                                  QCoreApplication::processEvents();
+                              },
+                              [&] {
+                                  box->setText(word);
+                                  QCoreApplication::processEvents();
+                                  text = g_run->data->qrySeries->selectText();
+                              }},
+                             {[] {}, [&] { floor.run(text); }});
+    }
+    box->clear();
+}
+
 } // namespace
 
 BENCHMARK(BM_FilterKeystroke)
@@ -48,5 +73,5 @@ BENCHMARK(BM_FilterKeystroke)
 
 int main(int argc, char **argv)
 {
-    return runWindowBenchmarks(argc, argv, largeCatalogue(), g_run);
+    return runWindowBenchmarks(argc, argv, largeCatalogue(), g_run, compareWithFloor);
 }

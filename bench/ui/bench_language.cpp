@@ -3,11 +3,14 @@
 // answer Yes to the window showing the new texts: every window text, the genre list, the stored
 // genre names rewritten (one transaction over both files), the series re-read and the window
 // painted. The pause at the end of the command is left out. Iterations alternate between
-// Portuguese and English, so each one rewrites every stored name.
+// Portuguese and English, so each one rewrites every stored name. Before the switches the
+// quick filter is used once (a word typed, then cleared), so the process's peak memory, reported
+// as peak_MB, covers opening, filtering and switching.
 //
 //   bench_language --write FOLDER   writes the sealed catalogue into FOLDER and ends
 //   QUINDRELO_BENCH_FOLDER=FOLDER bench_language [benchmark options]
 
+#include "../data/PeakMemory.h"
 #include "WindowRun.h"
 #include "cli/DemoCatalogue.h"
 #include "data/Dataset.h"
@@ -19,6 +22,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 
 #include <benchmark/benchmark.h>
 
@@ -48,6 +52,11 @@ void BM_LanguageSwitch(benchmark::State &state)
     window.messageBox()->setPrompter(&prompter);
     window.languageCommands()->setPauseMilliseconds(0);
     LanguageDispatcher &dispatcher = *g_run->data->siLangDispatcher;
+    auto *filter = window.findChild<QLineEdit *>(QStringLiteral("edtFilter"));
+    for (const QString &typed : {QStringLiteral("a"), QString()}) {
+        filter->setText(typed);
+        QCoreApplication::processEvents();
+    }
     for (auto _ : state) {
         const bool toEnglish = dispatcher.ActiveLanguage() != LanguageDispatcher::English;
         window.actionList()->updateActions();
@@ -59,6 +68,7 @@ void BM_LanguageSwitch(benchmark::State &state)
     }
     window.messageBox()->setPrompter(nullptr);
     state.counters["rows"] = g_run->data->qrySeries->RecordCount();
+    state.counters["peak_MB"] = peakMegabytes();
 }
 
 } // namespace

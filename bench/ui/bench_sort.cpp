@@ -1,7 +1,8 @@
 // A sort command of the main window on a large catalogue: 10,000 series, 2,000 of them with a
 // 64 KB picture and a synopsis. One iteration is the whole command as the user sees it: the
 // series query closed, given its new text and opened, the grid and the detail controls showing
-// the first row, the changed parts of the window painted.
+// the first row, the changed parts of the window painted. With --compare, the command alternated
+// with SQLite's own API running the query text it ran (built-in NOCASE) and reading every value.
 
 #include "WindowRun.h"
 
@@ -37,6 +38,23 @@ void BM_SortCommand(benchmark::State &state)
     state.counters["rows"] = run().data->qrySeries->RecordCount();
 }
 
+void compareWithFloor()
+{
+    MainWindow &window = *run().window;
+    SqliteFloor floor = run().floor(SqliteFloor::Folding::BuiltInOnly);
+    for (const char *name : {"AtNumber", "AtNomeSerie"}) {
+        QAction *command = window.findChild<QAction *>(name);
+        QString text;
+        alternation::compare(std::string("sort command ") + name + " vs sqlite3",
+                             {[] {}, [&] {
+                                  command->trigger();
+                                  QCoreApplication::processEvents();
+                                  text = run().data->qrySeries->selectText();
+                              }},
+                             {[] {}, [&] { floor.run(text); }});
+    }
+}
+
 } // namespace
 
 // "min" over repetitions sits beside sqlite3's best of ten.
@@ -48,5 +66,5 @@ BENCHMARK(BM_SortCommand)
 
 int main(int argc, char **argv)
 {
-    return runWindowBenchmarks(argc, argv, largeCatalogue(), g_run);
+    return runWindowBenchmarks(argc, argv, largeCatalogue(), g_run, compareWithFloor);
 }

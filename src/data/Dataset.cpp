@@ -231,8 +231,9 @@ QVariant Dataset::Rows::value(int row, int column) const
     case Kind::Null: return QVariant(QMetaType::fromType<QString>());
     case Kind::Integer: return qlonglong(cell.payload);
     case Kind::Real: return std::bit_cast<double>(cell.payload);
-    case Kind::Text: return QString::fromUtf8(m_bytes.constData() + cell.payload, cell.size);
-    case Kind::Blob: return QByteArray(m_bytes.constData() + cell.payload, cell.size);
+    case Kind::Text: return QString::fromUtf8(m_bytes.data() + cell.payload, cell.size);
+    case Kind::Blob: // an empty blob reads as the engine gives it: a null byte array
+        return cell.size > 0 ? QByteArray(m_bytes.data() + cell.payload, cell.size) : QByteArray();
     }
     return {};
 }
@@ -240,13 +241,14 @@ QVariant Dataset::Rows::value(int row, int column) const
 void Dataset::Rows::reserve(qsizetype rows, qsizetype textBytes)
 {
     m_cells.reserve(size_t(rows) * size_t(m_width));
-    m_bytes.reserve(textBytes);
+    m_bytes.reserve(size_t(textBytes));
 }
 
 qint64 Dataset::Rows::appendBytes(const char *bytes, qsizetype size)
 {
-    const qint64 offset = m_bytes.size();
-    m_bytes.append(bytes, size);
+    const auto offset = qint64(m_bytes.size());
+    if (size > 0)
+        m_bytes.append(bytes, size_t(size));
     return offset;
 }
 

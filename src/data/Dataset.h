@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <string>
 #include <vector>
 
 class Dataset;
@@ -178,7 +179,7 @@ private:
         QVariant value(int row, int column) const;
         // Room for about this many rows and bytes of text, so that reading does not reallocate.
         void reserve(qsizetype rows, qsizetype textBytes);
-        qsizetype textBytes() const { return m_bytes.size(); }
+        qsizetype textBytes() const { return qsizetype(m_bytes.size()); }
         // Appends the current row of a statement whose first `width` columns are the cells.
         void appendRow(sqlite3_stmt *statement);
         void appendEmpty();
@@ -198,7 +199,7 @@ private:
 
         int m_width;
         std::vector<Cell> m_cells;
-        QByteArray m_bytes;
+        std::string m_bytes;
     };
 
     // The engine's handle of the connection; throws when it is not connected.

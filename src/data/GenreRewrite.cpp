@@ -84,6 +84,15 @@ sqlite3 *openHandle(DatabaseConnection &connection, Task task)
     return handle;
 }
 
+// The one value a pragma answers with, as text.
+QByteArray pragmaValue(const Engine &engine, const QByteArray &pragma)
+{
+    const Statement statement = engine.prepare(pragma);
+    if (sqlite3_step(statement.get()) != SQLITE_ROW)
+        engine.fail();
+    return QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(statement.get(), 0)));
+}
+
 // The rewrite proper, inside the transaction.
 GenreRewrite::Outcome rewrite(const Engine &engine, const GenreVocabulary::Translation &translation)
 {
@@ -136,11 +145,17 @@ Outcome run(DatabaseConnection &forgen, DatabaseConnection &series, int fromLang
     const Statement attach = engine.prepare(QByteArray("ATTACH DATABASE ?1 AS ") + VocabularySchema);
     engine.bind(attach.get(), 1, forgen.path());
     engine.step(attach.get());
+    // Rewriting a row rewrites its picture too: the series with pictures pass through the page
+    // cache, which would fill to its whole size for pages that are never read again. A small
+    // cache for the rewrite keeps the program's memory as it was; the rows' pages come back with
+    // the next read.
+    const QByteArray wholeCache = pragmaValue(engine, "PRAGMA main.cache_size");
     Outcome outcome;
     try {
         // Durable as the files' own connections are: each write synced before the commit ends.
         engine.execute(QByteArray("PRAGMA ") + VocabularySchema + ".synchronous=FULL");
         engine.execute(QByteArray("PRAGMA ") + VocabularySchema + ".journal_mode=DELETE");
+        engine.execute("PRAGMA main.cache_size=-4096");
         engine.execute("BEGIN IMMEDIATE");
         outcome = rewrite(engine, translation);
         engine.execute("COMMIT");
@@ -149,9 +164,11 @@ Outcome run(DatabaseConnection &forgen, DatabaseConnection &series, int fromLang
         if (engine.inTransaction())
             sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_exec(handle, (QByteArray("DETACH DATABASE ") + VocabularySchema).constData(), nullptr, nullptr, nullptr);
+        sqlite3_exec(handle, ("PRAGMA main.cache_size=" + wholeCache).constData(), nullptr, nullptr, nullptr);
         throw;
     }
     engine.execute(QByteArray("DETACH DATABASE ") + VocabularySchema);
+    engine.execute("PRAGMA main.cache_size=" + wholeCache);
     return outcome;
 }
 

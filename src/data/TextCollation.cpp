@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <string>
+#include <vector>
 
 namespace {
 
@@ -79,17 +79,33 @@ char32_t nextCodePoint(const unsigned char *&p, const unsigned char *end)
     return value;
 }
 
+constexpr std::array<unsigned char, 128> asciiFolded = [] {
+    std::array<unsigned char, 128> table{};
+    for (int c = 0; c < 128; ++c)
+        table[size_t(c)] = static_cast<unsigned char>((c >= 'A' && c <= 'Z') ? c + 32 : c);
+    return table;
+}();
+
 // Walks the folded code points of one text.
 class FoldedText
 {
 public:
     FoldedText(const char *text, int size)
-        : m_p(reinterpret_cast<const unsigned char *>(text))
+        : m_begin(reinterpret_cast<const unsigned char *>(text))
+        , m_p(m_begin)
         , m_end(m_p + size)
     {
     }
 
     bool atEnd() const { return m_pending == 0 && m_p == m_end; }
+    // The second half of a character that folds to two is still to come.
+    bool pending() const { return m_pending != 0; }
+    // The bytes of the text read so far, and those still to read.
+    int consumed() const { return int(m_p - m_begin); }
+    int remaining() const { return int(m_end - m_p); }
+    const unsigned char *position() const { return m_p; }
+    // Passes over bytes already compared (ASCII ones, each its own folded character).
+    void skip(int bytes) { m_p += bytes; }
 
     char32_t next()
     {
@@ -109,6 +125,7 @@ public:
     }
 
 private:
+    const unsigned char *m_begin;
     const unsigned char *m_p;
     const unsigned char *m_end;
     char32_t m_pending = 0;
@@ -119,43 +136,79 @@ int collate(void *, int leftSize, const void *left, int rightSize, const void *r
     return compareCatalogueText(static_cast<const char *>(left), leftSize, static_cast<const char *>(right), rightSize);
 }
 
-// Appends one code point as UTF-8.
-void appendUtf8(std::string &out, char32_t c)
+// Writes one code point as UTF-8 at `out`; returns the place after it.
+char *appendUtf8(char *out, char32_t c)
 {
     if (c < 0x80) {
-        out += static_cast<char>(c);
+        *out++ = static_cast<char>(c);
     } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+        *out++ = static_cast<char>(0xC0 | (c >> 6));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
     } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+        *out++ = static_cast<char>(0xE0 | (c >> 12));
+        *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
     } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+        *out++ = static_cast<char>(0xF0 | (c >> 18));
+        *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
     }
+    return out;
 }
 
 // Folded as the collation compares, and a letter that follows itself taken once: the search then
-// finds "Acção" (the older spelling) for "acao" as well as "Ação". Written into `out`, which keeps
-// its room from one text to the next.
-void foldUtf8Into(std::string &out, const char *text, int size)
+// finds "Acção" (the older spelling) for "acao" as well as "Ação". Written into `out` from its
+// start; returns the length. `out` must hold 2 × size bytes: a character's folded form takes at
+// most twice its bytes ("ß", two bytes, is "ss"; a two-byte letter may fold to a three-byte one).
+size_t foldUtf8Into(char *out, const char *text, int size)
 {
-    out.clear();
-    out.reserve(static_cast<size_t>(size));
-    FoldedText folded(text, size);
+    char *written = out;
+    const auto *p = reinterpret_cast<const unsigned char *>(text);
+    const auto *end = p + size;
     char32_t previous = 0;
-    while (!folded.atEnd()) {
-        const char32_t c = folded.next();
-        const bool letter = c < 0x80 ? (c >= 'a' && c <= 'z') : QChar::isLetter(c);
-        if (!(letter && c == previous))
-            appendUtf8(out, c);
-        previous = c;
+    while (p < end) {
+        if (*p < 0x80) { // ASCII, the common case
+            const unsigned char c = asciiFolded[*p++];
+            if (!(c == previous && c >= 'a' && c <= 'z'))
+                *written++ = static_cast<char>(c);
+            previous = c;
+            continue;
+        }
+        FoldedText folded(reinterpret_cast<const char *>(p), int(end - p));
+        // One character (which may fold to two): the walk stops when its bytes are used.
+        const unsigned char *const start = p;
+        do {
+            const char32_t c = folded.next();
+            const bool letter = c < 0x80 ? (c >= 'a' && c <= 'z') : QChar::isLetter(c);
+            if (!(letter && c == previous))
+                written = appendUtf8(written, c);
+            previous = c;
+        } while (folded.pending());
+        p = start + folded.consumed();
     }
+    return size_t(written - out);
 }
+
+// Room for the folded texts of the search: a few buffers taken in turn, so that the text handed to
+// the engine lives on while the next rows are folded into the other buffers. The engine uses a
+// result before the next call in any comparison of one folded text with another text (LIKE, =,
+// <); an expression holding more than four folded texts at once would need more.
+class FoldBuffers
+{
+public:
+    char *next(size_t bytes)
+    {
+        std::vector<char> &buffer = m_buffers[m_turn++ % m_buffers.size()];
+        if (buffer.size() < bytes)
+            buffer.resize(bytes);
+        return buffer.data();
+    }
+
+private:
+    std::array<std::vector<char>, 4> m_buffers;
+    size_t m_turn = 0;
+};
 
 void foldFunction(sqlite3_context *context, int, sqlite3_value **arguments)
 {
@@ -163,13 +216,12 @@ void foldFunction(sqlite3_context *context, int, sqlite3_value **arguments)
         sqlite3_result_null(context);
         return;
     }
-    // One buffer for every row, so a search allocates nothing per row. The result is copied
-    // (SQLITE_TRANSIENT) into the engine's register, whose room is reused from row to row too:
-    // handing out the buffer itself would let two calls in one expression share it.
-    thread_local std::string folded;
+    // No allocation and no copy per row: the engine reads the folded text where it was written.
+    thread_local FoldBuffers buffers;
     const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(arguments[0]));
-    foldUtf8Into(folded, text, sqlite3_value_bytes(arguments[0]));
-    sqlite3_result_text64(context, folded.data(), folded.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    const int size = sqlite3_value_bytes(arguments[0]);
+    char *out = buffers.next(2 * size_t(size) + 1);
+    sqlite3_result_text64(context, out, foldUtf8Into(out, text, size), SQLITE_STATIC, SQLITE_UTF8);
 }
 
 } // namespace
@@ -177,9 +229,9 @@ void foldFunction(sqlite3_context *context, int, sqlite3_value **arguments)
 QString foldCatalogueText(const QString &text)
 {
     const QByteArray utf8 = text.toUtf8();
-    std::string folded;
-    foldUtf8Into(folded, utf8.constData(), static_cast<int>(utf8.size()));
-    return QString::fromUtf8(folded.data(), static_cast<qsizetype>(folded.size()));
+    std::vector<char> folded(2 * size_t(utf8.size()) + 1);
+    const size_t size = foldUtf8Into(folded.data(), utf8.constData(), static_cast<int>(utf8.size()));
+    return QString::fromUtf8(folded.data(), static_cast<qsizetype>(size));
 }
 
 bool installCatalogueFolding(sqlite3 *database)
@@ -192,41 +244,48 @@ bool installCatalogueFolding(sqlite3 *database)
 
 int compareCatalogueText(const char *left, int leftSize, const char *right, int rightSize)
 {
-    // Most names are ASCII: those bytes compare lower-cased, one by one. The first byte that is
-    // not ASCII on either side hands over to the folding walk, from the same place in both texts
-    // (an ASCII character folds to exactly one).
-    const auto *a = reinterpret_cast<const unsigned char *>(left);
-    const auto *b = reinterpret_cast<const unsigned char *>(right);
-    const int common = std::min(leftSize, rightSize);
-    int same = 0;
-    for (; same < common; ++same) {
-        const unsigned char x = a[same];
-        const unsigned char y = b[same];
-        if ((x | y) & 0x80)
+    FoldedText a(left, leftSize);
+    FoldedText b(right, rightSize);
+    while (true) {
+        // Most characters are ASCII: runs of them compare lower-cased byte by byte, eight bytes at
+        // a time while they are equal. A byte that is not ASCII on either side is folded by the
+        // walk below, one character, and then the runs go on.
+        if (!a.pending() && !b.pending()) {
+            const unsigned char *x = a.position();
+            const unsigned char *y = b.position();
+            const int common = std::min(a.remaining(), b.remaining());
+            int same = 0;
+            constexpr quint64 highBits = 0x8080808080808080ull;
+            for (quint64 wordX, wordY; same + 8 <= common; same += 8) {
+                std::memcpy(&wordX, x + same, 8);
+                std::memcpy(&wordY, y + same, 8);
+                if (wordX != wordY || ((wordX | wordY) & highBits))
+                    break;
+            }
+            for (; same < common; ++same) {
+                const unsigned char byteX = x[same];
+                const unsigned char byteY = y[same];
+                if ((byteX | byteY) & 0x80)
+                    break;
+                if (byteX != byteY && asciiFolded[byteX] != asciiFolded[byteY])
+                    return asciiFolded[byteX] < asciiFolded[byteY] ? -1 : 1;
+            }
+            a.skip(same);
+            b.skip(same);
+        }
+        if (a.atEnd() || b.atEnd())
             break;
-        if (x != y) {
-            const unsigned char lowerX = (x >= 'A' && x <= 'Z') ? x + 32 : x;
-            const unsigned char lowerY = (y >= 'A' && y <= 'Z') ? y + 32 : y;
-            if (lowerX != lowerY)
-                return lowerX < lowerY ? -1 : 1;
-        }
+        const char32_t x = a.next();
+        const char32_t y = b.next();
+        if (x != y)
+            return x < y ? -1 : 1;
     }
-    if (same < common) {
-        FoldedText restOfLeft(left + same, leftSize - same);
-        FoldedText restOfRight(right + same, rightSize - same);
-        while (!restOfLeft.atEnd() && !restOfRight.atEnd()) {
-            const char32_t x = restOfLeft.next();
-            const char32_t y = restOfRight.next();
-            if (x != y)
-                return x < y ? -1 : 1;
-        }
-        if (!restOfLeft.atEnd())
-            return 1;
-        if (!restOfRight.atEnd())
-            return -1;
-    } else if (leftSize != rightSize) {
-        return leftSize < rightSize ? -1 : 1; // the longer one goes on with a character of its own
-    }
+    if (!a.atEnd())
+        return 1;
+    if (!b.atEnd())
+        return -1;
+    // Equal when folded: the bytes decide, so that the order is always the same.
+    const int common = std::min(leftSize, rightSize);
     if (const int bytes = std::memcmp(left, right, static_cast<size_t>(common)))
         return bytes;
     return leftSize - rightSize;

@@ -8,12 +8,33 @@
 
 #include <algorithm>
 
+namespace {
+
+// The row indicator column, as narrow as the window sets it. Its size hint is that width: the
+// plain header measures the texts of two hundred rows at every reset of the rows to find a width
+// that the grid would not take anyway.
+class RowIndicatorHeader : public QHeaderView
+{
+public:
+    explicit RowIndicatorHeader(QWidget *parent)
+        : QHeaderView(Qt::Vertical, parent)
+    {
+    }
+
+    QSize sizeHint() const override { return {minimumWidth(), defaultSectionSize()}; }
+};
+
+} // namespace
+
 SeriesGrid::SeriesGrid(SeriesTableModel *model, GeneralErrorReport &errors, QWidget *parent)
     : QTableView(parent)
     , m_model(model)
     , m_dataset(model->dataset())
     , m_errors(errors)
 {
+    auto *indicator = new RowIndicatorHeader(this);
+    indicator->setHighlightSections(true); // as the grid's own header would
+    setVerticalHeader(indicator);
     setModel(m_model);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -27,6 +27,11 @@ private slots:
         QTest::newRow("a folded prefix after the run") << "Café" << "cafes" << -1;
         QTest::newRow("ß as ss") << "strasse" << "straße" << -1;
         QTest::newRow("ß against a letter after ss") << "straßf" << "strasse" << 1;
+        QTest::newRow("a long run, case ignored") << "The Walking Dead" << "the walking deaf" << -1;
+        QTest::newRow("a long run, folded equal") << "THE WALKING DEAD" << "the walking dead" << -1;
+        QTest::newRow("runs and accents in turn") << "Memórias Esquecidas de Ção" << "Memorias Esquecidas de Cao" << 1;
+        QTest::newRow("a difference after an accent") << "Memórias Esquecidas" << "Memorias Esquecidaz" << -1;
+        QTest::newRow("ß then a run") << "Straße der Sehnsucht" << "strasse der sehnsuchu" << -1;
         QTest::newRow("ASCII against a letter beyond Latin") << "Z" << "Ωmega" << -1;
     }
 
