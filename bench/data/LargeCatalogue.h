@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
+
 inline QString largeCatalogue()
 {
     static QTemporaryDir folder;
@@ -27,11 +29,17 @@ inline QString largeCatalogue()
     return path;
 }
 
-// Writes the catalogue before the clock starts, then runs the benchmarks.
-inline int runDataBenchmarks(int argc, char **argv)
+// Writes the catalogue before the clock starts, then runs the benchmarks, or `compare` when
+// --compare is the first argument.
+inline int runDataBenchmarks(int argc, char **argv, const std::function<void()> &compare = {})
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv); // the demo catalogue draws its pictures
+    if (compare && argc > 1 && qstrcmp(argv[1], "--compare") == 0) {
+        largeCatalogue();
+        compare();
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     largeCatalogue();
     benchmark::RunSpecifiedBenchmarks();

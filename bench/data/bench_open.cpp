@@ -38,7 +38,7 @@ void BM_OpenSeriesDataset(benchmark::State &state)
     state.counters["peak_MB"] = peakMegabytes();
 }
 
-int compareWithFloor()
+void compareWithFloor()
 {
     DatabaseConnection connection("bench");
     connection.open(largeCatalogue());
@@ -58,7 +58,6 @@ int compareWithFloor()
                               }},
                              {[] {}, [&] { floor.run(text); }});
     }
-    return 0;
 }
 
 } // namespace
@@ -70,10 +69,5 @@ BENCHMARK(BM_OpenSeriesDataset)
 
 int main(int argc, char **argv)
 {
-    if (argc > 1 && qstrcmp(argv[1], "--compare") == 0) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        QGuiApplication application(argc, argv); // the demo catalogue draws its pictures
-        return compareWithFloor();
-    }
-    return runDataBenchmarks(argc, argv);
+    return runDataBenchmarks(argc, argv, compareWithFloor);
 }

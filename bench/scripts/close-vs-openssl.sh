@@ -17,6 +17,8 @@ printf '[General]\r\nLang=1\r\n' > "$work/settings.ini"
 "$work/pf/quindrelo-cli" unseal series "$work/pf/series.dll" "$work/plain.mdb" >/dev/null
 key=cb72ea11c07d7ab8191bee83b6233b98 # the series pass phrase's 128-bit key
 
+. "$(dirname "$0")/alternate.sh"
+
 now() { date +%s.%N; }
 
 # Seconds from SIGTERM to exit of one run; "changed" changes one row first.
@@ -41,17 +43,6 @@ floor_time() {
   openssl enc -rc4 -provider legacy -provider default -K "$key" -nosalt -in "$work/plain.mdb" -out "$work/floor.sealed"
   sync -f "$work/floor.sealed"
   echo "$(now) - $start" | bc
-}
-
-report() { # label, then the ratios
-  local label=$1
-  shift
-  printf '%s\n' "$@" | sort -g | awk -v label="$label" '
-    { r[NR] = $1 }
-    END {
-      median = (NR % 2) ? r[(NR + 1) / 2] : (r[NR / 2] + r[NR / 2 + 1]) / 2
-      printf "%s: ratio %.2f [%.2f-%.2f] over %d pairs\n", label, median, r[1], r[NR], NR
-    }'
 }
 
 close_time unchanged >/dev/null # the first run may bring the genre names into the saved language

@@ -18,10 +18,12 @@ class SqliteFloor
 {
 public:
     enum class Folding { BuiltInOnly, CatalogueFolding };
+    enum class Access { ReadOnly, ReadWrite };
 
-    SqliteFloor(const QString &databasePath, Folding folding)
+    SqliteFloor(const QString &databasePath, Folding folding, Access access = Access::ReadOnly)
     {
-        if (sqlite3_open_v2(databasePath.toUtf8().constData(), &m_handle, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        const int flags = access == Access::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+        if (sqlite3_open_v2(databasePath.toUtf8().constData(), &m_handle, flags, nullptr) != SQLITE_OK)
             fail("open");
         if (folding == Folding::CatalogueFolding && !installCatalogueFolding(m_handle))
             fail("folding");
@@ -29,6 +31,13 @@ public:
     ~SqliteFloor() { sqlite3_close(m_handle); }
     SqliteFloor(const SqliteFloor &) = delete;
     SqliteFloor &operator=(const SqliteFloor &) = delete;
+
+    // Runs statements that return no rows (or whose rows are of no interest).
+    void execute(const QString &text)
+    {
+        if (sqlite3_exec(m_handle, text.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            fail(sqlite3_errmsg(m_handle));
+    }
 
     // Runs the text, prepared anew as the shell prepares each statement; returns the rows read.
     int run(const QString &text)
