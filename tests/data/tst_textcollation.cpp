@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <sqlite3.h>
+
 class TestTextCollation : public QObject
 {
     Q_OBJECT
@@ -45,6 +47,27 @@ private slots:
         const auto sign = [](int value) { return (value > 0) - (value < 0); };
         QCOMPARE(sign(compareCatalogueText(a.constData(), int(a.size()), b.constData(), int(b.size()))), order);
         QCOMPARE(sign(compareCatalogueText(b.constData(), int(b.size()), a.constData(), int(a.size()))), -order);
+    }
+
+    // The search's folded texts are handed to the engine where they were written; two of them in
+    // one expression (and a LIKE beside them) each keep their own.
+    void foldedTextsInOneExpressionKeepTheirOwnValues()
+    {
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(":memory:", &db), SQLITE_OK);
+        QVERIFY(installCatalogueFolding(db));
+        sqlite3_stmt *statement = nullptr;
+        const char *query = "SELECT catalogue_fold('Águia') < catalogue_fold('Zebra'), catalogue_fold('Ação') = catalogue_fold('ACCAO'), "
+                            "catalogue_fold('Straße') || '|' || catalogue_fold('Œuvre') || '|' || ifnull(catalogue_fold(NULL), 'null'), "
+                            "catalogue_fold('Memórias') LIKE '%' || catalogue_fold('MEMO') || '%'";
+        QCOMPARE(sqlite3_prepare_v2(db, query, -1, &statement, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_step(statement), SQLITE_ROW);
+        QCOMPARE(sqlite3_column_int(statement, 0), 1);
+        QCOMPARE(sqlite3_column_int(statement, 1), 1);
+        QCOMPARE(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 2))), QStringLiteral("strase|oeuvre|null"));
+        QCOMPARE(sqlite3_column_int(statement, 3), 1);
+        sqlite3_finalize(statement);
+        sqlite3_close(db);
     }
 };
 
