@@ -326,6 +326,26 @@ void Dataset::Rows::store(Cell &cell, const QVariant &value)
     cell.payload = appendBytes(text.constData(), text.size());
 }
 
+int Dataset::Rows::find(int column, const QVariant &value) const
+{
+    const int rows = size();
+    if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int) {
+        // A key: compared as the number it is stored as, without making a value of every cell.
+        const qint64 wanted = value.toLongLong();
+        for (int row = 0; row < rows; ++row) {
+            const Cell &cell = m_cells[size_t(row) * size_t(m_width) + size_t(column)];
+            if (cell.kind == Kind::Integer && cell.payload == wanted)
+                return row;
+        }
+        return -1;
+    }
+    for (int row = 0; row < rows; ++row) {
+        if (this->value(row, column) == value)
+            return row;
+    }
+    return -1;
+}
+
 void Dataset::Rows::appendEmpty()
 {
     m_cells.resize(m_cells.size() + size_t(m_width));
@@ -709,8 +729,20 @@ int Dataset::RecordCount() const
 int Dataset::tableRowCount() const
 {
     requireTable();
-    Statement count(engine(), QStringLiteral("select count(*) from %1").arg(m_tableName));
-    return count.next() ? count.value(0).toInt() : 0;
+    // Counting reads every leaf page of the table, and the filter asks after every keystroke:
+    // the count is kept while nothing was written to the file, neither by this connection (its
+    // total of changes) nor by another one (the data version, read afresh).
+    sqlite3 *handle = engine();
+    Statement dataVersion(handle, QStringLiteral("PRAGMA data_version"));
+    const TableCount now{handle, dataVersion.next() ? dataVersion.value(0).toLongLong() : -1, sqlite3_total_changes64(handle), 0};
+    if (m_tableCount && m_tableCount->handle == now.handle && m_tableCount->dataVersion == now.dataVersion
+        && m_tableCount->ownChanges == now.ownChanges)
+        return m_tableCount->rows;
+    Statement count(handle, QStringLiteral("select count(*) from %1").arg(m_tableName));
+    const int rows = count.next() ? count.value(0).toInt() : 0;
+    m_tableCount = now;
+    m_tableCount->rows = rows;
+    return rows;
 }
 
 // ---- moving ----
@@ -960,13 +992,9 @@ void Dataset::Refresh()
     readRows();
     const int keyIndex = fieldIndex(m_keyField);
     int target = position;
-    if (!key.isNull() && keyIndex >= 0) {
-        for (int row = 0; row < m_rows.size(); ++row) {
-            if (valueAt(row, keyIndex) == key) {
-                target = row;
-                break;
-            }
-        }
+    if (!key.isNull() && keyIndex >= 0 && m_columns[keyIndex].storedIndex >= 0) {
+        if (const int found = m_rows.find(m_columns[keyIndex].storedIndex, key); found >= 0)
+            target = found;
     }
     resetRows(target);
 }

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,8 @@ private:
         int size() const { return m_width > 0 ? static_cast<int>(m_cells.size() / size_t(m_width)) : 0; }
         bool isEmpty() const { return m_cells.empty(); }
         QVariant value(int row, int column) const;
+        // The first row whose cell in `column` equals `value`; -1 when none does.
+        int find(int column, const QVariant &value) const;
         // Room for about this many rows and bytes of text, so that reading does not reallocate.
         void reserve(qsizetype rows, qsizetype textBytes);
         qsizetype textBytes() const { return qsizetype(m_bytes.size()); }
@@ -237,6 +240,15 @@ private:
     // The most rows and text bytes read so far, kept across Close() so that reading again reserves enough.
     qsizetype m_lastRowCount = 0;
     qsizetype m_lastTextBytes = 0;
+    // The table's rows as last counted, with what told then whether the file had been written.
+    struct TableCount
+    {
+        sqlite3 *handle;
+        qint64 dataVersion; // changes with another connection's writes
+        qint64 ownChanges;  // changes with this connection's writes
+        int rows;
+    };
+    mutable std::optional<TableCount> m_tableCount;
     int m_current = -1;
     bool m_eof = true;
     bool m_bof = true;

@@ -113,6 +113,34 @@ private slots:
         QCOMPARE(m_series->tableRowCount(), 5);
     }
 
+    // The table's count that a filtered window shows ("4 of 5") follows every write, by the
+    // dataset, by its connection or by another one, while a keystroke's re-read reuses it.
+    void theTableCountFollowsEveryWrite()
+    {
+        m_series->Close();
+        m_series->setSQL(SeriesQueries::filteredSortedText(SortAttribute::Number, true, "bruno"));
+        m_series->Open();
+        QCOMPARE(m_series->tableRowCount(), 5);
+        m_series->Refresh();
+        QCOMPARE(m_series->tableRowCount(), 5);
+
+        m_series->Append();
+        m_series->FieldByName("nome_serie").setValue("Nova");
+        m_series->Post();
+        QCOMPARE(m_series->tableRowCount(), 6);
+
+        QSqlQuery(m_connection->database()).exec("delete from serie where nome_serie = 'Nova'");
+        QCOMPARE(m_series->tableRowCount(), 5);
+
+        DatabaseConnection other("other");
+        other.open(m_connection->path());
+        QVERIFY(QSqlQuery(other.database()).exec("insert into serie (nome_serie) values ('Outra')"));
+        m_series->Refresh(); // the next keystroke
+        QCOMPARE(m_series->tableRowCount(), 6);
+        QVERIFY(QSqlQuery(other.database()).exec("delete from serie where nome_serie = 'Outra'"));
+        QCOMPARE(m_series->tableRowCount(), 5);
+    }
+
     void keepsTheOrder()
     {
         m_series->Close();
