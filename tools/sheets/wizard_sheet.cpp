@@ -9,6 +9,7 @@
 #include "ui/texts/FontFaces.h"
 #include "ui/update/UpdateCommands.h"
 #include "ui/update/WebUpdateWizard.h"
+#include "ui/widgets/TextWindow.h"
 #include "update/ProgramFiles.h"
 #include "update/ReleasePublisher.h"
 #include "update/UpdateSession.h"
@@ -99,6 +100,13 @@ int main(int argc, char *argv[])
         wizard.nextButton()->click();
         waitForPage(wizard, WebUpdateWizard::NewVersionPage);
         save(wizard, prefix + QStringLiteral("2-new-version.png"));
+        if (auto *viewer = wizard.findChild<QPushButton *>(QStringLiteral("LicensePopup"))) {
+            viewer->click(); // the licence in the program's own text window
+            for (QWidget *window : wizard.findChildren<TextWindow *>()) {
+                save(*window, prefix + QStringLiteral("2-licence-window.png"));
+                window->close();
+            }
+        }
         wizard.acceptLicense()->setChecked(true);
         wizard.nextButton()->click();
         save(wizard, prefix + QStringLiteral("3-components.png"));
