@@ -87,8 +87,12 @@ void bindText(Dataset *dataset, const QString &fieldName, QLabel *label, General
 
 void bindPicture(Dataset *dataset, const QString &fieldName, PictureBox *box, GeneralErrorReport &errors)
 {
-    new DisplayBinding(dataset, fieldName, box, errors, [box](const QVariant &value) {
+    // The same picture again (the row read anew after a save or a new order) is not decoded again.
+    new DisplayBinding(dataset, fieldName, box, errors, [box, shownBytes = QByteArray()](const QVariant &value) mutable {
         const QByteArray bytes = value.toByteArray();
+        if (!bytes.isEmpty() && bytes == shownBytes && box->hasPicture())
+            return;
+        shownBytes = bytes;
         box->setImage(bytes.isEmpty() ? QImage() : QImage::fromData(bytes));
     });
 }

@@ -14,6 +14,7 @@ PictureBox::PictureBox(QWidget *parent)
 void PictureBox::setImage(const QImage &image)
 {
     m_image = image;
+    m_shown = QImage();
     update();
 }
 
@@ -28,9 +29,12 @@ void PictureBox::paintEvent(QPaintEvent *event)
         size.scale(area.size(), Qt::KeepAspectRatio);
     const QRect target(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2,
                        size.width(), size.height());
+    if (size == m_image.size())
+        m_shown = m_image;
+    else if (m_shown.size() != size)
+        m_shown = m_image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(target, m_image);
+    painter.drawImage(target.topLeft(), m_shown);
 }
 
 void PictureBox::mouseMoveEvent(QMouseEvent *event)

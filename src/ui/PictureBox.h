@@ -26,4 +26,6 @@ protected:
 
 private:
     QImage m_image;
+    // The picture at the size it was last drawn: reduced once, not at every paint.
+    QImage m_shown;
 };
