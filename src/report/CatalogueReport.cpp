@@ -193,6 +193,9 @@ public:
     {
         m_font.setFamilies({QStringLiteral("Carlito"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
         m_font.setPointSizeF(BodyPoints);
+        // Letter spacing keeps the shaper from joining "ti" or "ff" into ligatures, which text
+        // extraction (search, copy, screen readers) reads as other characters or none.
+        m_font.setLetterSpacing(QFont::AbsoluteSpacing, 0.05);
         m_gap = points(10);
     }
 
@@ -232,7 +235,8 @@ public:
         const qreal height = fittingHeight(doc, slot.height() - points(BodyPoints * 1.6), cut);
         painter.save();
         painter.translate(slot.topLeft());
-        doc.drawContents(&painter, QRectF(0, 0, slot.width(), cut ? height : slot.height()));
+        // The clip ends just above the first line left out, so that it is not drawn at all.
+        doc.drawContents(&painter, QRectF(0, 0, slot.width(), cut ? height - 1 : slot.height()));
         if (cut) {
             painter.setFont(m_font);
             painter.setPen(Qt::black);
