@@ -147,7 +147,7 @@ private slots:
                                                      "Page 1 of 3", "Page 3 of 3", "Genres", "Comedy"};
         QTest::newRow("filtered, German") << "al" << int(LanguageDispatcher::German)
                                           << QStringList{"Serienkatalog", "3 von 5 Serien", "Seite 2 von 2", "Inhaltsangabe"};
-        QTest::newRow("none") << "zzzz" << int(LanguageDispatcher::English) << QStringList{"0 of 5 series", "Page 1 of 1"};
+        QTest::newRow("none") << "qxqx" << int(LanguageDispatcher::English) << QStringList{"0 of 5 series", "Page 1 of 1"};
     }
 
     void pdfHoldsEverySeriesInOrder()
