@@ -243,7 +243,7 @@ private slots:
         QCOMPARE(genres, (QList<StatisticsText::Bar>{{"Action", 3}, {"Eigenes Genre", 1}, {"no genre", 2}}));
         const auto satisfaction = StatisticsText::bars(figures, StatisticsText::Chart::Satisfaction, LanguageDispatcher::Portuguese);
         QCOMPARE(satisfaction.size(), 5);
-        QCOMPARE(satisfaction.first().label, QString::fromUtf8("Muito Pobre (5–20)"));
+        QCOMPARE(satisfaction.first().label, QString::fromUtf8("Muito Pobre\n5–20"));
         QCOMPARE(StatisticsText::bars(figures, StatisticsText::Chart::Decades, LanguageDispatcher::English).size(), 0);
     }
 };
