@@ -89,7 +89,7 @@ ExitCode statsCommand(const QCommandLineParser &line, QTextStream &out, QTextStr
     for (const StatisticsText::Chart chart : StatisticsText::Charts) {
         out << '\n' << StatisticsText::title(chart, English) << ":\n";
         for (const StatisticsText::Bar &bar : StatisticsText::bars(figures, chart, English))
-            out << "  " << bar.series << '\t' << QString(bar.label).replace(QLatin1Char('\n'), QLatin1Char(' ')) << '\n';
+            out << "  " << bar.series << '\t' << bar.label << '\n';
     }
     return ExitCode::Success;
 }

@@ -115,7 +115,7 @@ QList<Bar> bars(const Figures &figures, Chart chart, int language)
         const QStringList messages = LanguageTables::mainWindow().find(QStringLiteral("JvStrHolder"), QStringLiteral("Strings"))->list(language);
         static const char16_t *const ranges[] = {u"5–20", u"21–40", u"41–60", u"61–80", u"81–100"};
         for (int band = 0; band < CatalogueStatistics::SatisfactionBands; ++band)
-            result << Bar{QStringLiteral("%1\n%2").arg(messages.value(MessageIndex::VeryPoor + band), QString::fromUtf16(ranges[band])),
+            result << Bar{QStringLiteral("%1 (%2)").arg(messages.value(MessageIndex::VeryPoor + band), QString::fromUtf16(ranges[band])),
                           figures.satisfaction[std::size_t(band)]};
         addMissing(result, figures.withoutSatisfaction, "NoValue", language);
         break;

@@ -146,7 +146,7 @@ private slots:
                                       << QStringList{"Series catalogue", "5 series", "Episodes: 36 (1 series without a value left out)",
                                                      "Page 1 of 3", "Page 3 of 3", "Genres", "Comedy"};
         QTest::newRow("filtered, German") << "al" << int(LanguageDispatcher::German)
-                                          << QStringList{"Serienkatalog", "3 von 5 Serien", "Seite 2 von 2", "Inhaltsangabe"};
+                                          << QStringList{"Serienkatalog", "3 von 5 Serien", "Seite 2 von 2", "Handlung"};
         QTest::newRow("none") << "qxqx" << int(LanguageDispatcher::English) << QStringList{"0 of 5 series", "Page 1 of 1"};
     }
 
@@ -243,7 +243,7 @@ private slots:
         QCOMPARE(genres, (QList<StatisticsText::Bar>{{"Action", 3}, {"Eigenes Genre", 1}, {"no genre", 2}}));
         const auto satisfaction = StatisticsText::bars(figures, StatisticsText::Chart::Satisfaction, LanguageDispatcher::Portuguese);
         QCOMPARE(satisfaction.size(), 5);
-        QCOMPARE(satisfaction.first().label, QString::fromUtf8("Muito Pobre\n5–20"));
+        QCOMPARE(satisfaction.first().label, QString::fromUtf8("Muito Pobre (5–20)"));
         QCOMPARE(StatisticsText::bars(figures, StatisticsText::Chart::Decades, LanguageDispatcher::English).size(), 0);
     }
 };

@@ -25,10 +25,10 @@ namespace {
 
 using StatisticsText::Chart;
 
-// The charts whose labels are long read best as rows; decades and bands as columns.
+// Names read best as rows; only the decades, short and in time order, stand as columns.
 bool drawnAsRows(Chart chart)
 {
-    return chart == Chart::Genres || chart == Chart::Formats || chart == Chart::Producers;
+    return chart != Chart::Decades;
 }
 
 QChart *barChart(const QString &title, const QString &axisTitle, const QList<StatisticsText::Bar> &bars, bool rows)
