@@ -1,9 +1,9 @@
-// The statistics' figures on a catalogue file, timed once in a fresh process, for
+// The statistics' figures on a catalogue file, timed once on an open connection, for
 // bench/scripts/stats-vs-sqlite3.sh: that script gives the sqlite3 shell the same statements
 // (printed with --queries) and compares the two, run after run.
 //
 //   bench_statistics --queries            the statements, one a line, as the shell takes them
-//   bench_statistics SERIES.mdb FORGEN.mdb   seconds spent computing every figure
+//   bench_statistics SERIES.mdb FORGEN.mdb   processor and wall seconds computing every figure
 
 #include "data/CatalogueStatistics.h"
 #include "data/DatabaseConnection.h"
@@ -12,6 +12,19 @@
 #include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QTextStream>
+
+#include <ctime>
+
+namespace {
+
+double processorSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + now.tv_nsec / 1e9;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -31,11 +44,18 @@ int main(int argc, char **argv)
     DatabaseConnection forgen(QStringLiteral("forgen"));
     series.open(arguments[0]);
     forgen.open(arguments[1]);
+    // The window computes its figures on the program's open connection, which has read the
+    // catalogue before: one computation first, then the one timed.
+    CatalogueStatistics::compute(series.database(), forgen.database());
+    // Processor time, as the shell's timer gives it beside the wall time: on a shared machine it
+    // varies far less.
+    const double cpuBefore = processorSeconds();
     QElapsedTimer clock;
     clock.start();
     const CatalogueStatistics::Figures figures = CatalogueStatistics::compute(series.database(), forgen.database());
     const qint64 nanoseconds = clock.nsecsElapsed();
-    out << QString::number(nanoseconds / 1e9, 'f', 6) << ' ' << figures.series << '\n';
+    out << QString::number(processorSeconds() - cpuBefore, 'f', 6) << ' ' << QString::number(nanoseconds / 1e9, 'f', 6) << ' '
+        << figures.series << '\n';
     // Each statement on its own, to see where the time goes (the cache is warm by now).
     if (qEnvironmentVariableIsSet("QUINDRELO_BENCH_EACH")) {
         for (const QString &statement : CatalogueStatistics::queries().all()) {
