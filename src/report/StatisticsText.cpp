@@ -42,6 +42,22 @@ void addMissing(QList<Bar> &bars, qint64 series, const char *label, int language
         bars << Bar{statistics(label, language), series};
 }
 
+// Names stored in two languages ("Acção" and "Action", written before and after a switch that
+// was cut short) show as one: one bar with both counts, in its place by the sum.
+void mergeSameLabels(QList<Bar> &bars)
+{
+    QList<Bar> merged;
+    for (const Bar &bar : std::as_const(bars)) {
+        const auto same = std::find_if(merged.begin(), merged.end(), [&](const Bar &other) { return other.label == bar.label; });
+        if (same == merged.end())
+            merged << bar;
+        else
+            same->series += bar.series;
+    }
+    std::stable_sort(merged.begin(), merged.end(), [](const Bar &a, const Bar &b) { return a.series > b.series; });
+    bars = merged;
+}
+
 QString withLeftOut(const QString &line, qint64 leftOut, int language)
 {
     if (leftOut == 0)
@@ -91,6 +107,7 @@ QList<Bar> bars(const Figures &figures, Chart chart, int language)
     case Chart::Genres:
         for (const auto &genre : figures.genres)
             result << Bar{GenreVocabulary::shown(genre.name, language), genre.series};
+        mergeSameLabels(result);
         addMissing(result, figures.withoutGenre, "NoGenre", language);
         break;
     case Chart::Decades:
@@ -101,6 +118,7 @@ QList<Bar> bars(const Figures &figures, Chart chart, int language)
     case Chart::Formats:
         for (const auto &format : figures.formats)
             result << Bar{FormatVocabulary::shown(format.name, language), format.series};
+        mergeSameLabels(result);
         addMissing(result, figures.withoutFormat, "NoFormat", language);
         break;
     case Chart::Producers:

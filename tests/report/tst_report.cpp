@@ -236,11 +236,11 @@ private slots:
     void barsInTheChosenLanguage()
     {
         CatalogueStatistics::Figures figures;
-        figures.genres = {{"Acção", 3}, {"Eigenes Genre", 1}};
+        figures.genres = {{"Drama", 4}, {"Acção", 3}, {"Action", 2}, {"Eigenes Genre", 1}};
         figures.withoutGenre = 2;
-        figures.formats = {{1, "Televisão", 4}};
         const QList<StatisticsText::Bar> genres = StatisticsText::bars(figures, StatisticsText::Chart::Genres, LanguageDispatcher::English);
-        QCOMPARE(genres, (QList<StatisticsText::Bar>{{"Action", 3}, {"Eigenes Genre", 1}, {"no genre", 2}}));
+        // Names of two languages show as one bar, which the chart's axis needs (one bar a label).
+        QCOMPARE(genres, (QList<StatisticsText::Bar>{{"Action", 5}, {"Drama", 4}, {"Eigenes Genre", 1}, {"no genre", 2}}));
         const auto satisfaction = StatisticsText::bars(figures, StatisticsText::Chart::Satisfaction, LanguageDispatcher::Portuguese);
         QCOMPARE(satisfaction.size(), 5);
         QCOMPARE(satisfaction.first().label, QString::fromUtf8("Muito Pobre (5–20)"));
