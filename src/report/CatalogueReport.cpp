@@ -19,6 +19,7 @@
 #include <QLocale>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QSaveFile>
 #include <QPdfWriter>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -27,6 +28,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 namespace CatalogueReport {
@@ -364,20 +366,23 @@ int writePdf(const Catalogue &catalogue, const QString &target, const Options &o
     return count;
 }
 
-QString html(const Catalogue &catalogue, const Options &options, int *seriesCount)
+namespace {
+
+// The HTML page piece by piece, a series at a time, so that a large catalogue never stands whole
+// in memory. Returns the number of series.
+int writeHtmlPieces(const Catalogue &catalogue, const Options &options, const std::function<void(const QString &)> &piece)
 {
     CatalogueListing listing(catalogue.series, catalogue.forgen, catalogue.query);
     const Figures figures = figuresOf(catalogue);
     const int language = options.language;
-    QString page = QStringLiteral("<!DOCTYPE html>\n<html lang=\"%1\">\n<head>\n<meta charset=\"utf-8\">\n<title>%2</title>\n"
-                                  "<style>\nbody { font-family: Carlito, Calibri, 'Liberation Sans', sans-serif; font-size: 10pt;"
-                                  " max-width: 60em; margin: 2em auto; }\n"
-                                  "article { border-top: 1px solid #bbb; padding: 1em 0; break-inside: avoid; }\n"
-                                  "h1 { font-size: 18pt; } h2 { font-size: 13pt; }\n"
-                                  "td.caption { color: #555; padding-right: 8px; }\n"
-                                  "</style>\n</head>\n<body>\n<header>%3</header>\n")
-                       .arg(StatisticsText::languageCode(language), escaped(text("Title", language)),
-                            headingHtml(figures, options));
+    piece(QStringLiteral("<!DOCTYPE html>\n<html lang=\"%1\">\n<head>\n<meta charset=\"utf-8\">\n<title>%2</title>\n"
+                         "<style>\nbody { font-family: Carlito, Calibri, 'Liberation Sans', sans-serif; font-size: 10pt;"
+                         " max-width: 60em; margin: 2em auto; }\n"
+                         "article { border-top: 1px solid #bbb; padding: 1em 0; break-inside: avoid; }\n"
+                         "h1 { font-size: 18pt; } h2 { font-size: 13pt; }\n"
+                         "td.caption { color: #555; padding-right: 8px; }\n"
+                         "</style>\n</head>\n<body>\n<header>%3</header>\n")
+              .arg(StatisticsText::languageCode(language), escaped(text("Title", language)), headingHtml(figures, options)));
     for (qsizetype i = 0; i < listing.count(); ++i) {
         const CatalogueListing::Series series = listing.at(i);
         const QImage picture = thumbnail(series.picture);
@@ -389,29 +394,51 @@ QString html(const Catalogue &catalogue, const Options &options, int *seriesCoun
             picture.save(&buffer, "PNG");
             source = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
         }
-        page += QStringLiteral("<article>\n") + seriesHtml(series, picture, source, language) + QLatin1Char('\n');
+        QString article = QStringLiteral("<article>\n") + seriesHtml(series, picture, source, language) + QLatin1Char('\n');
         if (const auto synopsis = synopsisDocument(series.synopsis)) {
             // Qt writes the document's own markup, every text of it escaped; only its body is taken.
             const QString whole = synopsis->toHtml();
             const qsizetype open = whole.indexOf(QLatin1Char('>'), whole.indexOf(QLatin1String("<body")));
             const qsizetype close = whole.lastIndexOf(QLatin1String("</body>"));
             if (open >= 0 && close > open)
-                page += synopsisCaption(language) + QStringLiteral("<div class=\"synopsis\">") + whole.mid(open + 1, close - open - 1)
+                article += synopsisCaption(language) + QStringLiteral("<div class=\"synopsis\">") + whole.mid(open + 1, close - open - 1)
                     + QStringLiteral("</div>\n");
         }
-        page += QStringLiteral("</article>\n");
+        piece(article + QStringLiteral("</article>\n"));
     }
-    page += QStringLiteral("</body>\n</html>\n");
+    piece(QStringLiteral("</body>\n</html>\n"));
+    return int(listing.count());
+}
+
+} // namespace
+
+QString html(const Catalogue &catalogue, const Options &options, int *seriesCount)
+{
+    QString page;
+    const int count = writeHtmlPieces(catalogue, options, [&](const QString &piece) { page += piece; });
     if (seriesCount)
-        *seriesCount = int(listing.count());
+        *seriesCount = count;
     return page;
 }
 
 int writeHtml(const Catalogue &catalogue, const QString &target, const Options &options)
 {
-    int count = 0;
-    const QString page = html(catalogue, options, &count);
-    durable::writeFile(target, page.toUtf8());
+    if (const ProgramText problem = durable::irregularTarget(target); !problem.isEmpty())
+        throw UserError(durable::cannotWrite(target, problem));
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly))
+        throw UserError(durable::cannotWrite(target, ProgramText::verbatim(file.errorString())));
+    ProgramText problem;
+    const int count = writeHtmlPieces(catalogue, options, [&](const QString &piece) {
+        if (problem.isEmpty()) {
+            const QByteArray bytes = piece.toUtf8();
+            problem = durable::write(file, bytes.constData(), bytes.size());
+        }
+    });
+    if (problem.isEmpty())
+        problem = durable::commit(file);
+    if (!problem.isEmpty())
+        throw UserError(durable::cannotWrite(target, problem));
     return count;
 }
 
