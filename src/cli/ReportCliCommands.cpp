@@ -133,8 +133,7 @@ QList<CliCommand> reportCliCommands()
 {
     const CliArgument programFolder{QStringLiteral("PROGRAM_FOLDER"), QStringLiteral("the program folder whose catalogue is read")};
     const QCommandLineOption filter(QStringLiteral("filter"),
-                                    QStringLiteral("Only the series whose name, original name, producer or genres hold every word, as the "
-                                                   "search box finds them."),
+                                    QStringLiteral("Only the series that hold every word, as the search box finds them."),
                                     QStringLiteral("WORDS"));
     return {
         {QStringLiteral("stats"),
