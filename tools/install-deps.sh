@@ -9,6 +9,7 @@ packages=(
   libsqlite3-dev sqlite3 libarchive-dev libssl-dev mdbtools-dev gcab
   libgtest-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core fonts-wine fonts-crosextra-carlito fonts-liberation2
+  qt6-charts-dev libqt6opengl6-dev poppler-utils
 )
 # Extra packages a caller may ask for (for example the test-only LibreOffice).
 packages+=("$@")

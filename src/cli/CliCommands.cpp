@@ -8,6 +8,7 @@
 #include "cli/DemoCatalogue.h"
 #include "data/CatalogueService.h"
 #include "cli/ImportCommand.h"
+#include "cli/ReportCliCommands.h"
 #include "cli/ToolCliCommands.h"
 #include "lang/LanguageTables.h"
 
@@ -136,7 +137,7 @@ QList<CliCommand> sealingCommands()
 
 QList<CliCommand> allCommands()
 {
-    return sealingCommands() + QList<CliCommand>{importCliCommand()} + catalogueCliCommands() + rtfCliCommands()
+    return sealingCommands() + QList<CliCommand>{importCliCommand()} + catalogueCliCommands() + reportCliCommands() + rtfCliCommands()
            + updateCliCommands();
 }
 

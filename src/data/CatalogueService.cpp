@@ -291,6 +291,18 @@ int CatalogueService::exportTo(const QString &target, CatalogueExport::Options o
     return CatalogueExport::write(session.series.database(), session.forgen.database(), target, options);
 }
 
+void CatalogueService::read(const std::function<void(const QSqlDatabase &series, const QSqlDatabase &forgen)> &reader)
+{
+    if (m_data) {
+        reader(m_data->FDConnectionSeries->database(), m_data->FDConnectionFG->database());
+        return;
+    }
+    requireProgramFolder();
+    FolderSession session(m_programFolder, FolderSession::Mode::Read);
+    session.open();
+    reader(session.series.database(), session.forgen.database());
+}
+
 CatalogueService::InstallationImport CatalogueService::importInstallation(const QString &oldFolder, bool replaceNonEmpty)
 {
     Q_ASSERT(!m_data);

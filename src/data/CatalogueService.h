@@ -11,10 +11,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 class DataModule;
+class QSqlDatabase;
 
 // The one owner of every change to the catalogue as a whole: imports (a CSV or JSON file, an
 // earlier installation's Access catalogue), exports, the restore of a backup and the rewrite of
@@ -65,6 +67,11 @@ public:
     // itself, whatever name leads to it) and, without Options::overwrite, any existing file.
     // Returns the number of series written.
     int exportTo(const QString &target, CatalogueExport::Options options);
+
+    // Reads the catalogue without changing it: over the running program its work files, over a
+    // program folder its sealed pair (unsealed into a private scratch folder, even while the
+    // program runs there). Throws UserError when there is no catalogue to read.
+    void read(const std::function<void(const QSqlDatabase &series, const QSqlDatabase &forgen)> &reader);
 
     // What importInstallation brought over.
     struct InstallationImport

@@ -23,6 +23,15 @@ std::optional<int> recognise(const QStringList &stored)
     return std::nullopt;
 }
 
+QString shown(const QString &stored, int language)
+{
+    for (int each = LanguageDispatcher::Portuguese; each <= LanguageDispatcher::LanguageCount; ++each) {
+        if (const qsizetype place = names(each).indexOf(stored); place >= 0)
+            return names(language).value(place, stored);
+    }
+    return stored;
+}
+
 Translation::Translation(int fromLanguage, int toLanguage)
     : Translation(names(fromLanguage), names(toLanguage))
 {

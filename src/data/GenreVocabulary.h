@@ -20,6 +20,10 @@ QStringList names(int language);
 // order); none when no language has those names. The six lists differ, so at most one matches.
 std::optional<int> recognise(const QStringList &stored);
 
+// How a stored genre name shows in `language`: a name of any language becomes the name at its
+// place in `language`; a name typed in by hand is shown as stored.
+QString shown(const QString &stored, int language);
+
 // Rewrites genre texts (names joined by ",") name by name: a name of the old language becomes
 // the name at the same position of the new one; anything else (a name typed in by hand, an empty
 // text) is kept as it is.

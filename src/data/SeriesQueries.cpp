@@ -68,6 +68,15 @@ QStringList filteredSortedText(SortAttribute attribute, bool ascending, const QS
     return lines;
 }
 
+QString whereLine(const QStringList &query)
+{
+    for (const QString &line : query) {
+        if (line.startsWith(QLatin1String("where "), Qt::CaseInsensitive))
+            return line;
+    }
+    return {};
+}
+
 QStringList genreQuery(const QString &genreName)
 {
     QString quotedName = genreName;

@@ -26,6 +26,9 @@ QString filterLine(const QString &words, const QList<qint64> &keptKeys = {});
 QStringList filteredSortedText(SortAttribute attribute, bool ascending, const QString &words,
                                const QList<qint64> &keptKeys = {});
 
+// The "where" line of a series query's lines (the quick filter's), or an empty text.
+QString whereLine(const QStringList &query);
+
 // The scratch query as designed: every series whose genres contain "Acção".
 QStringList designedGenreQuery();
 // Every series whose genre text contains this name, in key order.

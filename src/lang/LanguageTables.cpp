@@ -12,6 +12,12 @@ TranslationTable load(std::initializer_list<const char *> files)
     return table;
 }
 
+QString namedText(const TranslationTable &table, const QString &component, const QString &name, int language)
+{
+    const TranslationRow *row = table.find(component, name);
+    return row ? row->text(language) : QString();
+}
+
 } // namespace
 
 QString LanguageTables::resourcePath(const QString &file)
@@ -51,7 +57,7 @@ const TranslationTable &LanguageTables::update()
 
 const TranslationTable &LanguageTables::programMessages()
 {
-    static const TranslationTable table = load({"program_messages.tsv", "catalogue_messages.tsv", "data_messages.tsv", "update_messages.tsv"});
+    static const TranslationTable table = load({"program_messages.tsv", "catalogue_messages.tsv", "data_messages.tsv", "update_messages.tsv", "report_messages.tsv"});
     return table;
 }
 
@@ -74,8 +80,7 @@ const TranslationTable &LanguageTables::safety()
 
 QString LanguageTables::safetyText(const QString &name, int language)
 {
-    const TranslationRow *row = safety().find(QStringLiteral("Safety"), name);
-    return row ? row->text(language) : QString();
+    return namedText(safety(), QStringLiteral("Safety"), name, language);
 }
 
 const TranslationTable &LanguageTables::languages()
@@ -93,5 +98,33 @@ const TranslationTable &LanguageTables::catalogueTools()
 const TranslationTable &LanguageTables::importProblems()
 {
     static const TranslationTable table = load({"import_problems.tsv"});
+    return table;
+}
+
+const TranslationTable &LanguageTables::report()
+{
+    static const TranslationTable table = load({"report.tsv"});
+    return table;
+}
+
+QString LanguageTables::reportText(const QString &name, int language)
+{
+    return namedText(report(), QStringLiteral("Report"), name, language);
+}
+
+const TranslationTable &LanguageTables::statistics()
+{
+    static const TranslationTable table = load({"statistics.tsv"});
+    return table;
+}
+
+QString LanguageTables::statisticsText(const QString &name, int language)
+{
+    return namedText(statistics(), QStringLiteral("Statistics"), name, language);
+}
+
+const TranslationTable &LanguageTables::printCommands()
+{
+    static const TranslationTable table = load({"print_commands.tsv"});
     return table;
 }

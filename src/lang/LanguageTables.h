@@ -18,7 +18,8 @@ const TranslationTable &accessImport();
 const TranslationTable &update();
 
 // The program's messages outside the windows' tables: program_messages.tsv and, by area,
-// catalogue_messages.tsv, data_messages.tsv and update_messages.tsv ("ProgramMessages").
+// catalogue_messages.tsv, data_messages.tsv, update_messages.tsv and report_messages.tsv
+// ("ProgramMessages").
 const TranslationTable &programMessages();
 // One of them by name in language 1..6; the name itself when the table has no such row.
 QString programMessage(const QString &name, int language);
@@ -39,6 +40,16 @@ const TranslationTable &languages();
 const TranslationTable &catalogueTools();
 // What an import finds wrong: import_problems.tsv (read by the import, not applied to components).
 const TranslationTable &importProblems();
+
+// The printable catalogue's captions and the totals: report.tsv, one row a text ("Report.<name>").
+const TranslationTable &report();
+QString reportText(const QString &name, int language);
+// The statistics window's texts: statistics.tsv, one row a text ("Statistics.<name>").
+const TranslationTable &statistics();
+QString statisticsText(const QString &name, int language);
+// The main window's statistics and printing commands: print_commands.tsv, with the texts the
+// window composes as "PrintTexts.Strings".
+const TranslationTable &printCommands();
 
 // ":/lang/<file>", where the table files are embedded.
 QString resourcePath(const QString &file);

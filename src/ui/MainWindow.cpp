@@ -18,6 +18,7 @@
 #include "ui/ActionList.h"
 #include "ui/art/Art.h"
 #include "ui/commands/AttachmentCommands.h"
+#include "ui/commands/PrintCommands.h"
 #include "ui/commands/RecordCommands.h"
 #include "ui/commands/TransferCommands.h"
 #include "ui/ComponentTexts.h"
@@ -29,6 +30,7 @@
 #include "ui/PictureBox.h"
 #include "ui/SeriesGrid.h"
 #include "ui/SortCommands.h"
+#include "ui/stats/StatisticsWindow.h"
 #include "ui/texts/FontFaces.h"
 #include "ui/texts/Translator.h"
 #include "ui/update/UpdateCommands.h"
@@ -172,12 +174,21 @@ MainWindow::MainWindow(DataModule &dataModule, const QString &programFolder, Use
     m_catalogueTranslator->setObjectName(QStringLiteral("siLangCatalogueTools"));
     // The hint on show was worded by the language left; the pointer need not move to renew it.
     connect(m_data.siLangDispatcher, &LanguageDispatcher::languageChanged, this, [this](int language, int previous) {
-        JvStatusBar->rewordHint({&LanguageTables::mainWindow(), &LanguageTables::catalogueTools()}, previous, language);
+        JvStatusBar->rewordHint({&LanguageTables::mainWindow(), &LanguageTables::catalogueTools(), &LanguageTables::printCommands()},
+                                previous, language);
     });
     connect(m_catalogueTexts, &StringHolder::stringsChanged, this, [this] { showRecordCount(); });
     m_transfers = new TransferCommands(m_data, *m_catalogueTexts, *LMDmsg, *m_fileChooser, this);
     m_actions->setExecute(ActionExport, [this] { m_transfers->ActionExportExecute(); });
     m_actions->setExecute(ActionImport, [this] { m_transfers->ActionImportExecute(); });
+    m_printTexts = new StringHolder(LanguageTables::printCommands(), QStringLiteral("PrintTexts.Strings"), m_data.siLangDispatcher, this);
+    m_printTranslator = new Translator(this, LanguageTables::printCommands(), m_data.siLangDispatcher);
+    m_printTranslator->setObjectName(QStringLiteral("siLangPrintCommands"));
+    m_prints = new PrintCommands(m_data, *m_printTexts, *LMDmsg, *m_fileChooser, this);
+    m_actions->setExecute(ActionPrint, [this] { m_prints->ActionPrintExecute(); });
+    m_actions->setExecute(ActionExportPdf, [this] { m_prints->ActionExportPdfExecute(); });
+    m_actions->setExecute(ActionExportHtml, [this] { m_prints->ActionExportHtmlExecute(); });
+    m_actions->setExecute(ActionStatistics, [this] { ActionStatisticsExecute(); });
     connect(edtFilter, &QLineEdit::textChanged, this, &MainWindow::applyFilter);
     connect(new QShortcut(QKeySequence::Find, this), &QShortcut::activated, this, [this] {
         edtFilter->setFocus(Qt::ShortcutFocusReason);
@@ -263,6 +274,7 @@ void MainWindow::setFileChooser(FileChooser *chooser)
     m_fileChooser = chooser ? chooser : m_fileDialog.get();
     m_attachments->setFileChooser(*m_fileChooser);
     m_transfers->setFileChooser(*m_fileChooser);
+    m_prints->setFileChooser(*m_fileChooser);
 }
 
 // ---- creation, showing, closing ----
@@ -414,6 +426,15 @@ void MainWindow::shareFontWithPopups()
 void MainWindow::ActionCloseExecute()
 {
     close();
+}
+
+void MainWindow::ActionStatisticsExecute()
+{
+    if (!m_statistics)
+        m_statistics = new StatisticsWindow(m_data, this);
+    m_statistics->show();
+    m_statistics->raise();
+    m_statistics->activateWindow();
 }
 
 void MainWindow::ActionAboutExecute()

@@ -8,6 +8,8 @@
 
 class ActionList;
 class TransferCommands;
+class PrintCommands;
+class StatisticsWindow;
 class AttachmentCommands;
 class FileChooser;
 class FilterBox;
@@ -65,6 +67,9 @@ public:
     Translator *translator() const { return siLang; }
     RecordCommands *recordCommands() const { return m_records; }
     UpdateCommands *updateCommands() const { return m_updates; }
+    PrintCommands *printCommands() const { return m_prints; }
+    // The statistics window once View ▸ Statistics… has opened it; null before.
+    StatisticsWindow *statisticsWindow() const { return m_statistics; }
     LanguageCommands *languageCommands() const { return m_languages; }
     // Where the picture and synopsis commands ask for a file; not owned. Tests answer from a
     // script; nullptr restores the file dialog.
@@ -109,6 +114,8 @@ private:
     void ActionCloseExecute();
     // Shows a new About window, modally, centred over this window.
     void ActionAboutExecute();
+    // Shows the statistics window (made once, then raised).
+    void ActionStatisticsExecute();
     void createLanguageCommands();
     // After the switch to the active language: refills the genre list and the copyright panel,
     // ends an edit as a re-read does, rewrites the stored genre names (one transaction) and
@@ -169,6 +176,8 @@ private:
     UpdateCommands *m_updates = nullptr;
     LanguageCommands *m_languages = nullptr;
     TransferCommands *m_transfers = nullptr;
+    PrintCommands *m_prints = nullptr;
+    StatisticsWindow *m_statistics = nullptr;
     std::unique_ptr<FileChooser> m_fileDialog;
     FileChooser *m_fileChooser = nullptr;
 
@@ -183,6 +192,8 @@ private:
     QAction *ActionUpdates, *ActionAbout;
     QAction *ActionExport;
     QAction *ActionImport;
+    QAction *ActionPrint, *ActionExportPdf, *ActionExportHtml;
+    QAction *ActionStatistics;
 
     // Menus.
     QMenu *ficheiro1, *edit1, *ver1, *orderby1, *ordem1, *idioma1, *ajuda1;
@@ -214,4 +225,7 @@ private:
     // The catalogue tools' own texts (quick filter, export, import) and their translator.
     StringHolder *m_catalogueTexts = nullptr;
     Translator *m_catalogueTranslator = nullptr;
+    // The statistics and printing commands' texts and their translator.
+    StringHolder *m_printTexts = nullptr;
+    Translator *m_printTranslator = nullptr;
 };

@@ -153,6 +153,10 @@ void MainWindow::createActions()
     ActionAbout = list.add(QStringLiteral("ActionAbout"));
     ActionExport = list.add(QStringLiteral("ActionExport"));
     ActionImport = list.add(QStringLiteral("ActionImport"));
+    ActionPrint = list.add(QStringLiteral("ActionPrint"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    ActionExportPdf = list.add(QStringLiteral("ActionExportPdf"));
+    ActionExportHtml = list.add(QStringLiteral("ActionExportHtml"));
+    ActionStatistics = list.add(QStringLiteral("ActionStatistics"));
 
     // The tool-bar glyphs; in the menus only the flags and the exit arrow show.
     const std::pair<QAction *, Art::Glyph> glyphs[] = {
@@ -206,6 +210,8 @@ void MainWindow::createMenus()
     ficheiro1->addAction(ActionExport);
     ficheiro1->addAction(ActionImport);
     ficheiro1->addSeparator();
+    ficheiro1->addActions({ActionPrint, ActionExportPdf, ActionExportHtml});
+    ficheiro1->addSeparator();
     ficheiro1->addAction(ActionClose);
 
     edit1 = named(bar->addMenu(QString()), "edit1");
@@ -222,6 +228,8 @@ void MainWindow::createMenus()
     ver1->addSeparator();
     ordem1 = named(ver1->addMenu(QString()), "ordem1");
     ordem1->addActions(directions);
+    ver1->addSeparator();
+    ver1->addAction(ActionStatistics);
 
     idioma1 = named(bar->addMenu(QString()), "idioma1");
     bool first = true;

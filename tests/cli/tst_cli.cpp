@@ -2,6 +2,7 @@
 #include "app/uSettings.h"
 #include "cli/CliCommands.h"
 #include "data/CatalogueExport.h"
+#include "data/CatalogueStatistics.h"
 #include "update/VerifiedDescription.h"
 #include "UpdateFixtures.h"
 #include "TestSupport.h"
@@ -10,10 +11,12 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTextStream>
 
@@ -137,6 +140,15 @@ private slots:
                                                      << "quindrelo-cli rtf-roundtrip --help";
         QTest::newRow("unknown rtf command") << QStringList{"rtf-html", "a.rtf"} << "quindrelo-cli: unknown command 'rtf-html'."
                                              << list;
+        QTest::newRow("report to another kind of file") << QStringList{"report", "@", "@/catalogue.txt"}
+                                                        << "quindrelo-cli report: OUT must end in .pdf or .html."
+                                                        << "quindrelo-cli report --help";
+        QTest::newRow("report in an unknown language") << QStringList{"report", "@", "@/catalogue.pdf", "--lang", "nl"}
+                                                       << "quindrelo-cli report: --lang takes pt, de, en, es, fr or it."
+                                                       << "quindrelo-cli report --help";
+        QTest::newRow("stats with a file") << QStringList{"stats", "@", "@/stats.json"}
+                                           << "quindrelo-cli stats: unexpected argument '@/stats.json'."
+                                           << "quindrelo-cli stats --help";
         QTest::newRow("update-publish without a key") << QStringList{"update-publish", "@", "@/release"}
                                                       << "quindrelo-cli update-publish: --key KEY.pem is required."
                                                       << "quindrelo-cli update-publish --help";
@@ -242,14 +254,15 @@ private slots:
 
     void printsOnlyItsOwnMessagesWithoutARuntimeFolder()
     {
-        QTemporaryDir folder;
+        QTemporaryDir folder, outside;
         writeFile(folder.filePath("settings.plain"), "[General]\nLang=2\n");
         QProcess run;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove("XDG_RUNTIME_DIR");
         run.setProcessEnvironment(environment);
         for (const QStringList &arguments : {QStringList{"seal", "settings", folder.filePath("settings.plain"), folder.filePath("s.ini")},
-                                             QStringList{"demo", folder.path(), "--series", "3"}}) {
+                                             QStringList{"demo", folder.path(), "--series", "3"},
+                                             QStringList{"report", folder.path(), outside.filePath("catalogue.pdf")}}) {
             run.start(QUINDRELO_CLI_PATH, arguments);
             QVERIFY(run.waitForFinished(60000));
             QCOMPARE(run.exitCode(), 0);
@@ -721,7 +734,9 @@ private slots:
                                           {"import-csv", "@", "%"},
                                           {"import-json", "@", "%"},
                                           {"backups", "@"},
-                                          {"restore", "@", "2026-12-12_21-59-30"}};
+                                          {"restore", "@", "2026-12-12_21-59-30"},
+                                          {"stats", "@"},
+                                          {"report", "@", "%.html"}};
         const QList<std::pair<QString, QString>> folders{
             {"missing", "The program folder '@' does not exist."},
             {"empty", "The folder '@' holds no catalogue: 'forgen.dll' is missing."},
@@ -763,6 +778,76 @@ private slots:
         QCOMPARE(result.out, QString());
         QCOMPARE(QDir(scratch.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
         QCOMPARE(QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), inside);
+    }
+
+    // The figures are the sqlite3 shell's answers to the same statements, as scripts check them.
+    void statsAgreeWithTheSqliteShell()
+    {
+        const QString sqlite3 = QStandardPaths::findExecutable("sqlite3");
+        if (sqlite3.isEmpty())
+            QSKIP("the sqlite3 shell is not installed");
+        QTemporaryDir program, scratch;
+        QCOMPARE(cli({"demo", program.path(), "--series", "60"}).exitCode, 0);
+        const Result stats = cli({"stats", program.path(), "--json"});
+        QCOMPARE(stats.exitCode, 0);
+        const QJsonObject figures = QJsonDocument::fromJson(stats.out.toUtf8()).object();
+        const QString plain = scratch.filePath("series.sqlite");
+        QCOMPARE(cli({"unseal", "series", QDir(program.path()).filePath("series.dll"), plain}).exitCode, 0);
+        const auto shell = [&](const QString &statement) {
+            QProcess process;
+            process.start(sqlite3, {"-separator", ",", plain, statement});
+            process.waitForFinished(60000);
+            return QString::fromUtf8(process.readAllStandardOutput()).trimmed().split('\n');
+        };
+        const CatalogueStatistics::Queries queries = CatalogueStatistics::queries();
+        const QJsonValue number = figures["series"];
+        QCOMPARE(number.toInt(), 60);
+        QCOMPARE(shell(queries.totals).value(0), QStringList({"60", QString::number(figures["seasons"].toInteger()),
+                                                              QString::number(figures["seriesWithoutSeasons"].toInteger()),
+                                                              QString::number(figures["episodes"].toInteger()),
+                                                              QString::number(figures["seriesWithoutEpisodes"].toInteger()),
+                                                              QString::number(figures["viewingMinutes"].toInteger()),
+                                                              QString::number(figures["seriesWithoutViewingTime"].toInteger())})
+                                                                 .join(','));
+        QStringList genres;
+        for (const QJsonValue genre : figures["genres"].toArray())
+            genres << genre["name"].toString() + ',' + QString::number(genre["series"].toInteger());
+        genres.prepend("," + QString::number(figures["seriesWithoutGenre"].toInteger()));
+        QStringList fromShell = shell(queries.genres);
+        fromShell.sort();
+        genres.sort();
+        QCOMPARE(fromShell, genres);
+        const QStringList text = cli({"stats", program.path()}).out.split('\n');
+        QCOMPARE(text.value(0), "60 series");
+        QVERIFY(text.contains("Series per satisfaction level:"));
+    }
+
+    // The printable catalogue: a PDF of two series a page or one HTML page, written over an
+    // existing file only with --force, never into the program folder.
+    void reportWritesThePrintableCatalogue()
+    {
+        QTemporaryDir program, out;
+        demoCopy(program);
+        const QString pdf = out.filePath("catalogue.pdf");
+        const Result written = cli({"report", program.path(), pdf, "--lang", "it"});
+        QCOMPARE(written.exitCode, 0);
+        QCOMPARE(written.out, "Wrote 5 series to " + pdf + ".\n");
+        QVERIFY(readFile(pdf).startsWith("%PDF-"));
+        QCOMPARE(readFile(pdf).count("/Type /Page\n") + readFile(pdf).count("/Type /Page\r"), 3);
+
+        const Result again = cli({"report", program.path(), pdf});
+        QCOMPARE(again.exitCode, 1);
+        QVERIFY2(again.err.contains("--force"), qPrintable(again.err));
+        QCOMPARE(cli({"report", program.path(), pdf, "--force", "--filter", "qxqx"}).out, "Wrote 0 series to " + pdf + ".\n");
+
+        const QString html = out.filePath("catalogue.html");
+        QCOMPARE(cli({"report", program.path(), html, "--lang", "es"}).exitCode, 0);
+        QVERIFY(readFile(html).contains("<html lang=\"es\">"));
+        QVERIFY(readFile(html).contains("Catálogo de series"));
+
+        const QStringList inside = QDir(program.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        QCOMPARE(cli({"report", program.path(), QDir(program.path()).filePath("series.dll.html")}).exitCode, 1);
+        QCOMPARE(QDir(program.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), inside);
     }
 
     // The maker's command takes its repeatable options each time they are given.

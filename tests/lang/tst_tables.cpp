@@ -105,6 +105,8 @@ private slots:
     void everyProgramMessageTheSourcesNameHasSixTexts();
     void programMessagesKeepTheirValuesInEveryLanguage();
     void everyProgramMessageIsNamedInTheSources();
+    void everyNamedTextIsReadByTheSources_data();
+    void everyNamedTextIsReadByTheSources();
 };
 
 void TestTables::initTestCase()
@@ -357,6 +359,34 @@ void TestTables::fixedTextsAreTheSameEverywhere()
         for (int command = 0; command < 6; ++command)
             QCOMPARE(row(main, commands[command], "Caption").text(language), ownNames.at(command));
     }
+}
+
+// The report's and the statistics window's texts are read by name ("Title", "NoGenre"): a row
+// whose name no source writes is a text no user is ever shown, and one of the six languages
+// missing would show an empty caption.
+void TestTables::everyNamedTextIsReadByTheSources_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("component");
+    QTest::newRow("report") << "report.tsv" << "Report";
+    QTest::newRow("statistics") << "statistics.tsv" << "Statistics";
+}
+
+void TestTables::everyNamedTextIsReadByTheSources()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, component);
+    const QString code = sourceFiles().join(QLatin1Char('\n'));
+    const TranslationTable table = TranslationTable::fromFile(LanguageTables::resourcePath(file));
+    QStringList wrong;
+    for (const TranslationRow &r : table.rows()) {
+        if (r.component != component)
+            wrong << QStringLiteral("%1:%2 %3 is not a %4 row").arg(file).arg(r.line).arg(r.name(), component);
+        else if (!code.contains(QLatin1Char('"') + r.property + QLatin1Char('"')))
+            wrong << QStringLiteral("%1:%2 %3 is read by no source").arg(file).arg(r.line).arg(r.property);
+    }
+    QVERIFY(!table.rows().isEmpty());
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
 }
 
 QTEST_GUILESS_MAIN(TestTables)

@@ -240,11 +240,12 @@ private slots:
         QTest::addColumn<QStringList>("entries"); // "-" a separator, "@name" a sub-menu
         QTest::newRow("File") << "ficheiro1"
                               << QStringList{"ActionNew", "-", "ActionSave", "-", "ActionCancel", "-", "ActionDelete", "-",
-                                             "ActionExport", "ActionImport", "-", "ActionClose"};
+                                             "ActionExport", "ActionImport", "-", "ActionPrint", "ActionExportPdf",
+                                             "ActionExportHtml", "-", "ActionClose"};
         QTest::newRow("Edit") << "edit1"
                               << QStringList{"ActionAddText", "ActionChangeText", "ActionDelText", "-",
                                              "ActionAddPicture", "ActionChangePicture", "ActionDelPicture"};
-        QTest::newRow("See") << "ver1" << QStringList{"@orderby1", "-", "@ordem1"};
+        QTest::newRow("See") << "ver1" << QStringList{"@orderby1", "-", "@ordem1", "-", "ActionStatistics"};
         const QStringList attributes = {"AtNumber", "AtNomeSerie", "AtNomeOriginal", "AtGenero", "AtFormato",
                                         "AtYear",   "AtProducer",  "AtSeasons",      "AtSatisfaction"};
         QTest::newRow("Order by") << "orderby1" << attributes;
@@ -295,6 +296,7 @@ private slots:
         const QStringList always = {"ActionClose", "AtNumber", "AtNomeSerie", "AtNomeOriginal", "AtGenero",
                                     "AtFormato", "AtYear", "AtProducer", "AtSeasons", "AtSatisfaction",
                                      "AtAscendent", "AtDescendant", "ActionDelete", "ActionExport", "ActionImport", "ActionUpdates",
+                                     "ActionPrint", "ActionExportPdf", "ActionExportHtml", "ActionStatistics",
                                      "ActionAbout",
                                      // every language but the active one (Portuguese)
                                      "ActDeutsch", "ActEnglish", "ActEspanol", "ActFrancais", "ActItaliano"};

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "cli/CommandLine.h"
+
+// The statistics and the printable catalogue of quindrelo-cli: stats and report.
+QList<CliCommand> reportCliCommands();
