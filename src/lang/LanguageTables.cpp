@@ -51,7 +51,7 @@ const TranslationTable &LanguageTables::update()
 
 const TranslationTable &LanguageTables::programMessages()
 {
-    static const TranslationTable table = load({"program_messages.tsv", "catalogue_messages.tsv", "data_messages.tsv", "update_messages.tsv"});
+    static const TranslationTable table = load({"program_messages.tsv", "catalogue_messages.tsv", "data_messages.tsv", "update_messages.tsv", "lookup_messages.tsv"});
     return table;
 }
 
@@ -93,5 +93,11 @@ const TranslationTable &LanguageTables::catalogueTools()
 const TranslationTable &LanguageTables::importProblems()
 {
     static const TranslationTable table = load({"import_problems.tsv"});
+    return table;
+}
+
+const TranslationTable &LanguageTables::lookup()
+{
+    static const TranslationTable table = load({"lookup.tsv"});
     return table;
 }

@@ -18,7 +18,8 @@ const TranslationTable &accessImport();
 const TranslationTable &update();
 
 // The program's messages outside the windows' tables: program_messages.tsv and, by area,
-// catalogue_messages.tsv, data_messages.tsv and update_messages.tsv ("ProgramMessages").
+// catalogue_messages.tsv, data_messages.tsv, update_messages.tsv and lookup_messages.tsv
+// ("ProgramMessages").
 const TranslationTable &programMessages();
 // One of them by name in language 1..6; the name itself when the table has no such row.
 QString programMessage(const QString &name, int language);
@@ -39,6 +40,9 @@ const TranslationTable &languages();
 const TranslationTable &catalogueTools();
 // What an import finds wrong: import_problems.tsv (read by the import, not applied to components).
 const TranslationTable &importProblems();
+
+// The show-database lookup dialog (objectName "TLookup"): lookup.tsv.
+const TranslationTable &lookup();
 
 // ":/lang/<file>", where the table files are embedded.
 QString resourcePath(const QString &file);
