@@ -16,7 +16,9 @@ void write(const QString &path, const QByteArray &bytes)
         qFatal("cannot write %s", qPrintable(path));
 }
 
-QByteArray encoded(const QImage &image, const char *format)
+} // namespace
+
+QByteArray LookupServer::encoded(const QImage &image, const char *format)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -24,8 +26,6 @@ QByteArray encoded(const QImage &image, const char *format)
     image.save(&buffer, format);
     return bytes;
 }
-
-} // namespace
 
 LookupServer::LookupServer()
     : m_http(std::make_unique<LoopbackHttpServer>(m_root.path()))

@@ -3,6 +3,7 @@
 #include "LoopbackHttpServer.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -22,6 +23,8 @@ public:
 
     // A poster of the given size as PNG bytes; the one served for show 101 is 210 × 295.
     static QByteArray pngPoster(QSize size);
+    // A picture encoded in a format ("PNG", "JPEG").
+    static QByteArray encoded(const QImage &image, const char *format);
 
 private:
     QTemporaryDir m_root;

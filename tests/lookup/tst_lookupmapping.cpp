@@ -1,6 +1,8 @@
 // A show's record onto the columns of a series: each rule of the mapping with its cases, the
 // documented answers read into records, the synopsis as RTF with its source line and the poster as
 // the BMP the picture column holds.
+#include "LookupServer.h"
+
 #include "data/GenreVocabulary.h"
 #include "lang/LanguageTables.h"
 #include "lookup/GenreMapping.h"
@@ -30,11 +32,7 @@ QByteArray dataFile(const char *name)
 
 QByteArray encoded(const QImage &image, const char *format)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
+    return LookupServer::encoded(image, format);
 }
 
 EpisodeEntry episode(int season, bool regular, const char *airdate)
