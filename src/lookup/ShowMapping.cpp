@@ -58,6 +58,37 @@ const QStringList &filledColumns()
     return columns;
 }
 
+const QStringList &fieldNames()
+{
+    static const QStringList names = {
+        QStringLiteral("name"),     QStringLiteral("original"), QStringLiteral("genres"),   QStringLiteral("year"),
+        QStringLiteral("producer"), QStringLiteral("seasons"),  QStringLiteral("episodes"), QStringLiteral("duration"),
+        QStringLiteral("synopsis"), QStringLiteral("picture"),
+    };
+    return names;
+}
+
+bool isEmptyValue(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return true;
+    if (value.metaType() == QMetaType::fromType<QByteArray>())
+        return value.toByteArray().isEmpty();
+    if (value.metaType() == QMetaType::fromType<QString>())
+        return value.toString().isEmpty();
+    return false;
+}
+
+QStringList columnsToFill(const ShowMapping &mapping, const QHash<QString, QVariant> &current, bool overwrite)
+{
+    QStringList columns;
+    for (const ProposedValue &proposed : mapping.values) {
+        if (!isEmptyValue(proposed.value) && (overwrite || isEmptyValue(current.value(proposed.column))))
+            columns << proposed.column;
+    }
+    return columns;
+}
+
 const ProposedValue *ShowMapping::find(const QString &column) const
 {
     for (const ProposedValue &proposed : values) {

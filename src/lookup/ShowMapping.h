@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -34,6 +35,15 @@ struct ShowMapping
 
 // The columns a lookup fills, in the order of the merge.
 const QStringList &filledColumns();
+// The short names of those columns for the command line, in the same order: name, original,
+// genres, year, producer, seasons, episodes, duration, synopsis, picture.
+const QStringList &fieldNames();
+
+// Whether a stored value counts as not filled in: NULL, an empty text, no bytes.
+bool isEmptyValue(const QVariant &value);
+// The columns of a mapping that a merge offers ticked: those the record has a value for whose
+// current value (current[column]) is empty; with overwrite, every one the record has a value for.
+QStringList columnsToFill(const ShowMapping &mapping, const QHash<QString, QVariant> &current, bool overwrite);
 
 // The name of a show in language 1..6: its alternative title for a country of that language
 // (Portugal then Brazil; Germany, Austria, Switzerland; Britain then the United States; Spain;
