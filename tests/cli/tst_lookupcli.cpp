@@ -6,6 +6,7 @@
 
 #include "TestSupport.h"
 
+#include "CliRun.h"
 #include "cli/CliCommands.h"
 #include "data/CatalogueService.h"
 #include "lang/LanguageTables.h"
@@ -22,22 +23,8 @@ class TestLookupCli : public QObject
 {
     Q_OBJECT
 
-    struct Result
-    {
-        int exitCode;
-        QString out;
-        QString err;
-    };
-
-    static Result cli(const QStringList &arguments)
-    {
-        QString out, err;
-        QTextStream outStream(&out), errStream(&err);
-        const int exitCode = runCli(arguments, outStream, errStream);
-        outStream.flush();
-        errStream.flush();
-        return {exitCode, out, err};
-    }
+    using Result = CliResult;
+    static Result cli(const QStringList &arguments) { return runCliCommand(arguments); }
 
     LookupServer m_server;
 
