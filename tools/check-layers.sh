@@ -9,7 +9,7 @@
 #     ui/texts                        the printable catalogue
 #   cli, ui/widgets               4
 #   ui/editors, ui/commands,      5
-#     ui/update
+#     ui/update, ui/lookup
 #   ui                            6   the windows
 #   main.cpp                      7   the program
 #
@@ -31,7 +31,7 @@ rank_of() {
     data | update) echo 2 ;;
     lookup | report | ui/art | ui/texts) echo 3 ;;
     cli | ui/widgets) echo 4 ;;
-    ui/editors | ui/commands | ui/update) echo 5 ;;
+    ui/editors | ui/commands | ui/update | ui/lookup) echo 5 ;;
     ui) echo 6 ;;
     main) echo 7 ;;
     *) echo "" ;;

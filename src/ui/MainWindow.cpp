@@ -20,6 +20,7 @@
 #include "ui/commands/AttachmentCommands.h"
 #include "ui/commands/RecordCommands.h"
 #include "ui/commands/TransferCommands.h"
+#include "ui/lookup/LookupCommands.h"
 #include "ui/ComponentTexts.h"
 #include "ui/editors/DesktopAlert.h"
 #include "ui/editors/GenreSelection.h"
@@ -178,6 +179,9 @@ MainWindow::MainWindow(DataModule &dataModule, const QString &programFolder, Use
     m_transfers = new TransferCommands(m_data, *m_catalogueTexts, *LMDmsg, *m_fileChooser, this);
     m_actions->setExecute(ActionExport, [this] { m_transfers->ActionExportExecute(); });
     m_actions->setExecute(ActionImport, [this] { m_transfers->ActionImportExecute(); });
+    m_lookup = new LookupCommands(m_data, this, this);
+    m_actions->setExecute(ActionLookup, [this] { m_lookup->ActionLookupExecute(); });
+    m_actions->setUpdate(ActionLookup, [this] { return m_lookup->canLookUp(); });
     connect(edtFilter, &QLineEdit::textChanged, this, &MainWindow::applyFilter);
     connect(new QShortcut(QKeySequence::Find, this), &QShortcut::activated, this, [this] {
         edtFilter->setFocus(Qt::ShortcutFocusReason);

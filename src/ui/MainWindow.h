@@ -8,6 +8,7 @@
 
 class ActionList;
 class TransferCommands;
+class LookupCommands;
 class AttachmentCommands;
 class FileChooser;
 class FilterBox;
@@ -65,6 +66,7 @@ public:
     Translator *translator() const { return siLang; }
     RecordCommands *recordCommands() const { return m_records; }
     UpdateCommands *updateCommands() const { return m_updates; }
+    LookupCommands *lookupCommands() const { return m_lookup; }
     LanguageCommands *languageCommands() const { return m_languages; }
     // Where the picture and synopsis commands ask for a file; not owned. Tests answer from a
     // script; nullptr restores the file dialog.
@@ -169,6 +171,7 @@ private:
     UpdateCommands *m_updates = nullptr;
     LanguageCommands *m_languages = nullptr;
     TransferCommands *m_transfers = nullptr;
+    LookupCommands *m_lookup = nullptr;
     std::unique_ptr<FileChooser> m_fileDialog;
     FileChooser *m_fileChooser = nullptr;
 
@@ -176,6 +179,7 @@ private:
     QAction *ActionNew, *ActionSave, *ActionCancel, *ActionDelete, *ActionClose;
     QAction *ActionAddText, *ActionChangeText, *ActionDelText;
     QAction *ActionAddPicture, *ActionChangePicture, *ActionDelPicture;
+    QAction *ActionLookup;
     QAction *AtNumber, *AtNomeSerie, *AtNomeOriginal, *AtGenero, *AtFormato, *AtYear, *AtProducer, *AtSeasons,
         *AtSatisfaction;
     QAction *AtAscendent, *AtDescendant;

@@ -130,6 +130,7 @@ void MainWindow::createActions()
     ActionAddPicture = list.add(QStringLiteral("ActionAddPicture"));
     ActionChangePicture = list.add(QStringLiteral("ActionChangePicture"));
     ActionDelPicture = list.add(QStringLiteral("ActionDelPicture"));
+    ActionLookup = list.add(QStringLiteral("ActionLookup"), QKeySequence(Qt::CTRL | Qt::Key_L));
 
     AtNumber = list.add(QStringLiteral("AtNumber"));
     AtNomeSerie = list.add(QStringLiteral("AtNomeSerie"));
@@ -177,6 +178,8 @@ void MainWindow::createActions()
     for (const auto &[action, language] : flags)
         action->setIcon(Art::flag(language));
     ActionClose->setIcon(Art::icon(QStringLiteral("EXIT")));
+    ActionLookup->setIcon(Art::icon(QStringLiteral("LOOKUP")));
+    ActionLookup->setIconVisibleInMenu(false);
     // Ctrl+C stays the boxes' copy unless Cancel is enabled; Alt+F4 works inside the window too.
     for (QAction *action : list.actions())
         action->setShortcutContext(Qt::WindowShortcut);
@@ -212,6 +215,8 @@ void MainWindow::createMenus()
     edit1->addActions({ActionAddText, ActionChangeText, ActionDelText});
     edit1->addSeparator();
     edit1->addActions({ActionAddPicture, ActionChangePicture, ActionDelPicture});
+    edit1->addSeparator();
+    edit1->addAction(ActionLookup);
 
     const QList<QAction *> attributes = {AtNumber, AtNomeSerie, AtNomeOriginal, AtGenero, AtFormato,
                                          AtYear, AtProducer, AtSeasons, AtSatisfaction};
@@ -270,6 +275,7 @@ QWidget *MainWindow::createToolBar(QWidget *client)
         {"LMDsbAddImage", ActionAddPicture},
         {"LMDsbChangeImage", ActionChangePicture},
         {"LMDsbDeleteImage", ActionDelPicture},
+        {"LMDsbLookup", ActionLookup},
     };
     for (const auto &[name, action] : buttons) {
         auto *button = named(new SpeedButton(pnlTop), name);

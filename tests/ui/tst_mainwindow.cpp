@@ -243,7 +243,7 @@ private slots:
                                              "ActionExport", "ActionImport", "-", "ActionClose"};
         QTest::newRow("Edit") << "edit1"
                               << QStringList{"ActionAddText", "ActionChangeText", "ActionDelText", "-",
-                                             "ActionAddPicture", "ActionChangePicture", "ActionDelPicture"};
+                                             "ActionAddPicture", "ActionChangePicture", "ActionDelPicture", "-", "ActionLookup"};
         QTest::newRow("See") << "ver1" << QStringList{"@orderby1", "-", "@ordem1"};
         const QStringList attributes = {"AtNumber", "AtNomeSerie", "AtNomeOriginal", "AtGenero", "AtFormato",
                                         "AtYear",   "AtProducer",  "AtSeasons",      "AtSatisfaction"};
@@ -295,7 +295,7 @@ private slots:
         const QStringList always = {"ActionClose", "AtNumber", "AtNomeSerie", "AtNomeOriginal", "AtGenero",
                                     "AtFormato", "AtYear", "AtProducer", "AtSeasons", "AtSatisfaction",
                                      "AtAscendent", "AtDescendant", "ActionDelete", "ActionExport", "ActionImport", "ActionUpdates",
-                                     "ActionAbout",
+                                     "ActionAbout", "ActionLookup",
                                      // every language but the active one (Portuguese)
                                      "ActDeutsch", "ActEnglish", "ActEspanol", "ActFrancais", "ActItaliano"};
         // The demo's first series has neither picture nor synopsis.
