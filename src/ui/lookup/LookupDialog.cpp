@@ -48,7 +48,7 @@ LookupDialog::LookupDialog(ShowSource &source, LanguageDispatcher *dispatcher, c
     , m_current(current)
 {
     setObjectName(QStringLiteral("TLookup"));
-    resize(860, 720);
+    resize(900, 800);
     auto *column = new QVBoxLayout(this);
 
     auto *searchRow = new QHBoxLayout;
@@ -72,7 +72,7 @@ LookupDialog::LookupDialog(ShowSource &source, LanguageDispatcher *dispatcher, c
     lstCandidates->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     for (int section = 1; section < 5; ++section)
         lstCandidates->header()->setSectionResizeMode(section, QHeaderView::ResizeToContents);
-    column->addWidget(lstCandidates, 2);
+    column->addWidget(lstCandidates, 1);
 
     lblStatus = named(new QLabel(this), "lblStatus");
     lblStatus->setWordWrap(true);
@@ -86,6 +86,7 @@ LookupDialog::LookupDialog(ShowSource &source, LanguageDispatcher *dispatcher, c
     tblMerge->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tblMerge->setIconSize(MergePicture);
     tblMerge->setWordWrap(false);
+    tblMerge->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
     tblMerge->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     tblMerge->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     tblMerge->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
@@ -99,7 +100,10 @@ LookupDialog::LookupDialog(ShowSource &source, LanguageDispatcher *dispatcher, c
             tblMerge->setItem(row, cell, new QTableWidgetItem);
     }
     tblMerge->setRowHeight(int(filledColumns().indexOf(QStringLiteral("imagem"))), MergePicture.height() + 6);
-    column->addWidget(tblMerge, 3);
+    // Every field in sight at the designed size: the rows, the picture's and the header.
+    tblMerge->setMinimumHeight((tblMerge->rowCount() - 1) * (fontMetrics().height() + 8) + MergePicture.height() + 6
+                               + tblMerge->horizontalHeader()->sizeHint().height() + 4);
+    column->addWidget(tblMerge, 0);
 
     auto *bottom = new QHBoxLayout;
     auto *lblCredit = named(new QLabel(this), "lblCredit");
