@@ -275,7 +275,6 @@ QWidget *MainWindow::createToolBar(QWidget *client)
         {"LMDsbAddImage", ActionAddPicture},
         {"LMDsbChangeImage", ActionChangePicture},
         {"LMDsbDeleteImage", ActionDelPicture},
-        {"LMDsbLookup", ActionLookup},
     };
     for (const auto &[name, action] : buttons) {
         auto *button = named(new SpeedButton(pnlTop), name);
@@ -336,6 +335,12 @@ QWidget *MainWindow::createDetailPanel(QWidget *client)
 
     fieldLabel(pnlLeft, "lblNome", Name);
     DBNome = fieldEdit(pnlLeft, "DBNome", Name, 224);
+    // The tool bar is full at the designed width: the lookup sits beside the name it searches for,
+    // where the genres' and the level's small buttons sit beside theirs.
+    auto *lookUp = named(new SpeedButton(pnlLeft), "LMDsbLookup");
+    lookUp->setDefaultAction(ActionLookup);
+    lookUp->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    lookUp->setGeometry(ControlLeft + 228, rowTop(Name), 23, 22);
     fieldLabel(pnlLeft, "lblOriginal", Original);
     DBOriginal = fieldEdit(pnlLeft, "DBOriginal", Original, 224);
     for (QLineEdit *edit : {DBNome, DBOriginal})

@@ -88,7 +88,7 @@ private slots:
         m_server.http().answerStatus("/search/shows?q=harbour", 429, "Retry-After: 1\r\n");
         const Result result = cli({"lookup", "harbour"});
         QCOMPARE(result.exitCode, 0);
-        QCOMPARE(result.err, QStringLiteral("TVmaze asks us to slow down: trying again in 1 seconds…\n"));
+        QCOMPARE(result.err, QStringLiteral("TVmaze asks us to slow down: trying again in 1 s…\n"));
         QVERIFY(result.out.startsWith("101\t"));
     }
 

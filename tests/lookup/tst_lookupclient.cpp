@@ -163,7 +163,7 @@ void TestLookupClient::tooManyRequestsIsWaitedOutAndSaid()
     QCOMPARE(outcome.found.size(), 3);
     QCOMPARE(outcome.waits, waits);
     QCOMPARE(ProgramText("LookupWaiting", {ProgramText::verbatim("TVmaze"), ProgramText::verbatim("1")}).in(3),
-             QStringLiteral("TVmaze asks us to slow down: trying again in 1 seconds…"));
+             QStringLiteral("TVmaze asks us to slow down: trying again in 1 s…"));
 }
 
 void TestLookupClient::tooManyRequestsWithoutEndFails()

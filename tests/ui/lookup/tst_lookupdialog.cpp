@@ -259,7 +259,7 @@ private slots:
         });
         run.window->lookupCommands()->ActionLookupExecute();
         m_server.http().stallNothing();
-        QCOMPARE(statuses, QStringList{"TVmaze asks us to slow down: trying again in 1 seconds…"});
+        QCOMPARE(statuses, QStringList{"TVmaze asks us to slow down: trying again in 1 s…"});
     }
 
 private:
