@@ -35,11 +35,12 @@ LookupRequest::LookupRequest(QNetworkAccessManager &network, const LookupSetting
     m_silence.setSingleShot(true);
     m_deadline.setSingleShot(true);
     m_retry.setSingleShot(true);
-    const auto tooSlow = [this] {
-        fail(ProgramText("LookupTimedOut", {ProgramText::verbatim(m_source), number((m_settings.deadlineMs + 999) / 1000)}));
+    // Silent for too long or not done in time: either way, no answer within that many seconds.
+    const auto tooSlow = [this](int ms) {
+        return [this, ms] { fail(ProgramText("LookupTimedOut", {ProgramText::verbatim(m_source), number((ms + 999) / 1000)})); };
     };
-    connect(&m_silence, &QTimer::timeout, this, tooSlow);
-    connect(&m_deadline, &QTimer::timeout, this, tooSlow);
+    connect(&m_silence, &QTimer::timeout, this, tooSlow(m_settings.silenceMs));
+    connect(&m_deadline, &QTimer::timeout, this, tooSlow(m_settings.deadlineMs));
     connect(&m_retry, &QTimer::timeout, this, &LookupRequest::send);
 }
 
