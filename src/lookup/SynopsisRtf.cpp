@@ -9,12 +9,23 @@
 
 namespace lookup {
 
+namespace {
+
+// A document that loads nothing its HTML names (pictures, style sheets): the summary comes from
+// outside, and only its text and simple formats are wanted.
+class TextOnlyDocument : public QTextDocument
+{
+protected:
+    QVariant loadResource(int, const QUrl &) override { return {}; }
+};
+
+} // namespace
+
 QByteArray synopsisRtf(const QString &summaryHtml, const QString &source, const QUrl &address, int language)
 {
     if (summaryHtml.trimmed().isEmpty())
         return {};
-    QTextDocument document;
-    // Only the text and its simple formats come in: no pictures or links are fetched for it.
+    TextOnlyDocument document;
     document.setHtml(summaryHtml);
     QTextCursor cursor(&document);
     cursor.movePosition(QTextCursor::End);

@@ -346,6 +346,13 @@ void TestLookupMapping::synopsisKeepsTextAndNamesItsSource()
                                  QStringLiteral("Source : TVmaze, https://www.tvmaze.com/shows/101/harbour-lights")}));
     QVERIFY(rtf.contains("\\b ") || rtf.contains("\\b1") || rtf.contains("\\b\\"));
     QVERIFY(synopsisRtf(QStringLiteral("  "), record.source, record.url, 1).isEmpty());
+
+    // A summary's pictures, style sheets and scripts leave only its text in the synopsis.
+    const QString hostile = QStringLiteral("<p>Before<img src=\"" QUINDRELO_SOURCE_DIR "/resources/art/icons/info.svg\">"
+                                           "<link rel=\"stylesheet\" href=\"file:///etc/passwd\"><script>alert(1)</script>after</p>");
+    const QByteArray cleaned = synopsisRtf(hostile, record.source, record.url, 3);
+    QVERIFY(!cleaned.contains("alert"));
+    QVERIFY(rtfToPlainText(cleaned).startsWith(QStringLiteral("Before")));
 }
 
 void TestLookupMapping::posterBecomesAFittingBitmap_data()
