@@ -8,8 +8,9 @@
 #   lookup, report, ui/art,       3   lookup: the online show database; report: statistics and
 #     ui/texts                        the printable catalogue
 #   cli, ui/widgets               4
-#   ui/editors, ui/commands,      5   ui/stats: the statistics window
-#     ui/update, ui/stats
+#   ui/editors, ui/commands,      5   ui/stats: the statistics window; ui/lookup: the show
+#     ui/update, ui/stats,            database's lookup dialog
+#     ui/lookup
 #   ui                            6   the windows
 #   main.cpp                      7   the program
 #
@@ -31,7 +32,7 @@ rank_of() {
     data | update) echo 2 ;;
     lookup | report | ui/art | ui/texts) echo 3 ;;
     cli | ui/widgets) echo 4 ;;
-    ui/editors | ui/commands | ui/update | ui/stats) echo 5 ;;
+    ui/editors | ui/commands | ui/update | ui/stats | ui/lookup) echo 5 ;;
     ui) echo 6 ;;
     main) echo 7 ;;
     *) echo "" ;;

@@ -4,6 +4,7 @@
 #include "app/WorkFileCheck.h"
 #include "app/uSettings.h"
 #include "cli/CatalogueCliCommands.h"
+#include "cli/LookupCliCommands.h"
 #include "cli/CommandLine.h"
 #include "cli/DemoCatalogue.h"
 #include "data/CatalogueService.h"
@@ -137,7 +138,7 @@ QList<CliCommand> sealingCommands()
 
 QList<CliCommand> allCommands()
 {
-    return sealingCommands() + QList<CliCommand>{importCliCommand()} + catalogueCliCommands() + reportCliCommands() + rtfCliCommands()
+    return sealingCommands() + QList<CliCommand>{importCliCommand()} + catalogueCliCommands() + reportCliCommands() + lookupCliCommands() + rtfCliCommands()
            + updateCliCommands();
 }
 

@@ -16,7 +16,7 @@ bool needsGuiTypes(int argc, char *argv[])
 {
     return argc > 1
            && (std::strcmp(argv[1], "demo") == 0 || std::strcmp(argv[1], "export") == 0 || std::strcmp(argv[1], "report") == 0
-               || std::strncmp(argv[1], "rtf-", 4) == 0);
+               || std::strcmp(argv[1], "lookup") == 0 || std::strcmp(argv[1], "fill") == 0 || std::strncmp(argv[1], "rtf-", 4) == 0);
 }
 
 // The program prints its own messages only: Qt's notices about the environment (a runtime

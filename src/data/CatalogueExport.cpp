@@ -2,6 +2,7 @@
 
 #include "app/DurableFile.h"
 #include "data/CatalogueSchema.h"
+#include "data/SeriesLinks.h"
 #include "platform/FileAccess.h"
 
 #include <QDir>
@@ -29,6 +30,8 @@ const QStringList StoredColumns = {
     QStringLiteral("temporadas"), QStringLiteral("episodios"),  QStringLiteral("classifica"),    QStringLiteral("iGenero"),
 };
 const QString FormatName = QStringLiteral("formato");
+const QStringList LinkColumns = {QStringLiteral("link_source"), QStringLiteral("link_id"), QStringLiteral("link_address"),
+                                 QStringLiteral("link_date")};
 const QString SynopsisText = QStringLiteral("sinopse");
 
 UserError notRead(const QSqlQuery &query)
@@ -121,9 +124,14 @@ QStringList columns(const Options &options)
     return names;
 }
 
+const QStringList &linkColumns()
+{
+    return LinkColumns;
+}
+
 bool isTextColumn(const QString &column)
 {
-    if (column == FormatName || column == SynopsisText)
+    if (column == FormatName || column == SynopsisText || (LinkColumns.contains(column) && column != LinkColumns.at(1)))
         return true;
     const std::optional<CatalogueSchema::FieldSpec> spec = CatalogueSchema::fieldSpec(QStringLiteral("serie"), column);
     return spec && spec->kind == CatalogueSchema::FieldSpec::Kind::Text;
@@ -201,7 +209,11 @@ int write(const QSqlDatabase &series, const QSqlDatabase &forgen, const QString 
             throw UserError(ProgramText("ExportFilesExist", {ProgramText::verbatim(QString::number(found.size())), someFiles(found)}));
     }
     const QHash<qint64, QString> formats = formatNames(forgen);
-    const QStringList names = columns(options);
+    const QHash<qint64, SeriesLinks::Link> links = SeriesLinks::all(series);
+    QStringList names = columns(options);
+    // A catalogue without links is written as before there were any.
+    if (!links.isEmpty())
+        names << LinkColumns;
     QStringList selected = StoredColumns;
     if (options.pictures)
         selected << QStringLiteral("imagem");
@@ -228,6 +240,12 @@ int write(const QSqlDatabase &series, const QSqlDatabase &forgen, const QString 
         const QVariant format = row.value(QStringLiteral("iFormato"));
         row.insert(FormatName, format.isNull() ? QVariant() : QVariant(formats.value(format.toLongLong())));
         const QString key = row.value(QStringLiteral("PK")).toString();
+        if (const auto link = links.constFind(row.value(QStringLiteral("PK")).toLongLong()); link != links.constEnd()) {
+            row.insert(LinkColumns.at(0), link->source);
+            row.insert(LinkColumns.at(1), link->showId);
+            row.insert(LinkColumns.at(2), link->address.isEmpty() ? QVariant() : QVariant(link->address.toString()));
+            row.insert(LinkColumns.at(3), link->lookedUp.isValid() ? QVariant(link->lookedUp.toString(Qt::ISODate)) : QVariant());
+        }
         if (options.pictures) {
             const QByteArray picture = query.value(QStringLiteral("imagem")).toByteArray();
             if (!picture.isEmpty())

@@ -39,8 +39,11 @@ struct Options
 
 // The stored columns of a series that are written and read back, in table order.
 const QStringList &storedColumns();
-// The columns written, in order.
+// The columns written, in order. The link to an online show database (SeriesLinks) follows in
+// linkColumns() when the catalogue holds any.
 QStringList columns(const Options &options);
+// "link_source", "link_id", "link_address", "link_date": a series's link, empty when it has none.
+const QStringList &linkColumns();
 
 // Every file an export to `target` writes, as absolute paths: the target first, then the
 // <PK>.bmp and <PK>.rtf beside it of the series that have a picture or a synopsis, when asked

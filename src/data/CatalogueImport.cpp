@@ -3,6 +3,7 @@
 #include "app/ProgramText.h"
 #include "data/CatalogueExport.h"
 #include "data/CatalogueSchema.h"
+#include "data/SeriesLinks.h"
 #include "data/GenreVocabulary.h"
 #include "lang/LanguageDispatcher.h"
 #include "lang/LanguageTables.h"
@@ -39,7 +40,7 @@ QStringList problemTexts(int language)
     return row ? row->list(language) : QStringList();
 }
 
-constexpr int RowTextIndex = int(Problem::Kind::TooManyParagraphs) + 1;
+constexpr int RowTextIndex = int(Problem::Kind::BadLink) + 1;
 
 // No column holds more than the longest synopsis text; a longer field is a hostile or broken
 // file, refused before it is copied around.
@@ -223,7 +224,8 @@ std::variant<std::monostate, QByteArray, Problem> besideFile(const QString &path
 void checkColumns(const QStringList &columns, bool header)
 {
     const auto known = [](const QString &column) {
-        return CatalogueExport::storedColumns().contains(column) || ReadOnlyColumns.contains(column);
+        return CatalogueExport::storedColumns().contains(column) || ReadOnlyColumns.contains(column)
+               || CatalogueExport::linkColumns().contains(column);
     };
     if (header && std::none_of(columns.begin(), columns.end(), known)) {
         constexpr int Shown = 60;
@@ -347,7 +349,7 @@ public:
     {
         CatalogueExport::Options every;
         every.synopses = true;
-        m_columns = CatalogueExport::columns(every);
+        m_columns = CatalogueExport::columns(every) + CatalogueExport::linkColumns();
         for (const QString &column : std::as_const(m_columns))
             m_textColumns << CatalogueExport::isTextColumn(column);
         for (const QString &column : CatalogueExport::storedColumns())
@@ -455,6 +457,8 @@ public:
             if (const std::optional<Problem> problem = besideFiles(QDir(options.besideFolder), key.toString(), stored))
                 return *problem;
         }
+        if (std::optional<Problem> problem = checkLink(row, stored))
+            return *problem;
         if (!stored.contains(Synopsis) && row.contains(SynopsisText)) {
             const QVariant text = row.value(SynopsisText);
             if (!text.isNull()) {
@@ -467,6 +471,28 @@ public:
     }
 
 private:
+    // The link to an online show database, into `stored` under its columns' names (the writer
+    // stores it apart): all four columns empty for none, or a source and an id at least.
+    static std::optional<Problem> checkLink(const Row &row, Row &stored)
+    {
+        const QStringList &columns = CatalogueExport::linkColumns();
+        QStringList given;
+        for (const QString &column : columns)
+            given << row.value(column).toString().trimmed();
+        if (std::all_of(given.begin(), given.end(), [](const QString &value) { return value.isEmpty(); }))
+            return std::nullopt;
+        bool number = false;
+        SeriesLinks::Link link{given.at(0), given.at(1).toLongLong(&number), QUrl(given.at(2), QUrl::StrictMode),
+                               QDate::fromString(given.at(3), Qt::ISODate)};
+        if (!number || !SeriesLinks::isValid(link) || (!given.at(3).isEmpty() && !link.lookedUp.isValid()))
+            return Problem{Problem::Kind::BadLink, {given.join(QStringLiteral(", "))}};
+        stored.insert(columns.at(0), link.source);
+        stored.insert(columns.at(1), link.showId);
+        stored.insert(columns.at(2), link.address);
+        stored.insert(columns.at(3), link.lookedUp);
+        return std::nullopt;
+    }
+
     // The picture and synopsis of the series numbered `key` in the file, into `stored`.
     static std::optional<Problem> besideFiles(const QDir &folder, const QString &key, Row &stored)
     {
@@ -521,8 +547,14 @@ public:
         }
     }
 
-    void write(const Row &row)
+    void write(Row row)
     {
+        const QStringList &linkColumns = CatalogueExport::linkColumns();
+        std::optional<SeriesLinks::Link> link;
+        if (row.contains(linkColumns.at(0))) {
+            link = SeriesLinks::Link{row.take(linkColumns.at(0)).toString(), row.take(linkColumns.at(1)).toLongLong(),
+                                     row.take(linkColumns.at(2)).toUrl(), row.take(linkColumns.at(3)).toDate()};
+        }
         QStringList names = row.keys();
         names.sort();
         // Files repeat a few sets of columns: each statement is made and prepared once.
@@ -550,6 +582,10 @@ public:
             insert->second.bindValue(int(i), row.value(names[i]));
         if (!insert->second.exec())
             throw notWritten(insert->second.lastError());
+        if (link) {
+            const QVariant key = row.value(Key);
+            SeriesLinks::store(m_db, key.isValid() && !key.isNull() ? key.toLongLong() : insert->second.lastInsertId().toLongLong(), *link);
+        }
         ++m_written;
     }
 

@@ -65,6 +65,8 @@ struct Problem
         KeyTwice, NotTextOrNumber, OffStep, ControlCharacter, HalfCharacter,
         // One row's picture or synopsis, beside the file or in the column "sinopse".
         NotABitmap, NotASynopsis, FileTooLarge, FileNotRead, TooManyParagraphs,
+        // One row's link to an online show database (the columns link_...).
+        BadLink,
     };
     Kind kind;
     QStringList values; // %1, %2, ... of the text

@@ -7,6 +7,7 @@
 #include "data/DataModule.h"
 #include "data/DatabaseConnection.h"
 #include "data/Dataset.h"
+#include "data/GenreVocabulary.h"
 #include "platform/FileAccess.h"
 #include "platform/FolderLock.h"
 
@@ -15,7 +16,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 
 using namespace uSettings;
@@ -447,4 +450,97 @@ std::optional<int> CatalogueService::bringGenresToLanguage(int language)
     if (stored && *stored != language)
         changed(Change::Series | Change::Vocabularies);
     return stored;
+}
+
+namespace {
+
+CatalogueService::SeriesSnapshot readSeries(const QSqlDatabase &series, const QSqlDatabase &forgen, qint64 pk)
+{
+    CatalogueService::SeriesSnapshot snapshot;
+    QSqlQuery query(series);
+    query.prepare(QStringLiteral("select * from serie where PK = ?"));
+    query.addBindValue(pk);
+    if (!query.exec())
+        throw UserError(ProgramText("CatalogueNotRead", {ProgramText::verbatim(query.lastError().text())}));
+    if (!query.next())
+        throw UserError(ProgramText("LookupSeriesMissing", {ProgramText::verbatim(QString::number(pk))}));
+    const QSqlRecord record = query.record();
+    for (int i = 0; i < record.count(); ++i)
+        snapshot.values.insert(record.fieldName(i), query.value(i));
+    QStringList genres;
+    QSqlQuery names(forgen);
+    if (names.exec(QStringLiteral("select nome_genero from generos where ID between 1 and %1 order by ID").arg(GenreVocabulary::Count))) {
+        while (names.next())
+            genres << names.value(0).toString();
+    }
+    snapshot.genreLanguage = GenreVocabulary::recognise(genres).value_or(ProgramText::Portuguese);
+    snapshot.link = SeriesLinks::find(series, pk);
+    return snapshot;
+}
+
+void writeSeries(const QSqlDatabase &series, qint64 pk, const QHash<QString, QVariant> &values, const SeriesLinks::Link &link)
+{
+    QSqlDatabase database = series;
+    const auto notWritten = [](const QSqlError &error) {
+        return UserError(ProgramText("CatalogueNotWritten", {ProgramText::verbatim(error.text())}));
+    };
+    if (!database.transaction())
+        throw notWritten(database.lastError());
+    try {
+        if (!values.isEmpty()) {
+            QStringList assignments;
+            const QStringList known = CatalogueSchema::columnNames(QStringLiteral("serie"));
+            QStringList columns = values.keys();
+            columns.sort();
+            for (const QString &column : std::as_const(columns)) {
+                if (!known.contains(column) || column == QLatin1String("PK"))
+                    throw UserError(ProgramText("CatalogueNotWritten", {ProgramText::verbatim(column)}));
+                assignments << column + QStringLiteral(" = ?");
+            }
+            QSqlQuery update(database);
+            update.prepare(QStringLiteral("update serie set %1 where PK = ?").arg(assignments.join(QStringLiteral(", "))));
+            for (const QString &column : std::as_const(columns))
+                update.addBindValue(values.value(column));
+            update.addBindValue(pk);
+            if (!update.exec())
+                throw notWritten(update.lastError());
+        }
+        SeriesLinks::store(database, pk, link);
+        if (!database.commit())
+            throw notWritten(database.lastError());
+    } catch (...) {
+        database.rollback();
+        throw;
+    }
+}
+
+} // namespace
+
+CatalogueService::SeriesSnapshot CatalogueService::series(qint64 pk)
+{
+    if (m_data) {
+        saveEditedSeries();
+        return readSeries(m_data->FDConnectionSeries->database(), m_data->FDConnectionFG->database(), pk);
+    }
+    requireProgramFolder();
+    FolderSession session(m_programFolder, FolderSession::Mode::Read);
+    session.open();
+    return readSeries(session.series.database(), session.forgen.database(), pk);
+}
+
+void CatalogueService::fillSeries(qint64 pk, const QHash<QString, QVariant> &values, const SeriesLinks::Link &link)
+{
+    if (m_data) {
+        saveEditedSeries();
+        readSeries(m_data->FDConnectionSeries->database(), m_data->FDConnectionFG->database(), pk);
+        writeSeries(m_data->FDConnectionSeries->database(), pk, values, link);
+    } else {
+        requireProgramFolder();
+        FolderSession session(m_programFolder, FolderSession::Mode::Write);
+        session.open();
+        readSeries(session.series.database(), session.forgen.database(), pk);
+        writeSeries(session.series.database(), pk, values, link);
+        m_lastBackup = session.commit(Change::Series);
+    }
+    changed(Change::Series);
 }

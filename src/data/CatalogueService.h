@@ -5,6 +5,7 @@
 #include "data/CatalogueExport.h"
 #include "data/CatalogueImport.h"
 #include "data/GenreRewrite.h"
+#include "data/SeriesLinks.h"
 #include "data/access/AccessImport.h"
 
 #include <QObject>
@@ -97,6 +98,20 @@ public:
     // program folder must exist; a catalogue that holds series is replaced only with
     // replaceNonEmpty (CatalogueNotEmpty otherwise). Program folders only.
     void putInPlace(const QString &forgenPlain, const QString &seriesPlain, bool replaceNonEmpty);
+
+    // One series as stored, with what filling it from a show database needs to know.
+    struct SeriesSnapshot
+    {
+        QHash<QString, QVariant> values;        // every column of serie, NULL as a null QVariant
+        int genreLanguage = 1;                  // the language of the stored genre names (1..6)
+        std::optional<SeriesLinks::Link> link;  // the show it was filled from, if any
+    };
+    // Throws UserError when the catalogue has no series pk.
+    SeriesSnapshot series(qint64 pk);
+    // Writes the given columns of series pk and its link to a show database, in one transaction:
+    // over the running program a series being edited is saved first; over a program folder the
+    // replaced catalogue is kept among the backups. Throws UserError (nothing written).
+    void fillSeries(qint64 pk, const QHash<QString, QVariant> &values, const SeriesLinks::Link &link);
 
     // The kept catalogues, newest first. The folder must hold a catalogue.
     QList<backups::Backup> backups() const;

@@ -57,7 +57,8 @@ const TranslationTable &LanguageTables::update()
 
 const TranslationTable &LanguageTables::programMessages()
 {
-    static const TranslationTable table = load({"program_messages.tsv", "catalogue_messages.tsv", "data_messages.tsv", "update_messages.tsv", "report_messages.tsv"});
+    static const TranslationTable table = load({"program_messages.tsv", "catalogue_messages.tsv", "data_messages.tsv", "update_messages.tsv",
+                                                "report_messages.tsv", "lookup_messages.tsv"});
     return table;
 }
 
@@ -126,5 +127,11 @@ QString LanguageTables::statisticsText(const QString &name, int language)
 const TranslationTable &LanguageTables::printCommands()
 {
     static const TranslationTable table = load({"print_commands.tsv"});
+    return table;
+}
+
+const TranslationTable &LanguageTables::lookup()
+{
+    static const TranslationTable table = load({"lookup.tsv"});
     return table;
 }

@@ -18,7 +18,8 @@ const TranslationTable &accessImport();
 const TranslationTable &update();
 
 // The program's messages outside the windows' tables: program_messages.tsv and, by area,
-// catalogue_messages.tsv, data_messages.tsv, update_messages.tsv and report_messages.tsv
+// catalogue_messages.tsv, data_messages.tsv, update_messages.tsv, report_messages.tsv and
+// lookup_messages.tsv
 // ("ProgramMessages").
 const TranslationTable &programMessages();
 // One of them by name in language 1..6; the name itself when the table has no such row.
@@ -50,6 +51,8 @@ QString statisticsText(const QString &name, int language);
 // The main window's statistics and printing commands: print_commands.tsv, with the texts the
 // window composes as "PrintTexts.Strings".
 const TranslationTable &printCommands();
+// The show-database lookup dialog (objectName "TLookup"): lookup.tsv.
+const TranslationTable &lookup();
 
 // ":/lang/<file>", where the table files are embedded.
 QString resourcePath(const QString &file);

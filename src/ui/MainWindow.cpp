@@ -21,6 +21,7 @@
 #include "ui/commands/PrintCommands.h"
 #include "ui/commands/RecordCommands.h"
 #include "ui/commands/TransferCommands.h"
+#include "ui/lookup/LookupCommands.h"
 #include "ui/ComponentTexts.h"
 #include "ui/editors/DesktopAlert.h"
 #include "ui/editors/GenreSelection.h"
@@ -189,6 +190,9 @@ MainWindow::MainWindow(DataModule &dataModule, const QString &programFolder, Use
     m_actions->setExecute(ActionExportPdf, [this] { m_prints->ActionExportPdfExecute(); });
     m_actions->setExecute(ActionExportHtml, [this] { m_prints->ActionExportHtmlExecute(); });
     m_actions->setExecute(ActionStatistics, [this] { ActionStatisticsExecute(); });
+    m_lookup = new LookupCommands(m_data, this, this);
+    m_actions->setExecute(ActionLookup, [this] { m_lookup->ActionLookupExecute(); });
+    m_actions->setUpdate(ActionLookup, [this] { return m_lookup->canLookUp(); });
     connect(edtFilter, &QLineEdit::textChanged, this, &MainWindow::applyFilter);
     connect(new QShortcut(QKeySequence::Find, this), &QShortcut::activated, this, [this] {
         edtFilter->setFocus(Qt::ShortcutFocusReason);

@@ -10,6 +10,7 @@ class ActionList;
 class TransferCommands;
 class PrintCommands;
 class StatisticsWindow;
+class LookupCommands;
 class AttachmentCommands;
 class FileChooser;
 class FilterBox;
@@ -70,6 +71,7 @@ public:
     PrintCommands *printCommands() const { return m_prints; }
     // The statistics window once View ▸ Statistics… has opened it; null before.
     StatisticsWindow *statisticsWindow() const { return m_statistics; }
+    LookupCommands *lookupCommands() const { return m_lookup; }
     LanguageCommands *languageCommands() const { return m_languages; }
     // Where the picture and synopsis commands ask for a file; not owned. Tests answer from a
     // script; nullptr restores the file dialog.
@@ -178,6 +180,7 @@ private:
     TransferCommands *m_transfers = nullptr;
     PrintCommands *m_prints = nullptr;
     StatisticsWindow *m_statistics = nullptr;
+    LookupCommands *m_lookup = nullptr;
     std::unique_ptr<FileChooser> m_fileDialog;
     FileChooser *m_fileChooser = nullptr;
 
@@ -185,6 +188,7 @@ private:
     QAction *ActionNew, *ActionSave, *ActionCancel, *ActionDelete, *ActionClose;
     QAction *ActionAddText, *ActionChangeText, *ActionDelText;
     QAction *ActionAddPicture, *ActionChangePicture, *ActionDelPicture;
+    QAction *ActionLookup;
     QAction *AtNumber, *AtNomeSerie, *AtNomeOriginal, *AtGenero, *AtFormato, *AtYear, *AtProducer, *AtSeasons,
         *AtSatisfaction;
     QAction *AtAscendent, *AtDescendant;

@@ -130,6 +130,7 @@ void MainWindow::createActions()
     ActionAddPicture = list.add(QStringLiteral("ActionAddPicture"));
     ActionChangePicture = list.add(QStringLiteral("ActionChangePicture"));
     ActionDelPicture = list.add(QStringLiteral("ActionDelPicture"));
+    ActionLookup = list.add(QStringLiteral("ActionLookup"), QKeySequence(Qt::CTRL | Qt::Key_L));
 
     AtNumber = list.add(QStringLiteral("AtNumber"));
     AtNomeSerie = list.add(QStringLiteral("AtNomeSerie"));
@@ -181,6 +182,8 @@ void MainWindow::createActions()
     for (const auto &[action, language] : flags)
         action->setIcon(Art::flag(language));
     ActionClose->setIcon(Art::icon(QStringLiteral("EXIT")));
+    ActionLookup->setIcon(Art::icon(QStringLiteral("LOOKUP")));
+    ActionLookup->setIconVisibleInMenu(false);
     // Ctrl+C stays the boxes' copy unless Cancel is enabled; Alt+F4 works inside the window too.
     for (QAction *action : list.actions())
         action->setShortcutContext(Qt::WindowShortcut);
@@ -218,6 +221,8 @@ void MainWindow::createMenus()
     edit1->addActions({ActionAddText, ActionChangeText, ActionDelText});
     edit1->addSeparator();
     edit1->addActions({ActionAddPicture, ActionChangePicture, ActionDelPicture});
+    edit1->addSeparator();
+    edit1->addAction(ActionLookup);
 
     const QList<QAction *> attributes = {AtNumber, AtNomeSerie, AtNomeOriginal, AtGenero, AtFormato,
                                          AtYear, AtProducer, AtSeasons, AtSatisfaction};
@@ -338,6 +343,12 @@ QWidget *MainWindow::createDetailPanel(QWidget *client)
 
     fieldLabel(pnlLeft, "lblNome", Name);
     DBNome = fieldEdit(pnlLeft, "DBNome", Name, 224);
+    // The tool bar is full at the designed width: the lookup sits beside the name it searches for,
+    // where the genres' and the level's small buttons sit beside theirs.
+    auto *lookUp = named(new SpeedButton(pnlLeft), "LMDsbLookup");
+    lookUp->setDefaultAction(ActionLookup);
+    lookUp->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    lookUp->setGeometry(ControlLeft + 228, rowTop(Name), 23, 22);
     fieldLabel(pnlLeft, "lblOriginal", Original);
     DBOriginal = fieldEdit(pnlLeft, "DBOriginal", Original, 224);
     for (QLineEdit *edit : {DBNome, DBOriginal})

@@ -1,5 +1,6 @@
 #include "app/Version.h"
 #include "app/uSettings.h"
+#include "CliRun.h"
 #include "cli/CliCommands.h"
 #include "data/CatalogueExport.h"
 #include "data/CatalogueStatistics.h"
@@ -27,22 +28,8 @@ class CliTest : public QObject
 {
     Q_OBJECT
 
-    struct Result
-    {
-        int exitCode;
-        QString out;
-        QString err;
-    };
-
-    static Result cli(const QStringList &arguments)
-    {
-        QString out, err;
-        QTextStream outStream(&out), errStream(&err);
-        const int exitCode = runCli(arguments, outStream, errStream);
-        outStream.flush();
-        errStream.flush();
-        return {exitCode, out, err};
-    }
+    using Result = CliResult;
+    static Result cli(const QStringList &arguments) { return runCliCommand(arguments); }
 
     // The rows of a query on a program folder's catalogue, unsealed by the command itself.
     static QStringList catalogue(const QString &folder, const QString &sql)

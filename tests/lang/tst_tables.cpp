@@ -146,7 +146,7 @@ void TestTables::mainWindowHasEveryRow()
     const TranslationTable &table = LanguageTables::mainWindow();
 
     const QStringList captions = componentsOf(table, Kind::Caption);
-    QCOMPARE(captions.size(), 54);
+    QCOMPARE(captions.size(), 55);
     for (const char *name : {"TdlgMainMenu", "ActPortuguese", "ActDeutsch", "ActEnglish", "ActEspanol", "ActFrancais",
                              "ActItaliano", "ficheiro1", "edit1", "ver1", "idioma1", "ajuda1", "orderby1", "ordem1",
                              "LMDsbOrderBy", "LMDsbOrder", "lblDuracao", "lblYear", "ActionAbout", "ActionUpdates",
@@ -155,7 +155,7 @@ void TestTables::mainWindowHasEveryRow()
 
     QCOMPARE(componentsOf(table, Kind::Hint),
              QStringList({"ActionAddPicture", "ActionAddText", "ActionCancel", "ActionChangePicture", "ActionChangeText",
-                          "ActionClose", "ActionDelete", "ActionDelPicture", "ActionDelText", "ActionNew", "ActionSave",
+                          "ActionClose", "ActionDelete", "ActionDelPicture", "ActionLookup", "ActionDelText", "ActionNew", "ActionSave",
                           "DBEpisodios", "DBYear", "JvDBClassificacao", "JvDBImage", "JvDBRichEdit"}));
     QCOMPARE(componentsOf(table, Kind::Font),
              QStringList({"TdlgMainMenu", "JvStatusBar", "JvDesktopAlert", "lblSatisfy", "lblNumber", "DBTextPK", "lblCount",

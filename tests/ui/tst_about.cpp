@@ -131,6 +131,8 @@ private slots:
             QVERIFY(!block.begin().fragment().charFormat().fontItalic());
         }
         QVERIFY(shown(about, "reNote").contains("www.quindrelo.example"));
+        // The show database is named: the program contacts it when the user asks for a lookup.
+        QVERIFY(shown(about, "reNote").contains("TVmaze"));
     }
 
     void everyLanguageHasItsOwnTexts()

@@ -244,7 +244,7 @@ private slots:
                                              "ActionExportHtml", "-", "ActionClose"};
         QTest::newRow("Edit") << "edit1"
                               << QStringList{"ActionAddText", "ActionChangeText", "ActionDelText", "-",
-                                             "ActionAddPicture", "ActionChangePicture", "ActionDelPicture"};
+                                             "ActionAddPicture", "ActionChangePicture", "ActionDelPicture", "-", "ActionLookup"};
         QTest::newRow("See") << "ver1" << QStringList{"@orderby1", "-", "@ordem1", "-", "ActionStatistics"};
         const QStringList attributes = {"AtNumber", "AtNomeSerie", "AtNomeOriginal", "AtGenero", "AtFormato",
                                         "AtYear",   "AtProducer",  "AtSeasons",      "AtSatisfaction"};
@@ -297,7 +297,7 @@ private slots:
                                     "AtFormato", "AtYear", "AtProducer", "AtSeasons", "AtSatisfaction",
                                      "AtAscendent", "AtDescendant", "ActionDelete", "ActionExport", "ActionImport", "ActionUpdates",
                                      "ActionPrint", "ActionExportPdf", "ActionExportHtml", "ActionStatistics",
-                                     "ActionAbout",
+                                     "ActionAbout", "ActionLookup",
                                      // every language but the active one (Portuguese)
                                      "ActDeutsch", "ActEnglish", "ActEspanol", "ActFrancais", "ActItaliano"};
         // The demo's first series has neither picture nor synopsis.

@@ -62,9 +62,22 @@ void LoopbackHttpServer::stall(const QString &path)
     m_stalled.insert(path);
 }
 
+void LoopbackHttpServer::serve(const QString &request, const QString &file)
+{
+    QMutexLocker lock(&m_mutex);
+    m_served.insert(request, file);
+}
+
+void LoopbackHttpServer::answerStatus(const QString &path, int status, const QByteArray &headers, int times)
+{
+    QMutexLocker lock(&m_mutex);
+    m_statusAnswers.insert(path, StatusAnswer{status, headers, times});
+}
+
 void LoopbackHttpServer::stallNothing()
 {
     QMutexLocker lock(&m_mutex);
+    m_statusAnswers.clear();
     m_stalled.clear();
     m_stalledHalfway.clear();
     m_cutOff.clear();
@@ -136,6 +149,8 @@ void LoopbackHttpServer::run()
                 }
                 bool stalled, halfway, cut;
                 int dripMs;
+                QString served;
+                StatusAnswer status;
                 {
                     QMutexLocker lock(&m_mutex);
                     m_requests << QString::fromUtf8(agent) + QLatin1Char(' ') + path;
@@ -143,12 +158,23 @@ void LoopbackHttpServer::run()
                     halfway = m_stalledHalfway.contains(path);
                     cut = m_cutOff.contains(path);
                     dripMs = m_dripping.value(path, 0);
+                    served = m_served.value(path, path.mid(1));
+                    if (auto answer = m_statusAnswers.find(path); answer != m_statusAnswers.end() && answer->times > 0) {
+                        status = *answer;
+                        --answer->times;
+                    }
                 }
                 if (stalled)
                     return;
-                const QString file = QDir(m_root).filePath(path.mid(1));
+                if (status.times > 0) {
+                    socket->write("HTTP/1.0 " + QByteArray::number(status.status) + " Status\r\n" + status.headers
+                                  + "Content-Length: 6\r\nConnection: close\r\n\r\nStatus");
+                    socket->disconnectFromHost();
+                    return;
+                }
+                const QString file = QDir(m_root).filePath(served);
                 QFile content(file);
-                if (path.contains(QLatin1String("..")) || !QFileInfo(file).isFile() || !content.open(QIODevice::ReadOnly)) {
+                if (served.contains(QLatin1String("..")) || !QFileInfo(file).isFile() || !content.open(QIODevice::ReadOnly)) {
                     socket->write("HTTP/1.0 404 Not Found\r\nContent-Length: 9\r\nConnection: close\r\n\r\nNot found");
                 } else {
                     const QByteArray body = content.readAll();

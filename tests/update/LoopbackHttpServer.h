@@ -38,6 +38,12 @@ public:
     // The answer for path announces its whole length and sends its body one byte every
     // intervalMs: never silent for long, yet never done in any reasonable time.
     void drip(const QString &path, int intervalMs);
+    // A request (its path with the query, percent-decoded: "/search/shows?q=lost") is answered
+    // with a file under the root; without this, the path names the file.
+    void serve(const QString &request, const QString &file);
+    // The next `times` requests for path get `status` with the extra header lines (each ending in
+    // CRLF) and a short body; later ones are answered as before.
+    void answerStatus(const QString &path, int status, const QByteArray &headers = {}, int times = 1);
     // Every path answers again.
     void stallNothing();
     // The user agents and paths of the requests so far.
@@ -56,6 +62,14 @@ private:
     QSet<QString> m_stalledHalfway;
     QSet<QString> m_cutOff;
     QHash<QString, int> m_dripping;
+    QHash<QString, QString> m_served;
+    struct StatusAnswer
+    {
+        int status = 0;
+        QByteArray headers;
+        int times = 0;
+    };
+    QHash<QString, StatusAnswer> m_statusAnswers;
     QStringList m_requests;
     bool m_listening = false;
 };

@@ -46,6 +46,7 @@ const std::vector<Entry> &catalogue()
         {"EMBLEM_UNSAVED", {16, 16}, {{16, ":/quindrelo/art/icons/emblem-unsaved.svg"}}},
         {"EXIT", {16, 16}, {{16, ":/quindrelo/art/icons/exit.svg"}}},
         {"INFO", {16, 16}, {{16, ":/quindrelo/art/icons/info.svg"}}},
+        {"LOOKUP", {16, 16}, {{16, ":/quindrelo/art/icons/lookup.svg"}}},
         {"GRIP", {16, 16}, {{16, ":/quindrelo/art/icons/grip.svg"}}},
         {"NAV_FIRST", {16, 16}, {{16, ":/quindrelo/art/icons/nav-first.svg"}}},
         {"NAV_PRIOR", {16, 16}, {{16, ":/quindrelo/art/icons/nav-prior.svg"}}},

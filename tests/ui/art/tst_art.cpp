@@ -192,7 +192,8 @@ const QList<QPair<QString, QSize>> requiredPictures = {
     {QStringLiteral("LEVEL_4"), {92, 23}},        {QStringLiteral("LEVEL_5"), {92, 23}},
     {QStringLiteral("SEPARATOR"), {243, 30}},     {QStringLiteral("EMBLEM_SAVED"), {16, 16}},
     {QStringLiteral("EMBLEM_UNSAVED"), {16, 16}}, {QStringLiteral("EXIT"), {16, 16}},
-    {QStringLiteral("INFO"), {16, 16}},           {QStringLiteral("GRIP"), {16, 16}},
+    {QStringLiteral("INFO"), {16, 16}},           {QStringLiteral("LOOKUP"), {16, 16}},
+    {QStringLiteral("GRIP"), {16, 16}},
     {QStringLiteral("NAV_FIRST"), {16, 16}},      {QStringLiteral("NAV_PRIOR"), {16, 16}},
     {QStringLiteral("NAV_NEXT"), {16, 16}},       {QStringLiteral("NAV_LAST"), {16, 16}},
     {QStringLiteral("FLAG_PT"), {16, 16}},        {QStringLiteral("FLAG_DE"), {16, 16}},
@@ -256,7 +257,7 @@ private slots:
             QVERIFY2(renderer.isValid(), qPrintable(path));
             ++count;
         }
-        QCOMPARE(count, 37);
+        QCOMPARE(count, 38);
     }
 
     void everyNamedPictureLoadsAtItsSize_data()

@@ -153,7 +153,7 @@ struct MainWindowStandIn
     {
         window.setObjectName(QStringLiteral("TdlgMainMenu"));
         for (const char *name : {"ActionAbout", "ActionAddPicture", "ActionAddText", "ActionCancel", "ActionChangePicture",
-                                 "ActionChangeText", "ActionClose", "ActionDelete", "ActionDelPicture", "ActionDelText",
+                                 "ActionChangeText", "ActionClose", "ActionDelete", "ActionDelPicture", "ActionDelText", "ActionLookup",
                                  "ActionNew", "ActionSave", "ActionUpdates", "AtAscendent", "AtDescendant", "AtFormato",
                                  "AtGenero", "AtNomeOriginal", "AtNomeSerie", "AtNumber", "AtProducer", "AtSatisfaction",
                                  "AtSeasons", "AtYear", "ActPortuguese", "ActDeutsch", "ActEnglish", "ActEspanol",

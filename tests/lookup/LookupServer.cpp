@@ -1,0 +1,78 @@
+#include "LookupServer.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+
+namespace {
+
+void write(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+} // namespace
+
+QByteArray LookupServer::encoded(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+LookupServer::LookupServer()
+    : m_http(std::make_unique<LoopbackHttpServer>(m_root.path()))
+{
+}
+
+QByteArray LookupServer::pngPoster(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(20, 60, 120));
+    QPainter painter(&image);
+    painter.fillRect(QRect(QPoint(0, 0), size / 2), QColor(230, 200, 40));
+    painter.end();
+    return encoded(image, "PNG");
+}
+
+bool LookupServer::begin()
+{
+    if (!m_root.isValid() || !m_http->begin())
+        return false;
+    // The answers name the server's own address for their pictures.
+    const QByteArray base = m_http->url(QStringLiteral("")).toString().toUtf8();
+    QDir data(QStringLiteral(LOOKUP_TEST_DATA));
+    for (const QString &name : data.entryList({QStringLiteral("*.json")}, QDir::Files)) {
+        QFile file(data.filePath(name));
+        file.open(QIODevice::ReadOnly);
+        write(QDir(m_root.path()).filePath(name), file.readAll().replace("@BASE@", base));
+    }
+    LoopbackHttpServer &http = *m_http;
+    http.serve(QStringLiteral("/search/shows?q=harbour"), QStringLiteral("search-harbour.json"));
+    http.serve(QStringLiteral("/search/shows?q=nothing at all"), QStringLiteral("search-none.json"));
+    http.serve(QStringLiteral("/search/shows?q=broken"), QStringLiteral("search-malformed.json"));
+    for (const char *id : {"101", "102"}) {
+        http.serve(QStringLiteral("/shows/%1?embed[]=seasons&embed[]=episodes").arg(QLatin1String(id)),
+                   QStringLiteral("show-%1.json").arg(QLatin1String(id)));
+    }
+    http.serve(QStringLiteral("/shows/101/akas"), QStringLiteral("akas-101.json"));
+    // Show 102 has no alternative titles: its akas answer 404.
+
+    const QString posters = QDir(m_root.path()).filePath(QStringLiteral("posters"));
+    write(posters + QStringLiteral("/101-medium.png"), pngPoster(QSize(210, 295)));
+    write(posters + QStringLiteral("/103-medium.png"), pngPoster(QSize(60, 90)));
+    QImage photo(QSize(400, 300), QImage::Format_RGB32);
+    photo.fill(Qt::darkGreen);
+    const QByteArray jpeg = encoded(photo, "JPEG");
+    write(posters + QStringLiteral("/truncated.jpg"), jpeg.left(jpeg.size() / 2));
+    // 6 MB that start as a PNG does.
+    write(posters + QStringLiteral("/huge.png"), pngPoster(QSize(64, 64)) + QByteArray(6 * 1024 * 1024, '\x7f'));
+    return true;
+}

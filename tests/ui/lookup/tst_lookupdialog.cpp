@@ -1,0 +1,275 @@
+// The lookup from the main window against a loopback stand-in for the show database: a user
+// types a name, picks the show, compares current and fetched values, fills only the empty fields
+// and saves (or cancels); what was typed never changes, the link is stored with the save only;
+// a busy or dead server is said in the window's language, never shown as an empty list.
+#include "LookupServer.h"
+#include "WindowFixture.h"
+
+#include "data/DataModule.h"
+#include "ui/ActionList.h"
+#include "data/DatabaseConnection.h"
+#include "data/Dataset.h"
+#include "data/GenreVocabulary.h"
+#include "data/SeriesLinks.h"
+#include "lang/LanguageTables.h"
+#include "rtf/RtfReader.h"
+#include "ui/lookup/LookupCommands.h"
+#include "ui/lookup/LookupDialog.h"
+#include "ui/texts/Translator.h"
+
+#include <QAction>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+QAction *action(const WindowFixture &run, const char *name)
+{
+    return run.window->findChild<QAction *>(QLatin1String(name));
+}
+
+// A command as the user gives it: enabled as the state says, then triggered.
+void trigger(const WindowFixture &run, const char *name)
+{
+    run.window->actionList()->updateActions();
+    QAction *command = action(run, name);
+    QVERIFY2(command->isEnabled(), name);
+    command->trigger();
+}
+
+// The tick of a field in the merge table, by column.
+Qt::CheckState tick(LookupDialog &dialog, const QString &column)
+{
+    auto *table = dialog.findChild<QTableWidget *>(QStringLiteral("tblMerge"));
+    return table->item(int(lookup::filledColumns().indexOf(column)), 0)->checkState();
+}
+
+QString cell(LookupDialog &dialog, const QString &column, int which)
+{
+    auto *table = dialog.findChild<QTableWidget *>(QStringLiteral("tblMerge"));
+    return table->item(int(lookup::filledColumns().indexOf(column)), which)->text();
+}
+
+// A test's steps in the dialog, its result what they leave (Rejected unless they fill in).
+std::function<int(LookupDialog &)> driving(const std::function<void(LookupDialog &)> &steps)
+{
+    return [steps](LookupDialog &dialog) {
+        steps(dialog);
+        return dialog.result();
+    };
+}
+
+// Saves the dialog as a picture when QUINDRELO_LOOKUP_SHOTS names a folder (to look at it).
+void shoot(LookupDialog &dialog, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("QUINDRELO_LOOKUP_SHOTS");
+    if (folder.isEmpty())
+        return;
+    dialog.show();
+    QTest::qWait(300);
+    dialog.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+} // namespace
+
+class TestLookupDialog : public QObject
+{
+    Q_OBJECT
+
+    LookupServer m_server;
+
+    // A new series with a typed name and producer, looked up and filled from the first candidate.
+    // Returns the window's run, the series still being edited.
+    void lookUpTypedSeries(WindowFixture &run, const std::function<void(LookupDialog &)> &inDialog)
+    {
+        trigger(run, "ActionNew");
+        QTest::keyClicks(run.find<QLineEdit>(QStringLiteral("DBNome")), QStringLiteral("harbour"));
+        QTest::keyClicks(run.find<QLineEdit>(QStringLiteral("DBEditor")), QStringLiteral("My own note"));
+        run.window->lookupCommands()->runDialog = driving(inDialog);
+        trigger(run, "ActionLookup");
+    }
+
+    static void chooseFirst(LookupDialog &dialog)
+    {
+        auto *list = dialog.findChild<QTreeWidget *>(QStringLiteral("lstCandidates"));
+        QTRY_COMPARE_WITH_TIMEOUT(list->topLevelItemCount(), 3, 10000);
+        QSignalSpy merged(&dialog, &LookupDialog::mergeShown);
+        list->setCurrentItem(list->topLevelItem(0));
+        QTRY_VERIFY_WITH_TIMEOUT(!merged.isEmpty(), 10000);
+        // The poster of the list arrives on its own; the merge offers it once it is there.
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.mapping() && !dialog.mapping()->value(QStringLiteral("imagem")).isNull(), 10000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        ProgramText::setTexts(&LanguageTables::programMessage);
+        QVERIFY(m_server.begin());
+        qputenv("QUINDRELO_LOOKUP_URL", m_server.base().toString().toUtf8());
+    }
+
+    void fillsOnlyEmptyFieldsAndSaves_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("English") << 3 << "Harbour Lights";
+        QTest::newRow("German") << 2 << "Hafenlichter";
+    }
+
+    void fillsOnlyEmptyFieldsAndSaves()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, name);
+        WindowFixture run(0, 0, WindowFixture::settingsWith(language, QStringLiteral("AtNumber"), true));
+        QVERIFY(run.isValid());
+        QVERIFY(!action(run, "ActionLookup")->text().isEmpty());
+
+        lookUpTypedSeries(run, [&](LookupDialog &dialog) {
+            QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("edName"))->text(), QStringLiteral("harbour"));
+            QVERIFY(dialog.findChild<Translator *>(QStringLiteral("siLang"))->unappliedRows().isEmpty());
+            chooseFirst(dialog);
+            // Typed values are offered unticked, empty fields ticked.
+            QCOMPARE(tick(dialog, "nome_serie"), Qt::Unchecked);
+            QCOMPARE(tick(dialog, "editor"), Qt::Unchecked);
+            for (const char *column : {"nome_original", "genero", "ano", "temporadas", "episodios", "duracao", "texto", "imagem"})
+                QVERIFY2(tick(dialog, column) == Qt::Checked, column);
+            QCOMPARE(cell(dialog, "nome_serie", 1), QStringLiteral("harbour"));
+            QCOMPARE(cell(dialog, "nome_serie", 2), name);
+            QCOMPARE(cell(dialog, "editor", 1), QStringLiteral("My own note"));
+            QCOMPARE(cell(dialog, "editor", 2), QStringLiteral("BBC One"));
+            QVERIFY(cell(dialog, "genero", 3).contains(QLatin1String("Espionage, Legal")));
+            QVERIFY2(cell(dialog, "imagem", 2).contains(QStringLiteral("210 × 295")), qPrintable(cell(dialog, "imagem", 2)));
+            QVERIFY(dialog.findChild<QLabel *>(QStringLiteral("lblCredit"))->text().contains(QLatin1String("https://www.tvmaze.com")));
+            shoot(dialog, QStringLiteral("merge-%1").arg(language));
+            dialog.findChild<QPushButton *>(QStringLiteral("btnFill"))->click();
+        });
+
+        Dataset *series = run.series();
+        QCOMPARE(series->state(), Dataset::State::Insert); // an edit, Save or Cancel to come
+        QCOMPARE(run.find<QLineEdit>(QStringLiteral("DBOriginal"))->text(), QStringLiteral("Harbour Lights"));
+        trigger(run, "ActionSave");
+        QCOMPARE(series->state(), Dataset::State::Browse);
+        QCOMPARE(series->value("nome_serie").toString(), QStringLiteral("harbour"));
+        QCOMPARE(series->value("editor").toString(), QStringLiteral("My own note"));
+        QCOMPARE(series->value("ano").toInt(), 2019);
+        QCOMPARE(series->value("temporadas").toInt(), 2);
+        QCOMPARE(series->value("episodios").toInt(), 5);
+        QCOMPARE(series->value("duracao").toInt(), 58);
+        const QStringList genres = GenreVocabulary::names(language);
+        QCOMPARE(series->value("genero").toString(), genres.at(5) + QLatin1Char(',') + genres.at(8));
+        QVERIFY(rtfToPlainText(series->value("texto").toString().toLatin1()).contains(QLatin1String("TVmaze, https://www.tvmaze.com/shows/101")));
+        QCOMPARE(QImage::fromData(series->value("imagem").toByteArray(), "BMP").size(), QSize(210, 295));
+        QTest::qWait(0);
+        const std::optional<SeriesLinks::Link> link =
+            SeriesLinks::find(run.data->FDConnectionSeries->database(), series->value("PK").toLongLong());
+        QVERIFY(link);
+        QCOMPARE(link->showId, 101);
+        QCOMPARE(link->lookedUp, QDate::currentDate());
+    }
+
+    void cancelUndoesTheFillAndDropsTheLink()
+    {
+        WindowFixture run(2);
+        QVERIFY(run.isValid());
+        Dataset *series = run.series();
+        const QVariant before = series->value("nome_original");
+        run.window->lookupCommands()->runDialog = driving([](LookupDialog &dialog) {
+            chooseFirstIfAny(dialog);
+            dialog.findChild<QPushButton *>(QStringLiteral("btnFill"))->click();
+        });
+        run.window->lookupCommands()->ActionLookupExecute();
+        QCOMPARE(series->state(), Dataset::State::Edit);
+        trigger(run, "ActionCancel");
+        QTest::qWait(0);
+        QCOMPARE(series->value("nome_original"), before);
+        QVERIFY(!SeriesLinks::hasTable(run.data->FDConnectionSeries->database()));
+        // A later save of another edit stores no link either.
+        series->Edit();
+        series->setValue("duracao", 33);
+        series->Post();
+        QVERIFY(!SeriesLinks::hasTable(run.data->FDConnectionSeries->database()));
+    }
+
+    void closingChangesNothing()
+    {
+        WindowFixture run(1);
+        run.window->lookupCommands()->runDialog = driving(&chooseFirstIfAny);
+        run.window->lookupCommands()->ActionLookupExecute();
+        QCOMPARE(run.series()->state(), Dataset::State::Browse);
+    }
+
+    void troubleIsSaidInTheWindowsLanguage_data()
+    {
+        QTest::addColumn<QString>("trouble");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("nobody listening") << "closed" << "Impossible de joindre TVmaze";
+        QTest::newRow("an error 500") << "500" << "TVmaze a répondu par une erreur (500";
+        QTest::newRow("malformed") << "broken" << "Impossible de lire la réponse de TVmaze";
+        QTest::newRow("nothing found") << "nothing at all" << "Aucune série trouvée sous ce nom.";
+    }
+
+    void troubleIsSaidInTheWindowsLanguage()
+    {
+        QFETCH(QString, trouble);
+        QFETCH(QString, said);
+        WindowFixture run(0, 0, WindowFixture::settingsWith(5, QStringLiteral("AtNumber"), true));
+        if (trouble == QLatin1String("closed"))
+            qputenv("QUINDRELO_LOOKUP_URL", QStringLiteral("http://127.0.0.1:%1").arg(closedLoopbackPort()).toUtf8());
+        if (trouble == QLatin1String("500"))
+            m_server.http().answerStatus("/search/shows?q=harbour", 500);
+        QString shown;
+        run.window->lookupCommands()->runDialog = driving([&](LookupDialog &dialog) {
+            QSignalSpy ended(&dialog, &LookupDialog::searchEnded);
+            const bool named = trouble == QLatin1String("broken") || trouble == QLatin1String("nothing at all");
+            dialog.findChild<QLineEdit *>(QStringLiteral("edName"))->setText(named ? trouble : QStringLiteral("harbour"));
+            dialog.search();
+            QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 10000);
+            shown = dialog.findChild<QLabel *>(QStringLiteral("lblStatus"))->text();
+            QVERIFY(!dialog.findChild<QPushButton *>(QStringLiteral("btnFill"))->isEnabled());
+            if (trouble == QLatin1String("closed"))
+                shoot(dialog, QStringLiteral("unreachable-fr"));
+        });
+        run.window->lookupCommands()->ActionLookupExecute();
+        qputenv("QUINDRELO_LOOKUP_URL", m_server.base().toString().toUtf8());
+        m_server.http().stallNothing();
+        QVERIFY2(shown.startsWith(said), qPrintable(shown));
+    }
+
+    void tooManyRequestsIsSaidWhileWaiting()
+    {
+        WindowFixture run(0, 0, WindowFixture::settingsWith(3, QStringLiteral("AtNumber"), true));
+        m_server.http().answerStatus("/search/shows?q=harbour", 429, "Retry-After: 1\r\n");
+        QStringList statuses;
+        run.window->lookupCommands()->runDialog = driving([&](LookupDialog &dialog) {
+            auto *status = dialog.findChild<QLabel *>(QStringLiteral("lblStatus"));
+            QSignalSpy ended(&dialog, &LookupDialog::searchEnded);
+            dialog.findChild<QLineEdit *>(QStringLiteral("edName"))->setText(QStringLiteral("harbour"));
+            dialog.search();
+            QTRY_VERIFY_WITH_TIMEOUT(status->text().contains(QLatin1String("slow down")) || !ended.isEmpty(), 10000);
+            statuses << status->text();
+            QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 10000);
+            QCOMPARE(dialog.findChild<QTreeWidget *>(QStringLiteral("lstCandidates"))->topLevelItemCount(), 3);
+        });
+        run.window->lookupCommands()->ActionLookupExecute();
+        m_server.http().stallNothing();
+        QCOMPARE(statuses, QStringList{"TVmaze asks us to slow down: trying again in 1 s…"});
+    }
+
+private:
+    static void chooseFirstIfAny(LookupDialog &dialog)
+    {
+        dialog.findChild<QLineEdit *>(QStringLiteral("edName"))->setText(QStringLiteral("harbour"));
+        dialog.search();
+        chooseFirst(dialog);
+    }
+};
+
+QTEST_MAIN(TestLookupDialog)
+#include "tst_lookupdialog.moc"
