@@ -11,18 +11,28 @@
 # - a backup's name (YYYY-MM-DD_hh-mm-ss) is the newest one that `backups` listed;
 # - OLD_FOLDER is an earlier installation: the Access files of the shared corpus (the line is
 #   skipped, saying so, where the corpus is absent);
-# - ~/.local/share/Quindrelo is a scratch data folder.
+# - ~/.local/share/Quindrelo is a scratch data folder;
+# - the show database is the tests' loopback stand-in (LOOKUP_STANDIN), never the real service.
 #
-# Usage: readme_commands.sh QUINDRELO_CLI README.md SHARED_DIR
+# Usage: readme_commands.sh QUINDRELO_CLI README.md SHARED_DIR LOOKUP_STANDIN
 set -euo pipefail
 
 cli=$(realpath "$1")
 readme=$(realpath "$2")
 shared=$3
+standin=$(realpath "$4")
 
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
 cd "$scratch"
+# The stand-in serves until its standard input closes: a FIFO held open by this script.
+mkfifo standin.in
+"$standin" <standin.in >standin.out 2>/dev/null &
+exec 3>standin.in
+trap 'exec 3>&-; wait; rm -rf "$scratch"' EXIT
+for _ in $(seq 100); do [ -s standin.out ] && break; sleep 0.1; done
+QUINDRELO_LOOKUP_URL=$(head -1 standin.out)
+[ -n "$QUINDRELO_LOOKUP_URL" ] || { echo "the lookup stand-in did not start" >&2; exit 1; }
+export QUINDRELO_LOOKUP_URL
 mkdir -p bin tmp home/.local/share/Quindrelo
 ln -s "$cli" bin/quindrelo-cli
 export PATH="$scratch/bin:$PATH" HOME="$scratch/home"
@@ -53,8 +63,8 @@ while IFS= read -r command; do
     command=${command//OLD_FOLDER/old}
   fi
   echo "\$ $command"
-  # Word splitting as the shell a reader types into would do it (the README quotes nothing).
-  read -r -a words <<<"$command"
+  # Words split and quotes taken as the shell a reader types into would.
+  eval "words=($command)"
   if ! "${words[@]}" >output.txt 2>&1; then
     cat output.txt >&2
     echo "README command failed: $command" >&2
