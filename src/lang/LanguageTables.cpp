@@ -51,7 +51,7 @@ const TranslationTable &LanguageTables::update()
 
 const TranslationTable &LanguageTables::programMessages()
 {
-    static const TranslationTable table = load({"program_messages.tsv", "catalogue_messages.tsv", "data_messages.tsv", "update_messages.tsv"});
+    static const TranslationTable table = load({"program_messages.tsv", "catalogue_messages.tsv", "data_messages.tsv", "update_messages.tsv", "password_messages.tsv"});
     return table;
 }
 
@@ -64,6 +64,12 @@ QString LanguageTables::programMessage(const QString &name, int language)
 QStringList LanguageTables::tableFiles()
 {
     return QDir(QStringLiteral(":/lang")).entryList({QStringLiteral("*.tsv")}, QDir::Files, QDir::Name);
+}
+
+const TranslationTable &LanguageTables::password()
+{
+    static const TranslationTable table = load({"password.tsv"});
+    return table;
 }
 
 const TranslationTable &LanguageTables::safety()

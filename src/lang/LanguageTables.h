@@ -26,6 +26,10 @@ QString programMessage(const QString &name, int language);
 // Every table file embedded, by file name ("about.tsv", ...).
 QStringList tableFiles();
 
+// The password dialogs' texts: password.tsv, components "PasswordDialog" (asked at start and
+// before a protected file is opened) and "PasswordChange" (File > Password...).
+const TranslationTable &password();
+
 // The safety checks' texts (a catalogue without a needed column, a synopsis too large):
 // safety.tsv, component "Safety", one row a text.
 const TranslationTable &safety();
