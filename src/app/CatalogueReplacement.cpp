@@ -107,6 +107,8 @@ QString replace(const uSettings::ProgramPaths &paths, const QList<NewFile> &file
             else
                 uSettings::sealFile(file.source, newFile, target.passPhrase, seal);
         }
+        if (hooks.beforeJournal)
+            hooks.beforeJournal();
         durable::writeFile(journalPath(paths), PendingKey + QFileInfo(pending).fileName().toUtf8() + '\n');
     } catch (...) {
         discard();

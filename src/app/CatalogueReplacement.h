@@ -57,6 +57,8 @@ enum class Backup { Required, BestEffort };
 
 struct Hooks
 {
+    // Runs once every new file is written, before the journal; tests stop the process here.
+    std::function<void()> beforeJournal;
     // Runs once the journal is written (0) and after each file has taken its place (count so
     // far); tests stop the process here.
     std::function<void(int)> afterReplacing;
