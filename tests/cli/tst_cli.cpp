@@ -24,22 +24,9 @@ class CliTest : public QObject
 {
     Q_OBJECT
 
-    struct Result
-    {
-        int exitCode;
-        QString out;
-        QString err;
-    };
+    using Result = CliResult;
 
-    static Result cli(const QStringList &arguments)
-    {
-        QString out, err;
-        QTextStream outStream(&out), errStream(&err);
-        const int exitCode = runCli(arguments, outStream, errStream);
-        outStream.flush();
-        errStream.flush();
-        return {exitCode, out, err};
-    }
+    static Result cli(const QStringList &arguments) { return runCliCommand(arguments); }
 
     // The rows of a query on a program folder's catalogue, unsealed by the command itself.
     static QStringList catalogue(const QString &folder, const QString &sql)

@@ -14,23 +14,13 @@ class CliPasswordTest : public QObject
 {
     Q_OBJECT
 
-    struct Result
-    {
-        int exitCode;
-        QString out;
-        QString err;
-    };
+    using Result = CliResult;
 
     static Result cli(const QStringList &arguments)
     {
         // Every command starts as a new process would: no key known.
         cataloguekeys::forgetAll();
-        QString out, err;
-        QTextStream outStream(&out), errStream(&err);
-        const int exitCode = runCli(arguments, outStream, errStream);
-        outStream.flush();
-        errStream.flush();
-        return {exitCode, out, err};
+        return runCliCommand(arguments);
     }
 
     QTemporaryDir m_scratch;

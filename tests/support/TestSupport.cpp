@@ -2,12 +2,14 @@
 
 #include "app/CatalogueKeys.h"
 #include "app/uSettings.h"
+#include "cli/CliCommands.h"
 #include "cli/DemoCatalogue.h"
 #include "lang/LanguageTables.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
+#include <QTextStream>
 
 namespace {
 
@@ -123,4 +125,14 @@ bool protectCatalogue(const QString &folder, const QString &password)
     } catch (const UserError &) {
         return false;
     }
+}
+
+CliResult runCliCommand(const QStringList &arguments)
+{
+    QString out, err;
+    QTextStream outStream(&out), errStream(&err);
+    const int exitCode = runCli(arguments, outStream, errStream);
+    outStream.flush();
+    errStream.flush();
+    return {exitCode, out, err};
 }

@@ -88,3 +88,12 @@ private:
 // installation), as a password change does, without keeping a backup; the process knows no key
 // afterwards. False on any error.
 bool protectCatalogue(const QString &folder, const QString &password);
+
+// What quindrelo-cli did with a command line, run in this process.
+struct CliResult
+{
+    int exitCode;
+    QString out;
+    QString err;
+};
+CliResult runCliCommand(const QStringList &arguments);
