@@ -72,6 +72,12 @@ const TranslationTable &LanguageTables::password()
     return table;
 }
 
+const TranslationTable &LanguageTables::passwordMenu()
+{
+    static const TranslationTable table = load({"password_menu.tsv"});
+    return table;
+}
+
 const TranslationTable &LanguageTables::safety()
 {
     static const TranslationTable table = load({"safety.tsv"});

@@ -8,6 +8,7 @@
 
 class ActionList;
 class TransferCommands;
+class PasswordCommand;
 class AttachmentCommands;
 class FileChooser;
 class FilterBox;
@@ -66,6 +67,7 @@ public:
     RecordCommands *recordCommands() const { return m_records; }
     UpdateCommands *updateCommands() const { return m_updates; }
     LanguageCommands *languageCommands() const { return m_languages; }
+    PasswordCommand *passwordCommand() const { return m_password; }
     // Where the picture and synopsis commands ask for a file; not owned. Tests answer from a
     // script; nullptr restores the file dialog.
     void setFileChooser(FileChooser *chooser);
@@ -169,6 +171,7 @@ private:
     UpdateCommands *m_updates = nullptr;
     LanguageCommands *m_languages = nullptr;
     TransferCommands *m_transfers = nullptr;
+    PasswordCommand *m_password = nullptr;
     std::unique_ptr<FileChooser> m_fileDialog;
     FileChooser *m_fileChooser = nullptr;
 
@@ -182,6 +185,7 @@ private:
     QAction *ActPortuguese, *ActDeutsch, *ActEnglish, *ActEspanol, *ActFrancais, *ActItaliano;
     QAction *ActionUpdates, *ActionAbout;
     QAction *ActionExport;
+    QAction *ActionPassword;
     QAction *ActionImport;
 
     // Menus.

@@ -152,6 +152,7 @@ void MainWindow::createActions()
     ActionUpdates = list.add(QStringLiteral("ActionUpdates"));
     ActionAbout = list.add(QStringLiteral("ActionAbout"));
     ActionExport = list.add(QStringLiteral("ActionExport"));
+    ActionPassword = list.add(QStringLiteral("ActionPassword"));
     ActionImport = list.add(QStringLiteral("ActionImport"));
 
     // The tool-bar glyphs; in the menus only the flags and the exit arrow show.
@@ -205,6 +206,8 @@ void MainWindow::createMenus()
     ficheiro1->addSeparator();
     ficheiro1->addAction(ActionExport);
     ficheiro1->addAction(ActionImport);
+    ficheiro1->addSeparator();
+    ficheiro1->addAction(ActionPassword);
     ficheiro1->addSeparator();
     ficheiro1->addAction(ActionClose);
 
