@@ -240,7 +240,7 @@ private slots:
         QTest::addColumn<QStringList>("entries"); // "-" a separator, "@name" a sub-menu
         QTest::newRow("File") << "ficheiro1"
                               << QStringList{"ActionNew", "-", "ActionSave", "-", "ActionCancel", "-", "ActionDelete", "-",
-                                             "ActionExport", "ActionImport", "-", "ActionClose"};
+                                             "ActionExport", "ActionImport", "-", "ActionPassword", "-", "ActionClose"};
         QTest::newRow("Edit") << "edit1"
                               << QStringList{"ActionAddText", "ActionChangeText", "ActionDelText", "-",
                                              "ActionAddPicture", "ActionChangePicture", "ActionDelPicture"};
@@ -294,7 +294,7 @@ private slots:
         WindowFixture run(5);
         const QStringList always = {"ActionClose", "AtNumber", "AtNomeSerie", "AtNomeOriginal", "AtGenero",
                                     "AtFormato", "AtYear", "AtProducer", "AtSeasons", "AtSatisfaction",
-                                     "AtAscendent", "AtDescendant", "ActionDelete", "ActionExport", "ActionImport", "ActionUpdates",
+                                     "AtAscendent", "AtDescendant", "ActionDelete", "ActionExport", "ActionImport", "ActionPassword", "ActionUpdates",
                                      "ActionAbout",
                                      // every language but the active one (Portuguese)
                                      "ActDeutsch", "ActEnglish", "ActEspanol", "ActFrancais", "ActItaliano"};
