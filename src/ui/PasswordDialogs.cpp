@@ -58,6 +58,7 @@ PasswordDialog::PasswordDialog(int language, const cataloguekeys::PasswordReques
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("PasswordDialog"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowTitle(text("PasswordDialog", "Caption", language));
     auto *layout = new QVBoxLayout(this);
     auto *question = new QLabel(request.question.in(language), this);
@@ -80,7 +81,10 @@ PasswordDialog::PasswordDialog(int language, const cataloguekeys::PasswordReques
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
-    setMinimumWidth(DialogWidth * 3 / 4);
+    // One line for the question and the warning in every language; a dialog of fixed size, which
+    // window managers do not offer to maximise.
+    question->setMinimumWidth(DialogWidth - 2 * layout->contentsMargins().left());
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     m_password->setFocus();
 }
 
@@ -103,6 +107,7 @@ PasswordChangeDialog::PasswordChangeDialog(QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("PasswordChangeDialog"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     auto *layout = new QVBoxLayout(this);
     m_set = new QRadioButton(this);
     m_change = new QRadioButton(this);
@@ -150,9 +155,10 @@ PasswordChangeDialog::PasswordChangeDialog(QWidget *parent)
     buttons->setObjectName(QStringLiteral("buttons"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addStretch();
     layout->addWidget(buttons);
-    setFixedWidth(DialogWidth);
+    m_warning->setFixedWidth(DialogWidth);
+    m_removeNote->setFixedWidth(DialogWidth);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void PasswordChangeDialog::prepare(bool isProtected, int language, std::function<void()> exportFirst)
@@ -189,7 +195,6 @@ void PasswordChangeDialog::showChoice()
     m_exportFirst->setVisible(set);
     m_removeNote->setVisible(remove);
     (set ? m_new : m_current)->setFocus();
-    adjustSize();
 }
 
 PasswordChangeAnswers PasswordChangeDialog::takeAnswers()
