@@ -84,12 +84,13 @@ SealedPair pair(const ProgramPaths &paths, PairId id)
 
 namespace {
 
-// A sealed file being written beside its target: the RC4 seal of a pass phrase or a password's
-// seal. Nothing replaces the target until commit().
+// A file being written beside its target: sealed with the RC4 seal of a pass phrase or a
+// password's seal, or (unsealing) plain. Nothing replaces the target until commit().
 class SealedTarget
 {
 public:
-    SealedTarget(const QString &target, const QString &passPhrase, SealKeyStrength strength, const PasswordKey &key)
+    // The plain file an unseal writes.
+    explicit SealedTarget(const QString &target)
         : m_target(target)
         , m_output(target)
     {
@@ -97,6 +98,11 @@ public:
             throw SealError(durable::cannotWrite(target, problem));
         if (!m_output.open(QIODevice::WriteOnly))
             throw SealError(durable::cannotWrite(target, ProgramText::verbatim(m_output.errorString())));
+    }
+
+    SealedTarget(const QString &target, const QString &passPhrase, SealKeyStrength strength, const PasswordKey &key)
+        : SealedTarget(target)
+    {
         if (key)
             m_sealer = std::make_unique<passwordseal::Sealer>(m_output, *key);
         else
@@ -106,23 +112,16 @@ public:
     // Takes plain bytes (enciphered in place for RC4). Leaving by an error discards the new file.
     void write(char *data, qint64 size)
     {
-        ProgramText reason;
-        if (m_sealer) {
-            reason = m_sealer->write(QByteArrayView(data, size));
-        } else {
+        if (m_rc4)
             m_rc4->apply(data, size);
-            reason = durable::write(m_output, data, size);
-        }
-        if (!reason.isEmpty())
-            throw SealError(durable::cannotWrite(m_target, reason));
-        m_sinceWriteBack += size;
-        // Large files go to disk while we work on, instead of all at the final sync.
-        if (m_sinceWriteBack >= WriteBackStep && m_output.flush()) {
-            const qint64 position = m_output.pos();
-            platform::startWriteBack(m_output.handle(), m_writeBackStart, position - m_writeBackStart);
-            m_writeBackStart = position;
-            m_sinceWriteBack = 0;
-        }
+        put(QByteArrayView(data, size));
+    }
+
+    // The same for a plain or password target, whose input stays as it is.
+    void write(QByteArrayView data)
+    {
+        Q_ASSERT(!m_rc4);
+        put(data);
     }
 
     void commit()
@@ -136,6 +135,22 @@ public:
     }
 
 private:
+    void put(QByteArrayView data)
+    {
+        const qint64 size = data.size();
+        const ProgramText reason = m_sealer ? m_sealer->write(data) : durable::write(m_output, data.data(), size);
+        if (!reason.isEmpty())
+            throw SealError(durable::cannotWrite(m_target, reason));
+        m_sinceWriteBack += size;
+        // Large files go to disk while we work on, instead of all at the final sync.
+        if (m_sinceWriteBack >= WriteBackStep && m_output.flush()) {
+            const qint64 position = m_output.pos();
+            platform::startWriteBack(m_output.handle(), m_writeBackStart, position - m_writeBackStart);
+            m_writeBackStart = position;
+            m_sinceWriteBack = 0;
+        }
+    }
+
     QString m_target;
     QSaveFile m_output;
     std::unique_ptr<Rc4Stream> m_rc4;
@@ -281,22 +296,18 @@ UnsealOutcome unsealRecognised(const QString &source, const QString &target, con
             throw SealError(ProgramText("UnsealNotSettings", {ProgramText::path(source)}));
         refuseSameFile(source, target);
         const PasswordKey key = keyToOpen(source);
-        QSaveFile output(target);
-        if (!output.open(QIODevice::WriteOnly))
-            throw SealError(durable::cannotWrite(target, ProgramText::verbatim(output.errorString())));
+        SealedTarget output(target);
         UnsealOutcome outcome{PlainKind::Unknown, SealKeyStrength::Rc4With128BitKey, true};
         bool first = true;
         readProtected(source, key, [&](QByteArrayView plain) {
             if (first)
                 outcome.kind = recognisePlain(plain.first(std::min<qsizetype>(plain.size(), RecognitionHeadSize)));
             first = false;
-            if (const ProgramText reason = durable::write(output, plain.data(), plain.size()); !reason.isEmpty())
-                throw SealError(durable::cannotWrite(target, reason));
+            output.write(plain);
         });
         if (outcome.kind != PlainKind::SQLite && outcome.kind != PlainKind::AccessJet)
             throw SealError(ProgramText("UnsealNotCatalogue", {ProgramText::path(source)}));
-        if (const ProgramText reason = durable::commit(output); !reason.isEmpty())
-            throw SealError(durable::cannotWrite(target, reason));
+        output.commit();
         return outcome;
     }
     const std::optional<UnsealOutcome> outcome = recognisedHead(head, passPhrase, expectDatabase);
@@ -313,7 +324,12 @@ void resealFile(const QString &source, const QString &target, const QString &pas
     const QByteArray head = readHead(source, RecognitionHeadSize);
     SealedTarget output(target, passPhrase, SealKeyStrength::Rc4With128BitKey, key);
     if (passwordseal::isPasswordSealed(head)) {
-        readProtected(source, keyToOpen(source), [&output](QByteArrayView plain) {
+        readProtected(source, keyToOpen(source), [&output, &key](QByteArrayView plain) {
+            if (key) {
+                output.write(plain);
+                return;
+            }
+            // RC4 enciphers in place: a copy, wiped after.
             QByteArray piece = plain.toByteArray();
             output.write(piece.data(), piece.size());
             sodium_memzero(piece.data(), size_t(piece.size()));
