@@ -159,12 +159,12 @@ private:
     qint64 m_writeBackStart = 0;
 };
 
-// Writes the bytes of source into output, through an RC4 stream first when one is given (the
-// source is then RC4-sealed and goes in plain).
-void copyInto(const QString &source, SealedTarget &output, Rc4Stream *unsealing)
+// Writes the bytes of input into output, through an RC4 stream first when one is given (the
+// source is then RC4-sealed and goes in plain). The caller keeps input open until output is
+// committed: the source must not change under a seal that is not yet on disk.
+void copyInto(QFile &input, SealedTarget &output, Rc4Stream *unsealing)
 {
-    QFile input(source);
-    openForReading(input);
+    const QString source = input.fileName();
     QByteArray buffer(CipherBufferSize, Qt::Uninitialized);
     for (;;) {
         const qint64 read = input.read(buffer.data(), buffer.size());
@@ -189,8 +189,10 @@ void sealPlain(const QString &source, const QString &target, const QString &pass
                const PasswordKey &key)
 {
     refuseSameFile(source, target);
+    QFile input(source);
+    openForReading(input);
     SealedTarget output(target, passPhrase, strength, key);
-    copyInto(source, output, nullptr);
+    copyInto(input, output, nullptr);
     output.commit();
 }
 
@@ -308,6 +310,8 @@ UnsealOutcome unsealRecognised(const QString &source, const QString &target, con
         if (outcome.kind != PlainKind::SQLite && outcome.kind != PlainKind::AccessJet)
             throw SealError(ProgramText("UnsealNotCatalogue", {ProgramText::path(source)}));
         output.commit();
+        // The plain bytes of a protected catalogue are for its owner's eyes only.
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
         return outcome;
     }
     const std::optional<UnsealOutcome> outcome = recognisedHead(head, passPhrase, expectDatabase);
@@ -338,8 +342,12 @@ void resealFile(const QString &source, const QString &target, const QString &pas
         const std::optional<UnsealOutcome> outcome = recognisedHead(head, passPhrase, true);
         if (!outcome)
             throw SealError(ProgramText("UnsealNotCatalogue", {ProgramText::path(source)}));
+        QFile input(source);
+        openForReading(input);
         Rc4Stream stream(deriveSealKey(passPhrase, outcome->key));
-        copyInto(source, output, &stream);
+        copyInto(input, output, &stream);
+        output.commit();
+        return;
     }
     output.commit();
 }

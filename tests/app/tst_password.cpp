@@ -62,6 +62,10 @@ private slots:
         QCOMPARE(plainOf(paths.ForgenDllPath, ForgenPassPhrase), forgen);
         QCOMPARE(plainOf(paths.SeriesDllPath, SeriesPassPhrase), series);
         QCOMPARE(passwords.asked(), 1); // one key for the pair
+        const QString unsealed = folder.filePath("unsealed.mdb");
+        unsealRecognised(paths.SeriesDllPath, unsealed, SeriesPassPhrase, true);
+        QCOMPARE(QFileInfo(unsealed).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+        QFile::remove(unsealed);
 
         // Removing the password gives the files every installation opens.
         QVERIFY(protectCatalogue(folder.path(), QString()));
