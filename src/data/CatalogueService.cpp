@@ -457,6 +457,9 @@ QString CatalogueService::changePassword(const passwordseal::Password *current, 
     cataloguekeys::remember(key);
     m_lastBackup = cataloguereplacement::replace(paths, files, QDateTime::currentDateTime(),
                                                  cataloguereplacement::Backup::Required, hooks);
+    // The old key opens only backups now, and a backup asks for its own password.
+    cataloguekeys::forgetAll();
+    cataloguekeys::remember(key);
     return m_lastBackup;
 }
 
