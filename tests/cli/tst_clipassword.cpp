@@ -5,8 +5,13 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QTextStream>
+
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 // The catalogue's password from the command line: taken from files (or a terminal), never from
 // the command line itself.
@@ -97,6 +102,48 @@ private slots:
         QCOMPARE(cli({"password", folder.path(), "--remove", "--password-file", second}).exitCode, 0);
         QCOMPARE(unsealedBytes(paths.SeriesDllPath, uSettings::SeriesPassPhrase), builtIn);
         QCOMPARE(cli({"backups", folder.path()}).out.count('\n'), 3);
+    }
+
+    // Without --password-file, a person at a terminal is asked, the echo off.
+    void aTerminalIsAskedWithoutEcho()
+    {
+        TemporaryProgramFolder folder(2);
+        QVERIFY(protectCatalogue(folder.path(), QStringLiteral("tty secret")));
+        const QByteArray sealed = QFile::encodeName(folder.filePath("series.dll"));
+        const QByteArray plain = QFile::encodeName(m_scratch.filePath("tty.sqlite"));
+        int terminal = -1;
+        const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            ::execl(QUINDRELO_CLI_PATH, "quindrelo-cli", "unseal", "series", sealed.constData(), plain.constData(), nullptr);
+            ::_exit(127);
+        }
+        // Reads what the terminal shows until `until` appears or the child is done.
+        QByteArray shown;
+        const auto readUntil = [&](const QByteArray &until) {
+            QElapsedTimer timer;
+            timer.start();
+            char buffer[256];
+            while (!shown.contains(until) && timer.elapsed() < 30000) {
+                const ssize_t read = ::read(terminal, buffer, sizeof buffer);
+                if (read <= 0)
+                    break;
+                shown.append(buffer, read);
+            }
+        };
+        readUntil("Password: ");
+        QVERIFY2(shown.contains("The catalogue is protected by a password."), shown.constData());
+        QVERIFY(::write(terminal, "wrong\n", 6) == 6);
+        readUntil("is wrong. Password: ");
+        QVERIFY(::write(terminal, "tty secret\n", 11) == 11);
+        readUntil("Unsealed");
+        readUntil("\n");
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        ::close(terminal);
+        QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, shown.constData());
+        QVERIFY2(!shown.contains("secret") && !shown.contains("wrong\r"), shown.constData());
+        QVERIFY(QFileInfo(QFile::decodeName(plain)).size() > 0);
     }
 
     void sealTakesAPasswordFileForDatabasesOnly()
