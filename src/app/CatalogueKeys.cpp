@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QList>
+#include <QStringList>
 
 namespace cataloguekeys {
 
@@ -57,22 +58,44 @@ std::shared_ptr<const passwordseal::Key> tryPassword(const QString &sealedFile, 
     return passwordseal::opensFirstChunk(sealedFile, *key) ? key : nullptr;
 }
 
-std::shared_ptr<const passwordseal::Key> keyFor(const QString &sealedFile, const ProgramText &question)
+namespace {
+
+// Asks for the password of sealedFile until it opens the file (the prompt gives none: throws
+// PasswordNotGiven), then lets also open the others with it, and wipes it. Returns the file's key.
+std::shared_ptr<const passwordseal::Key> askUntilRight(const QString &sealedFile, const ProgramText &question,
+                                                       const QStringList &others = {})
 {
-    const passwordseal::Header header = passwordseal::readHeader(sealedFile);
-    if (auto key = knownKey(header))
-        return key;
     for (bool again = false;; again = true) {
         std::optional<passwordseal::Password> password;
         if (ring().prompt)
             password = ring().prompt(PasswordRequest{question, again});
         if (!password)
             throw PasswordNotGiven(ProgramText(again ? "PasswordWrong" : "PasswordNeeded", {ProgramText::path(sealedFile)}));
-        if (auto key = tryPassword(sealedFile, *password)) {
-            remember(key);
-            return key;
+        auto key = tryPassword(sealedFile, *password);
+        if (!key)
+            continue;
+        remember(key);
+        // The pair shares one key; should a file have another salt, the same password opens it.
+        for (const QString &other : others) {
+            if (knownKey(passwordseal::readHeader(other)))
+                continue;
+            auto otherKey = tryPassword(other, *password);
+            if (!otherKey)
+                throw UserError(ProgramText("PasswordWrong", {ProgramText::path(other)}));
+            remember(otherKey);
         }
+        return key;
     }
+}
+
+} // namespace
+
+std::shared_ptr<const passwordseal::Key> keyFor(const QString &sealedFile, const ProgramText &question)
+{
+    const passwordseal::Header header = passwordseal::readHeader(sealedFile);
+    if (auto key = knownKey(header))
+        return key;
+    return askUntilRight(sealedFile, question);
 }
 
 std::shared_ptr<const passwordseal::Key> currentSeal(const uSettings::ProgramPaths &paths)
@@ -96,11 +119,14 @@ bool isProtected(const uSettings::ProgramPaths &paths)
 
 void unlock(const uSettings::ProgramPaths &paths)
 {
+    QStringList locked;
     for (const uSettings::PairId id : Catalogue) {
         const QString sealed = uSettings::pair(paths, id).sealed;
-        if (passwordseal::isPasswordSealedFile(sealed))
-            keyFor(sealed, ProgramText("PasswordQuestion"));
+        if (passwordseal::isPasswordSealedFile(sealed) && !knownKey(passwordseal::readHeader(sealed)))
+            locked << sealed;
     }
+    if (!locked.isEmpty())
+        askUntilRight(locked.first(), ProgramText("PasswordQuestion"), locked.mid(1));
 }
 
 } // namespace cataloguekeys

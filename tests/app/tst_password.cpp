@@ -236,6 +236,29 @@ private slots:
         QCOMPARE(sealedSeriesNames(paths.SeriesDllPath, scratch.path()).last(), "Under lock");
     }
 
+    void aPairOfTwoSaltsIsOpenedWithOneQuestion()
+    {
+        TemporaryProgramFolder folder(2);
+        const ProgramPaths paths = ProgramPaths::forFolder(folder.path());
+        ScriptedPasswords passwords;
+        for (const PairId id : {PairId::Forgen, PairId::Series}) {
+            const SealedPair files = pair(paths, id);
+            writeFile(folder.filePath("plain"), unsealedBytes(files.sealed, files.passPhrase));
+            QString text = QStringLiteral("one for both");
+            sealFile(folder.filePath("plain"), files.sealed, files.passPhrase, passwordseal::Key::fresh(passwordseal::Password::take(text)));
+        }
+        QFile::remove(folder.filePath("plain"));
+        QVERIFY(passwordseal::readHeader(paths.ForgenDllPath).salt != passwordseal::readHeader(paths.SeriesDllPath).salt);
+        cataloguekeys::forgetAll();
+
+        passwords.answer({QStringLiteral("one for both")});
+        RecordingNotifier notifier;
+        Startup startup(folder.path(), notifier);
+        QCOMPARE(startup.prepare({}), std::nullopt);
+        QCOMPARE(passwords.asked(), 1);
+        QCOMPARE(seriesNames(paths.SeriesMdbPath).size(), 2);
+    }
+
     void anUnfinishedProtectedRunIsSealedInUnderItsPassword()
     {
         TemporaryProgramFolder folder(2);
