@@ -11,6 +11,7 @@
 #include "ui/AccessCatalogueConversion.h"
 #include "ui/Application.h"
 #include "ui/MainWindow.h"
+#include "ui/PasswordDialogs.h"
 #include "ui/MessageBoxNotifier.h"
 #include "ui/TerminationResponse.h"
 #include "update/FileReplacement.h"
@@ -71,6 +72,8 @@ int main(int argc, char *argv[])
         return Startup::Failed;
     }
     const QString programFolder = location.dataFolder;
+    // A protected catalogue asks for its password in the language the user reads.
+    cataloguekeys::setPrompt(PasswordDialog::prompt([] { return ProgramText::language(); }));
     Startup startup(programFolder, notifier);
     AccessCatalogueConversion conversion;
     startup.setCatalogueConversion(&conversion);
@@ -107,5 +110,6 @@ int main(int argc, char *argv[])
     const bool sealed = mainWindow->endRun();
     mainWindow.reset();
     dataModule.reset();
+    cataloguekeys::forgetAll();
     return sealed ? exitCode : NotSealedExitCode;
 }

@@ -6,7 +6,7 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev libqt6sql6-sqlite qt6-multimedia-dev qt6-svg-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   qt6-qpa-plugins libqt6svg6 libgl-dev libx11-dev
-  libsqlite3-dev sqlite3 libarchive-dev libssl-dev mdbtools-dev gcab
+  libsqlite3-dev sqlite3 libarchive-dev libssl-dev libsodium-dev mdbtools-dev gcab
   libgtest-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core fonts-wine fonts-crosextra-carlito fonts-liberation2
   qt6-charts-dev libqt6opengl6-dev poppler-utils

@@ -1,6 +1,7 @@
 #include "app/CatalogueReplacement.h"
 
 #include "app/CatalogueBackups.h"
+#include "app/CatalogueKeys.h"
 #include "app/DurableFile.h"
 #include "app/UserError.h"
 #include "platform/FileAccess.h"
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -74,6 +76,9 @@ QString replace(const uSettings::ProgramPaths &paths, const QList<NewFile> &file
 {
     if (files.isEmpty())
         return {};
+    // Known (or asked for) before anything is set aside.
+    const bool anyPlain = std::any_of(files.begin(), files.end(), [](const NewFile &file) { return !file.sealed; });
+    const uSettings::PasswordKey seal = anyPlain ? cataloguekeys::currentSeal(paths) : nullptr;
     QString pending;
     try {
         pending = backups::setAside(paths);
@@ -95,11 +100,15 @@ QString replace(const uSettings::ProgramPaths &paths, const QList<NewFile> &file
             const uSettings::SealedPair target = uSettings::pair(paths, file.id);
             const QString newFile = newFileOf(target.sealed);
             written << newFile;
-            if (file.sealed)
+            if (file.reseal)
+                uSettings::resealFile(file.source, newFile, target.passPhrase, file.resealKey);
+            else if (file.sealed)
                 durable::copyFile(file.source, newFile);
             else
-                uSettings::CryptFile(file.source, newFile, target.passPhrase, true);
+                uSettings::sealFile(file.source, newFile, target.passPhrase, seal);
         }
+        if (hooks.beforeJournal)
+            hooks.beforeJournal();
         durable::writeFile(journalPath(paths), PendingKey + QFileInfo(pending).fileName().toUtf8() + '\n');
     } catch (...) {
         discard();

@@ -25,10 +25,29 @@ namespace cataloguereplacement {
 
 struct NewFile
 {
+    NewFile(uSettings::PairId id = uSettings::PairId::Series, QString source = {}, bool sealed = false)
+        : id(id)
+        , source(std::move(source))
+        , sealed(sealed)
+    {
+    }
+    // A sealed source to seal again under key (null: the seal every installation opens).
+    static NewFile resealed(uSettings::PairId id, QString source, uSettings::PasswordKey key)
+    {
+        NewFile file(id, std::move(source), true);
+        file.reseal = true;
+        file.resealKey = std::move(key);
+        return file;
+    }
+
     uSettings::PairId id = uSettings::PairId::Series; // Forgen or Series
     QString source;
     // The source holds sealed bytes already (a backup): it is copied, not sealed again.
     bool sealed = false;
+    // A sealed source sealed again under resealKey (null: the seal every installation opens)
+    // instead of copied: how a password is set, changed or removed.
+    bool reseal = false;
+    uSettings::PasswordKey resealKey;
 };
 
 // Whether the replacement may go on when the pair as it was cannot be kept (backups cannot be
@@ -38,12 +57,15 @@ enum class Backup { Required, BestEffort };
 
 struct Hooks
 {
+    // Runs once every new file is written, before the journal; tests stop the process here.
+    std::function<void()> beforeJournal;
     // Runs once the journal is written (0) and after each file has taken its place (count so
     // far); tests stop the process here.
     std::function<void(int)> afterReplacing;
 };
 
-// Replaces the named files of the pair. Returns the name of the backup that keeps the pair as
+// Replaces the named files of the pair. A plain source is sealed with the seal the pair has now
+// (its password's key, asked for when not known). Returns the name of the backup that keeps the pair as
 // it was (empty when there was no sealed catalogue yet). Throws UserError, the pair unchanged,
 // when a new file cannot be written; a backup that cannot be kept after the pair was replaced is
 // no failure of the replacement and is only logged.

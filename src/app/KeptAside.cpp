@@ -17,10 +17,10 @@ QString freeName(const QString &folder, const QString &name)
     return candidate;
 }
 
-bool keepSealed(const QString &plain, const QString &target, const QString &passPhrase)
+bool keepSealed(const QString &plain, const QString &target, const QString &passPhrase, const uSettings::PasswordKey &key)
 {
     try {
-        uSettings::CryptFile(plain, target, passPhrase, true);
+        uSettings::sealFile(plain, target, passPhrase, key);
     } catch (const UserError &) {
         return false;
     }

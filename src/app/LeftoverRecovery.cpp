@@ -1,6 +1,7 @@
 #include "app/LeftoverRecovery.h"
 
 #include "app/CatalogueBackups.h"
+#include "app/CatalogueKeys.h"
 #include "app/CatalogueReplacement.h"
 #include "app/KeptAside.h"
 #include "app/UserNotifier.h"
@@ -142,12 +143,21 @@ LeftoverRecovery::Outcome LeftoverRecovery::recover(PairId id)
 bool LeftoverRecovery::keepAside(const QString &plain, const QString &passPhrase, const ProgramText &problem)
 {
     const QString kept = keptaside::freeName(m_paths.ProgramPath, QFileInfo(plain).fileName() + QStringLiteral(".damaged"));
+    // A protected catalogue's data is kept under its password, never under the built-in seal.
+    uSettings::PasswordKey key;
+    if (passPhrase != SettingsPassPhrase) {
+        try {
+            key = cataloguekeys::currentSeal(m_paths);
+        } catch (const UserError &) {
+            return false;
+        }
+    }
     // Side files go first, under the names SQLite looks for beside the kept copy once unsealed:
     // a database kept without its journal would look whole when it is not.
     bool allKept = true;
     for (const QString &side : workfilecheck::databaseSideFiles(plain))
-        allKept = keptaside::keepSealed(side, kept + side.mid(plain.size()), passPhrase) && allKept;
-    allKept = allKept && keptaside::keepSealed(plain, kept, passPhrase);
+        allKept = keptaside::keepSealed(side, kept + side.mid(plain.size()), passPhrase, key) && allKept;
+    allKept = allKept && keptaside::keepSealed(plain, kept, passPhrase, key);
 
     if (allKept) {
         m_problems << ProgramText("LeftoverDamagedKept", {nameOf(plain), problem, ProgramText::path(kept)});

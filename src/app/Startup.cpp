@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include "app/CatalogueConversion.h"
+#include "app/CatalogueKeys.h"
 #include "app/DurableFile.h"
 #include "app/KeptAside.h"
 #include "app/CatalogueReplacement.h"
@@ -132,6 +133,15 @@ std::optional<int> Startup::runSteps(const QStringList &arguments)
         // A replacement of the sealed catalogue that a kill interrupted is completed before
         // anything reads the pair.
         cataloguereplacement::recoverUnfinished(m_paths);
+    } catch (const UserError &error) {
+        return fail(error.text());
+    }
+    try {
+        // A protected catalogue is opened with its password before anything of it is read,
+        // unsealed or sealed; Cancel ends the start with nothing changed.
+        cataloguekeys::unlock(m_paths);
+    } catch (const cataloguekeys::PasswordNotGiven &) {
+        return EndedOnRequest;
     } catch (const UserError &error) {
         return fail(error.text());
     }

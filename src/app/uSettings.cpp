@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "app/CatalogueKeys.h"
 #include "app/DurableFile.h"
 #include "app/ProfileText.h"
 #include "platform/FileAccess.h"
@@ -11,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <sodium.h>
 
 namespace uSettings {
 
@@ -79,44 +82,131 @@ SealedPair pair(const ProgramPaths &paths, PairId id)
     return {paths.SeriesDllPath, paths.SeriesMdbPath, SeriesPassPhrase};
 }
 
-void cryptFileWithKey(const QString &source, const QString &target, const QString &passPhrase,
-                      SealKeyStrength strength)
+namespace {
+
+// A file being written beside its target: sealed with the RC4 seal of a pass phrase or a
+// password's seal, or (unsealing) plain. Nothing replaces the target until commit().
+class SealedTarget
 {
-    // Writing a file over itself would encipher it in place, half-read.
-    if (platform::sameFile(source, target))
-        throw SealError(ProgramText("FileIsBeingRead", {ProgramText::path(target), ProgramText::path(source)}));
-    if (const ProgramText problem = durable::irregularTarget(target); !problem.isEmpty())
-        throw SealError(durable::cannotWrite(target, problem));
-    QFile input(source);
-    openForReading(input);
-    Rc4Stream stream(deriveSealKey(passPhrase, strength));
+public:
+    // The plain file an unseal writes.
+    explicit SealedTarget(const QString &target)
+        : m_target(target)
+        , m_output(target)
+    {
+        if (const ProgramText problem = durable::irregularTarget(target); !problem.isEmpty())
+            throw SealError(durable::cannotWrite(target, problem));
+        if (!m_output.open(QIODevice::WriteOnly))
+            throw SealError(durable::cannotWrite(target, ProgramText::verbatim(m_output.errorString())));
+    }
 
-    QSaveFile output(target);
-    if (!output.open(QIODevice::WriteOnly))
-        throw SealError(durable::cannotWrite(target, ProgramText::verbatim(output.errorString())));
+    SealedTarget(const QString &target, const QString &passPhrase, SealKeyStrength strength, const PasswordKey &key)
+        : SealedTarget(target)
+    {
+        if (key)
+            m_sealer = std::make_unique<passwordseal::Sealer>(m_output, *key);
+        else
+            m_rc4 = std::make_unique<Rc4Stream>(deriveSealKey(passPhrase, strength));
+    }
 
+    // Takes plain bytes (enciphered in place for RC4). Leaving by an error discards the new file.
+    void write(char *data, qint64 size)
+    {
+        if (m_rc4)
+            m_rc4->apply(data, size);
+        put(QByteArrayView(data, size));
+    }
+
+    // The same for a plain or password target, whose input stays as it is.
+    void write(QByteArrayView data)
+    {
+        Q_ASSERT(!m_rc4);
+        put(data);
+    }
+
+    void commit()
+    {
+        if (m_sealer) {
+            if (const ProgramText reason = m_sealer->finish(); !reason.isEmpty())
+                throw SealError(durable::cannotWrite(m_target, reason));
+        }
+        if (const ProgramText reason = durable::commit(m_output); !reason.isEmpty())
+            throw SealError(durable::cannotWrite(m_target, reason));
+    }
+
+private:
+    void put(QByteArrayView data)
+    {
+        const qint64 size = data.size();
+        const ProgramText reason = m_sealer ? m_sealer->write(data) : durable::write(m_output, data.data(), size);
+        if (!reason.isEmpty())
+            throw SealError(durable::cannotWrite(m_target, reason));
+        m_sinceWriteBack += size;
+        // Large files go to disk while we work on, instead of all at the final sync.
+        if (m_sinceWriteBack >= WriteBackStep && m_output.flush()) {
+            const qint64 position = m_output.pos();
+            platform::startWriteBack(m_output.handle(), m_writeBackStart, position - m_writeBackStart);
+            m_writeBackStart = position;
+            m_sinceWriteBack = 0;
+        }
+    }
+
+    QString m_target;
+    QSaveFile m_output;
+    std::unique_ptr<Rc4Stream> m_rc4;
+    std::unique_ptr<passwordseal::Sealer> m_sealer;
+    qint64 m_sinceWriteBack = 0;
+    qint64 m_writeBackStart = 0;
+};
+
+// Writes the bytes of input into output, through an RC4 stream first when one is given (the
+// source is then RC4-sealed and goes in plain). The caller keeps input open until output is
+// committed: the source must not change under a seal that is not yet on disk.
+void copyInto(QFile &input, SealedTarget &output, Rc4Stream *unsealing)
+{
+    const QString source = input.fileName();
     QByteArray buffer(CipherBufferSize, Qt::Uninitialized);
-    qint64 written = 0;
-    qint64 writeBackStart = 0;
     for (;;) {
         const qint64 read = input.read(buffer.data(), buffer.size());
         if (read < 0)
             throw SealError(durable::cannotRead(source, ProgramText::verbatim(input.errorString())));
         if (read == 0)
             break;
-        stream.apply(buffer.data(), read);
-        // Leaving now discards the new file: the old one stays as it was.
-        if (const ProgramText reason = durable::write(output, buffer.constData(), read); !reason.isEmpty())
-            throw SealError(durable::cannotWrite(target, reason));
-        written += read;
-        // Large files go to disk while we work on, instead of all at the final sync.
-        if (written - writeBackStart >= WriteBackStep && output.flush()) {
-            platform::startWriteBack(output.handle(), writeBackStart, written - writeBackStart);
-            writeBackStart = written;
-        }
+        if (unsealing)
+            unsealing->apply(buffer.data(), read);
+        output.write(buffer.data(), read);
     }
-    if (const ProgramText reason = durable::commit(output); !reason.isEmpty())
-        throw SealError(durable::cannotWrite(target, reason));
+}
+
+void refuseSameFile(const QString &source, const QString &target)
+{
+    // Writing a file over itself would encipher it in place, half-read.
+    if (platform::sameFile(source, target))
+        throw SealError(ProgramText("FileIsBeingRead", {ProgramText::path(target), ProgramText::path(source)}));
+}
+
+void sealPlain(const QString &source, const QString &target, const QString &passPhrase, SealKeyStrength strength,
+               const PasswordKey &key)
+{
+    refuseSameFile(source, target);
+    QFile input(source);
+    openForReading(input);
+    SealedTarget output(target, passPhrase, strength, key);
+    copyInto(input, output, nullptr);
+    output.commit();
+}
+
+} // namespace
+
+void cryptFileWithKey(const QString &source, const QString &target, const QString &passPhrase,
+                      SealKeyStrength strength)
+{
+    sealPlain(source, target, passPhrase, strength, nullptr);
+}
+
+void sealFile(const QString &source, const QString &target, const QString &passPhrase, const PasswordKey &key)
+{
+    sealPlain(source, target, passPhrase, SealKeyStrength::Rc4With128BitKey, key);
 }
 
 void CryptFile(const QString &Source, const QString &Target, const QString &PassPhrase, bool Encrypt)
@@ -178,15 +268,88 @@ std::optional<UnsealOutcome> recognisedHead(const QByteArray &sealedHead, const 
 
 } // namespace
 
+namespace {
+
+// Calls sink with the plain bytes of a protected file, piece by piece.
+void readProtected(const QString &source, const PasswordKey &key, const std::function<void(QByteArrayView)> &sink)
+{
+    QFile input(source);
+    openForReading(input);
+    passwordseal::unseal(input, source, *key, [&sink](QByteArrayView plain) {
+        sink(plain);
+        return true;
+    });
+}
+
+PasswordKey keyToOpen(const QString &source)
+{
+    return cataloguekeys::keyFor(source, ProgramText("PasswordQuestion"));
+}
+
+} // namespace
+
 UnsealOutcome unsealRecognised(const QString &source, const QString &target, const QString &passPhrase,
                                bool expectDatabase)
 {
-    const std::optional<UnsealOutcome> outcome = recognisedHead(readHead(source, RecognitionHeadSize), passPhrase, expectDatabase);
+    const QByteArray head = readHead(source, RecognitionHeadSize);
+    if (passwordseal::isPasswordSealed(head)) {
+        // Settings are never protected: they are read before any password is known.
+        if (!expectDatabase)
+            throw SealError(ProgramText("UnsealNotSettings", {ProgramText::path(source)}));
+        refuseSameFile(source, target);
+        const PasswordKey key = keyToOpen(source);
+        SealedTarget output(target);
+        UnsealOutcome outcome{PlainKind::Unknown, SealKeyStrength::Rc4With128BitKey, true};
+        bool first = true;
+        readProtected(source, key, [&](QByteArrayView plain) {
+            if (first)
+                outcome.kind = recognisePlain(plain.first(std::min<qsizetype>(plain.size(), RecognitionHeadSize)));
+            first = false;
+            output.write(plain);
+        });
+        if (outcome.kind != PlainKind::SQLite && outcome.kind != PlainKind::AccessJet)
+            throw SealError(ProgramText("UnsealNotCatalogue", {ProgramText::path(source)}));
+        output.commit();
+        // The plain bytes of a protected catalogue are for its owner's eyes only.
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+        return outcome;
+    }
+    const std::optional<UnsealOutcome> outcome = recognisedHead(head, passPhrase, expectDatabase);
     if (outcome) {
         cryptFileWithKey(source, target, passPhrase, outcome->key);
         return *outcome;
     }
     throw SealError(ProgramText(expectDatabase ? "UnsealNotCatalogue" : "UnsealNotSettings", {ProgramText::path(source)}));
+}
+
+void resealFile(const QString &source, const QString &target, const QString &passPhrase, const PasswordKey &key)
+{
+    refuseSameFile(source, target);
+    const QByteArray head = readHead(source, RecognitionHeadSize);
+    SealedTarget output(target, passPhrase, SealKeyStrength::Rc4With128BitKey, key);
+    if (passwordseal::isPasswordSealed(head)) {
+        readProtected(source, keyToOpen(source), [&output, &key](QByteArrayView plain) {
+            if (key) {
+                output.write(plain);
+                return;
+            }
+            // RC4 enciphers in place: a copy, wiped after.
+            QByteArray piece = plain.toByteArray();
+            output.write(piece.data(), piece.size());
+            sodium_memzero(piece.data(), size_t(piece.size()));
+        });
+    } else {
+        const std::optional<UnsealOutcome> outcome = recognisedHead(head, passPhrase, true);
+        if (!outcome)
+            throw SealError(ProgramText("UnsealNotCatalogue", {ProgramText::path(source)}));
+        QFile input(source);
+        openForReading(input);
+        Rc4Stream stream(deriveSealKey(passPhrase, outcome->key));
+        copyInto(input, output, &stream);
+        output.commit();
+        return;
+    }
+    output.commit();
 }
 
 bool unsealsWith(const QString &source, const QString &passPhrase, bool expectDatabase)
@@ -207,8 +370,54 @@ std::optional<QByteArray> unsealedSettings(const QString &sealed)
     return bytes;
 }
 
+namespace {
+
+// The known key of a protected file; null when it is not protected or its key is not known.
+PasswordKey knownKeyOf(const QString &sealed)
+{
+    if (!passwordseal::isPasswordSealedFile(sealed))
+        return nullptr;
+    try {
+        return cataloguekeys::knownKey(passwordseal::readHeader(sealed));
+    } catch (const UserError &) {
+        return nullptr;
+    }
+}
+
+// Whether the plain bytes of a protected file are those of plain: all of them, or the first
+// `compared` bytes only.
+bool protectedSameAs(const QString &sealed, const PasswordKey &key, const QString &plain, qsizetype compared)
+{
+    QFile plainFile(plain);
+    if (!platform::openRegularFile(plainFile).isEmpty())
+        return false;
+    bool same = true;
+    qsizetype left = compared;
+    try {
+        QFile input(sealed);
+        openForReading(input);
+        passwordseal::unseal(input, sealed, *key, [&](QByteArrayView piece) {
+            if (compared >= 0)
+                piece = piece.first(std::min(piece.size(), left));
+            same = plainFile.read(piece.size()) == piece;
+            if (compared >= 0)
+                left -= piece.size();
+            return same && (compared < 0 || left > 0);
+        });
+    } catch (const UserError &) {
+        return false;
+    }
+    return same && (compared >= 0 ? left == 0 : plainFile.atEnd());
+}
+
+} // namespace
+
 bool sealsSameAs(const QString &sealed, const QString &plain, const QString &passPhrase)
 {
+    if (passwordseal::isPasswordSealedFile(sealed)) {
+        const PasswordKey key = knownKeyOf(sealed);
+        return key && protectedSameAs(sealed, key, plain, -1);
+    }
     QFile sealedFile(sealed);
     QFile plainFile(plain);
     if (!platform::openRegularFile(sealedFile).isEmpty() || !platform::openRegularFile(plainFile).isEmpty()
@@ -241,6 +450,17 @@ bool sealsSameAs(const QString &sealed, const QString &plain, const QString &pas
 
 bool databaseUnchanged(const QString &sealed, const QString &plain, const QString &passPhrase)
 {
+    if (passwordseal::isPasswordSealedFile(sealed)) {
+        const PasswordKey key = knownKeyOf(sealed);
+        const qint64 plainSize = QFileInfo(plain).size();
+        const qint64 chunks = plainSize == 0 ? 1 : (plainSize + passwordseal::ChunkSize - 1) / passwordseal::ChunkSize;
+        const qint64 sealedSize = passwordseal::HeaderSize + plainSize + chunks * crypto_secretstream_xchacha20poly1305_ABYTES;
+        QFile plainFile(plain);
+        if (!key || QFileInfo(sealed).size() != sealedSize || !platform::openRegularFile(plainFile).isEmpty()
+            || recognisePlain(plainFile.read(SQLiteHeaderSize)) != PlainKind::SQLite)
+            return false;
+        return protectedSameAs(sealed, key, plain, SQLiteHeaderSize);
+    }
     QFile sealedFile(sealed);
     QFile plainFile(plain);
     if (!platform::openRegularFile(sealedFile).isEmpty() || !platform::openRegularFile(plainFile).isEmpty()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/PasswordSeal.h"
 #include "app/Rc4Stream.h"
 #include "app/UserError.h"
 
@@ -7,6 +8,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 // The program's files: the three sealed files in the program folder, their plain forms in the
@@ -66,6 +69,20 @@ void CryptFile(const QString &Source, const QString &Target, const QString &Pass
 void cryptFileWithKey(const QString &source, const QString &target, const QString &passPhrase,
                       SealKeyStrength strength);
 
+// The seal of a catalogue file: null for the seal every installation opens (RC4, the 128-bit
+// key), a key derived from the user's password otherwise (PasswordSeal.h). The settings file
+// always has the first.
+using PasswordKey = std::shared_ptr<const passwordseal::Key>;
+
+// Seals a plain file into target under key, or with passPhrase when key is null. Target is
+// replaced only once complete and on disk.
+void sealFile(const QString &source, const QString &target, const QString &passPhrase, const PasswordKey &key);
+
+// Seals a sealed file (either seal, either key strength) again under key (passPhrase when null)
+// into target, without its plain bytes ever lying on disk. A protected source is opened with its
+// key (cataloguekeys::keyFor, which may ask for its password).
+void resealFile(const QString &source, const QString &target, const QString &passPhrase, const PasswordKey &key);
+
 // What a plain file is, told by its first bytes.
 enum class PlainKind { Empty, SQLite, AccessJet, IniText, Unknown };
 PlainKind recognisePlain(QByteArrayView head);
@@ -76,11 +93,14 @@ struct UnsealOutcome
 {
     PlainKind kind = PlainKind::Unknown;
     SealKeyStrength key = SealKeyStrength::Rc4With128BitKey;
+    bool password = false; // protected by a password
 };
 
 // Unseals a file of an existing installation: tries the 128-bit key, then the 40-bit one, and
 // keeps the one whose result is recognisable as a database (SQLite or Access) or, for the
-// settings, as INI text. Throws SealError, leaving Target untouched, when neither is.
+// settings, as INI text. Throws SealError, leaving Target untouched, when neither is. A database
+// protected by a password is told by its header and opened with its key
+// (cataloguekeys::keyFor, which may ask for the password; PasswordNotGiven when none is given).
 UnsealOutcome unsealRecognised(const QString &source, const QString &target, const QString &passPhrase,
                                bool expectDatabase);
 
@@ -93,8 +113,9 @@ bool unsealsWith(const QString &source, const QString &passPhrase, bool expectDa
 // unseal to settings text.
 std::optional<QByteArray> unsealedSettings(const QString &sealed);
 
-// Whether unsealing sealed gives exactly the bytes of plain, with either key strength; sealing
-// plain again would then change nothing. False when either cannot be read.
+// Whether unsealing sealed gives exactly the bytes of plain, with either key strength or the
+// known key of a protected file; sealing plain again would then change nothing. False when
+// either cannot be read, and for a protected file whose key is not known.
 bool sealsSameAs(const QString &sealed, const QString &plain, const QString &passPhrase);
 
 // Whether an SQLite database has not been written since it was unsealed from sealed, told

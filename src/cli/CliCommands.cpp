@@ -5,6 +5,7 @@
 #include "app/uSettings.h"
 #include "cli/CatalogueCliCommands.h"
 #include "cli/LookupCliCommands.h"
+#include "cli/CliPasswords.h"
 #include "cli/CommandLine.h"
 #include "cli/DemoCatalogue.h"
 #include "data/CatalogueService.h"
@@ -37,12 +38,20 @@ ExitCode sealCommand(const QCommandLineParser &line, bool seal, QTextStream &out
     if (!phrase)
         throw UsageError(QStringLiteral("unknown kind '%1': use settings, forgen or series.").arg(args[0]));
     requireDifferentFiles(args[1], args[2], QStringLiteral("the source and the target must be different files."));
+    // Settings are read before any password is known: they are never protected.
+    if (seal && args[0] == QLatin1String("settings") && line.isSet(QStringLiteral("password-file")))
+        throw UsageError(QStringLiteral("the settings are never protected by a password."));
     if (seal) {
         // A sealed settings file that is not settings text would be called damaged at the next
         // start and replaced by the defaults.
         if (args[0] == QLatin1String("settings")) {
             if (const ProgramText problem = workfilecheck::settingsProblem(args[1]); !problem.isEmpty())
                 throw UserError(ProgramText("NotSettingsToSeal", {ProgramText::path(args[1]), problem}));
+        }
+        if (line.isSet(QStringLiteral("password-file"))) {
+            const passwordseal::Password password = passwordFromFile(line.value(QStringLiteral("password-file")));
+            uSettings::sealFile(args[1], args[2], *phrase, passwordseal::Key::fresh(password));
+            return ExitCode::Success;
         }
         uSettings::CryptFile(args[1], args[2], *phrase, true);
         return ExitCode::Success;
@@ -61,7 +70,10 @@ ExitCode sealCommand(const QCommandLineParser &line, bool seal, QTextStream &out
         throw;
     }
     out << "Unsealed " << uSettings::describe(outcome.kind).in(ProgramText::English)
-        << (outcome.key == SealKeyStrength::Rc4With40BitKey ? " (40-bit key of an older installation)" : "") << ".\n";
+        << (outcome.password                                   ? " (protected by a password)"
+            : outcome.key == SealKeyStrength::Rc4With40BitKey ? " (40-bit key of an older installation)"
+                                                               : "")
+        << ".\n";
     return ExitCode::Success;
 }
 
@@ -105,26 +117,29 @@ QList<CliCommand> sealingCommands()
     const QCommandLineOption force(QStringLiteral("force"), QStringLiteral("Replaces an existing series.dll."));
     return {
         {QStringLiteral("seal"),
-         QStringLiteral("settings|forgen|series PLAIN SEALED"),
-         QStringLiteral("Seals a plain settings file or database into its program-folder form."),
+         QStringLiteral("settings|forgen|series PLAIN SEALED [--password-file FILE]"),
+         QStringLiteral("Seals a plain settings file or database into its program-folder form; a database under\n"
+                        "the password in --password-file when given."),
          sealArguments,
-         {},
+         {passwordFileOption()},
          [](const QCommandLineParser &line, QTextStream &out, QTextStream &) { return sealCommand(line, true, out); }},
         {QStringLiteral("unseal"),
-         QStringLiteral("settings|forgen|series SEALED PLAIN"),
-         QStringLiteral("Unseals a file of any installation (both key strengths are recognised)."),
+         QStringLiteral("settings|forgen|series SEALED PLAIN [--password-file FILE]"),
+         QStringLiteral("Unseals a file of any installation (both key strengths are recognised); a database\n"
+                        "protected by a password with --password-file, or asked at a terminal."),
          unsealArguments,
-         {},
+         {passwordFileOption()},
          [](const QCommandLineParser &line, QTextStream &out, QTextStream &) { return sealCommand(line, false, out); }},
         {QStringLiteral("demo"),
-         QStringLiteral("PROGRAM_FOLDER --series N [--pictures M] [--force]"),
+         QStringLiteral("PROGRAM_FOLDER --series N [--pictures M] [--force] [--password-file FILE]"),
          QStringLiteral("Writes a sealed catalogue of N synthetic series, M of them with a picture and a synopsis.\n"
                         "An existing series.dll is replaced only with --force. The folder is made when missing."),
          {{QStringLiteral("PROGRAM_FOLDER"), QStringLiteral("the program folder to write series.dll (and forgen.dll) in")}},
          {{{QStringLiteral("series")}, QStringLiteral("How many series to write; required."), QStringLiteral("N")},
           {{QStringLiteral("pictures")}, QStringLiteral("How many of them get a picture and a synopsis (0)."),
            QStringLiteral("M")},
-          force},
+          force,
+          passwordFileOption()},
          demoCommand},
         {QStringLiteral("init"),
          QStringLiteral("PROGRAM_FOLDER"),

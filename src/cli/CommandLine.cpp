@@ -1,5 +1,6 @@
 #include "cli/CommandLine.h"
 
+#include "cli/CliPasswords.h"
 #include "platform/FileAccess.h"
 
 #include <QFileInfo>
@@ -127,6 +128,11 @@ ExitCode runCommand(const CliCommand &command, const QStringList &arguments, QTe
             throw UsageError(QStringLiteral("missing %1.").arg(command.arguments.at(positional.size()).name));
         if (positional.size() > command.arguments.size())
             throw UsageError(QStringLiteral("unexpected argument '%1'.").arg(positional.at(command.arguments.size())));
+        const bool takesPasswords = std::any_of(command.options.begin(), command.options.end(), [](const QCommandLineOption &option) {
+            return option.names() == passwordFileOption().names();
+        });
+        if (takesPasswords)
+            takePasswordsFrom(line);
         return command.run(line, out, err);
     } catch (const UsageError &error) {
         err << "quindrelo-cli " << command.name << ": " << error.problem() << '\n'

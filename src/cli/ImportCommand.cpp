@@ -1,5 +1,6 @@
 #include "cli/ImportCommand.h"
 
+#include "cli/CliPasswords.h"
 #include "data/CatalogueService.h"
 
 #include <QDir>
@@ -36,13 +37,14 @@ ExitCode importCommand(const QCommandLineParser &line, QTextStream &out, QTextSt
 CliCommand importCliCommand()
 {
     return {QStringLiteral("import"),
-            QStringLiteral("OLD_FOLDER PROGRAM_FOLDER [--force]"),
+            QStringLiteral("OLD_FOLDER PROGRAM_FOLDER [--force] [--password-file FILE]"),
             QStringLiteral("Brings the catalogue of an earlier installation (its Access files, sealed with either key or\n"
                            "plain .mdb files) into the program folder. A catalogue with series is replaced only with\n"
                            "--force; the replaced catalogue is kept among the backups. The program folder is made\n"
                            "when missing."),
             {{QStringLiteral("OLD_FOLDER"), QStringLiteral("the earlier installation's folder (series.dll and forgen.dll, or .mdb files)")},
              {QStringLiteral("PROGRAM_FOLDER"), QStringLiteral("the program folder that receives the catalogue")}},
-            {{{QStringLiteral("force")}, QStringLiteral("Replaces a catalogue that holds series (kept among the backups).")}},
+            {{{QStringLiteral("force")}, QStringLiteral("Replaces a catalogue that holds series (kept among the backups).")},
+             passwordFileOption()},
             importCommand};
 }

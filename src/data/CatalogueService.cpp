@@ -1,5 +1,6 @@
 #include "data/CatalogueService.h"
 
+#include "app/CatalogueKeys.h"
 #include "app/CatalogueReplacement.h"
 #include "app/DurableFile.h"
 #include "app/uSettings.h"
@@ -404,6 +405,12 @@ void CatalogueService::restore(const QString &backupName)
         throw UserError(ProgramText("BackupUnknown", {ProgramText::verbatim(backupName), ProgramText::path(backups::folder(paths))}));
     FolderSession session(m_programFolder, FolderSession::Mode::Write);
 
+    // A protected backup is opened with its own password, which may differ from today's.
+    for (const PairId id : CataloguePair) {
+        const QString kept = QDir(source).filePath(QFileInfo(pair(paths, id).sealed).fileName());
+        if (passwordseal::isPasswordSealedFile(kept))
+            cataloguekeys::keyFor(kept, ProgramText("BackupPasswordQuestion", {ProgramText::verbatim(backupName)}));
+    }
     // A backup that would not open is no catalogue to go back to: each file is checked whole
     // before anything is replaced.
     QList<cataloguereplacement::NewFile> files;
@@ -428,6 +435,50 @@ void CatalogueService::restore(const QString &backupName)
     }
     m_lastBackup = cataloguereplacement::replace(paths, files, QDateTime::currentDateTime());
     emit catalogueChanged(Change::Series | Change::Vocabularies);
+}
+
+bool CatalogueService::isProtected() const
+{
+    return cataloguekeys::isProtected(ProgramPaths::forFolder(m_programFolder));
+}
+
+QString CatalogueService::changePassword(const passwordseal::Password *current, const passwordseal::Password *next,
+                                         const cataloguereplacement::Hooks &hooks)
+{
+    std::unique_ptr<FolderSession> session;
+    if (!m_data) {
+        requireProgramFolder();
+        session = std::make_unique<FolderSession>(m_programFolder, FolderSession::Mode::Write);
+    }
+    const ProgramPaths paths = ProgramPaths::forFolder(m_programFolder);
+    // The present password is proved, even where the run knows its key: whoever sits at an open
+    // catalogue must not take it from its owner.
+    for (const PairId id : CataloguePair) {
+        const QString sealed = pair(paths, id).sealed;
+        if (!passwordseal::isPasswordSealedFile(sealed))
+            continue;
+        if (!current)
+            throw UserError(ProgramText("PasswordNeeded", {ProgramText::path(sealed)}));
+        const uSettings::PasswordKey key = cataloguekeys::tryPassword(sealed, *current);
+        if (!key)
+            throw UserError(ProgramText("PasswordWrong", {ProgramText::path(sealed)}));
+        cataloguekeys::remember(key);
+    }
+    if (next && next->isEmpty())
+        throw UserError(ProgramText("PasswordEmpty"));
+    const uSettings::PasswordKey key = next ? passwordseal::Key::fresh(*next) : nullptr;
+    QList<cataloguereplacement::NewFile> files;
+    for (const PairId id : CataloguePair) {
+        if (QFileInfo(pair(paths, id).sealed).isFile())
+            files << cataloguereplacement::NewFile::resealed(id, pair(paths, id).sealed, key);
+    }
+    cataloguekeys::remember(key);
+    m_lastBackup = cataloguereplacement::replace(paths, files, QDateTime::currentDateTime(),
+                                                 cataloguereplacement::Backup::Required, hooks);
+    // The old key opens only backups now, and a backup asks for its own password.
+    cataloguekeys::forgetAll();
+    cataloguekeys::remember(key);
+    return m_lastBackup;
 }
 
 GenreRewrite::Outcome CatalogueService::rewriteGenres(int fromLanguage, int toLanguage)

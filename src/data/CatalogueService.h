@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/CatalogueBackups.h"
+#include "app/CatalogueReplacement.h"
+#include "app/PasswordSeal.h"
 #include "app/UserError.h"
 #include "data/CatalogueExport.h"
 #include "data/CatalogueImport.h"
@@ -118,6 +120,17 @@ public:
     // Puts a backup back as the catalogue after checking that both its files are whole catalogue
     // databases; the catalogue it replaces becomes a backup. Program folders only.
     void restore(const QString &backupName);
+
+    // Whether the sealed catalogue is protected by a password.
+    bool isProtected() const;
+    // Sets, changes or removes the catalogue's password: both sealed files are sealed again at
+    // once under a key derived from next (none: the seal every installation opens) and replaced
+    // as one unit, the pair as it was kept among the backups. current must open the present seal
+    // when it has a password (PasswordWrong otherwise, nothing changed). Over the running
+    // program the work files stay as they are; the end of the run seals them under the new key.
+    // Returns the name of the backup kept. hooks: as for cataloguereplacement::replace.
+    QString changePassword(const passwordseal::Password *current, const passwordseal::Password *next,
+                           const cataloguereplacement::Hooks &hooks = {});
 
     // Rewrites the stored genre names from one language into another (both files, one
     // transaction). Running program only.

@@ -58,7 +58,7 @@ const TranslationTable &LanguageTables::update()
 const TranslationTable &LanguageTables::programMessages()
 {
     static const TranslationTable table = load({"program_messages.tsv", "catalogue_messages.tsv", "data_messages.tsv", "update_messages.tsv",
-                                                "report_messages.tsv", "lookup_messages.tsv"});
+                                                "report_messages.tsv", "lookup_messages.tsv", "password_messages.tsv"});
     return table;
 }
 
@@ -71,6 +71,18 @@ QString LanguageTables::programMessage(const QString &name, int language)
 QStringList LanguageTables::tableFiles()
 {
     return QDir(QStringLiteral(":/lang")).entryList({QStringLiteral("*.tsv")}, QDir::Files, QDir::Name);
+}
+
+const TranslationTable &LanguageTables::password()
+{
+    static const TranslationTable table = load({"password.tsv"});
+    return table;
+}
+
+const TranslationTable &LanguageTables::passwordMenu()
+{
+    static const TranslationTable table = load({"password_menu.tsv"});
+    return table;
 }
 
 const TranslationTable &LanguageTables::safety()

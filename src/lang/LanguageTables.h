@@ -28,6 +28,12 @@ QString programMessage(const QString &name, int language);
 // Every table file embedded, by file name ("about.tsv", ...).
 QStringList tableFiles();
 
+// The password dialogs' texts: password.tsv, components "PasswordDialog" (asked at start and
+// before a protected file is opened) and "PasswordChange" (File > Password...).
+const TranslationTable &password();
+// File > Password...: password_menu.tsv, applied to the main window's action.
+const TranslationTable &passwordMenu();
+
 // The safety checks' texts (a catalogue without a needed column, a synopsis too large):
 // safety.tsv, component "Safety", one row a text.
 const TranslationTable &safety();

@@ -9,6 +9,7 @@
 #include "data/DataModule.h"
 #include "data/Dataset.h"
 #include "data/CatalogueService.h"
+#include "ui/PasswordDialogs.h"
 #include "data/GenreVocabulary.h"
 #include "lang/LanguageDispatcher.h"
 #include "lang/LanguageTables.h"
@@ -173,9 +174,12 @@ MainWindow::MainWindow(DataModule &dataModule, const QString &programFolder, Use
                                         m_data.siLangDispatcher, this);
     m_catalogueTranslator = new Translator(this, LanguageTables::catalogueTools(), m_data.siLangDispatcher);
     m_catalogueTranslator->setObjectName(QStringLiteral("siLangCatalogueTools"));
+    auto *passwordTranslator = new Translator(this, LanguageTables::passwordMenu(), m_data.siLangDispatcher);
+    passwordTranslator->setObjectName(QStringLiteral("siLangPassword"));
     // The hint on show was worded by the language left; the pointer need not move to renew it.
     connect(m_data.siLangDispatcher, &LanguageDispatcher::languageChanged, this, [this](int language, int previous) {
-        JvStatusBar->rewordHint({&LanguageTables::mainWindow(), &LanguageTables::catalogueTools(), &LanguageTables::printCommands()},
+        JvStatusBar->rewordHint({&LanguageTables::mainWindow(), &LanguageTables::catalogueTools(), &LanguageTables::printCommands(),
+                                 &LanguageTables::passwordMenu()},
                                 previous, language);
     });
     connect(m_catalogueTexts, &StringHolder::stringsChanged, this, [this] { showRecordCount(); });
@@ -193,6 +197,9 @@ MainWindow::MainWindow(DataModule &dataModule, const QString &programFolder, Use
     m_lookup = new LookupCommands(m_data, this, this);
     m_actions->setExecute(ActionLookup, [this] { m_lookup->ActionLookupExecute(); });
     m_actions->setUpdate(ActionLookup, [this] { return m_lookup->canLookUp(); });
+    m_password = new PasswordCommand(*m_data.catalogue, *LMDmsg, [this] { return activeLanguage(); },
+                                     [this] { m_transfers->ActionExportExecute(); }, this);
+    m_actions->setExecute(ActionPassword, [this] { m_password->ActionPasswordExecute(); });
     connect(edtFilter, &QLineEdit::textChanged, this, &MainWindow::applyFilter);
     connect(new QShortcut(QKeySequence::Find, this), &QShortcut::activated, this, [this] {
         edtFilter->setFocus(Qt::ShortcutFocusReason);

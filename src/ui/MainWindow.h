@@ -11,6 +11,7 @@ class TransferCommands;
 class PrintCommands;
 class StatisticsWindow;
 class LookupCommands;
+class PasswordCommand;
 class AttachmentCommands;
 class FileChooser;
 class FilterBox;
@@ -73,6 +74,7 @@ public:
     StatisticsWindow *statisticsWindow() const { return m_statistics; }
     LookupCommands *lookupCommands() const { return m_lookup; }
     LanguageCommands *languageCommands() const { return m_languages; }
+    PasswordCommand *passwordCommand() const { return m_password; }
     // Where the picture and synopsis commands ask for a file; not owned. Tests answer from a
     // script; nullptr restores the file dialog.
     void setFileChooser(FileChooser *chooser);
@@ -181,6 +183,7 @@ private:
     PrintCommands *m_prints = nullptr;
     StatisticsWindow *m_statistics = nullptr;
     LookupCommands *m_lookup = nullptr;
+    PasswordCommand *m_password = nullptr;
     std::unique_ptr<FileChooser> m_fileDialog;
     FileChooser *m_fileChooser = nullptr;
 
@@ -195,6 +198,7 @@ private:
     QAction *ActPortuguese, *ActDeutsch, *ActEnglish, *ActEspanol, *ActFrancais, *ActItaliano;
     QAction *ActionUpdates, *ActionAbout;
     QAction *ActionExport;
+    QAction *ActionPassword;
     QAction *ActionImport;
     QAction *ActionPrint, *ActionExportPdf, *ActionExportHtml;
     QAction *ActionStatistics;

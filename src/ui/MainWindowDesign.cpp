@@ -153,6 +153,7 @@ void MainWindow::createActions()
     ActionUpdates = list.add(QStringLiteral("ActionUpdates"));
     ActionAbout = list.add(QStringLiteral("ActionAbout"));
     ActionExport = list.add(QStringLiteral("ActionExport"));
+    ActionPassword = list.add(QStringLiteral("ActionPassword"));
     ActionImport = list.add(QStringLiteral("ActionImport"));
     ActionPrint = list.add(QStringLiteral("ActionPrint"), QKeySequence(Qt::CTRL | Qt::Key_P));
     ActionExportPdf = list.add(QStringLiteral("ActionExportPdf"));
@@ -214,6 +215,8 @@ void MainWindow::createMenus()
     ficheiro1->addAction(ActionImport);
     ficheiro1->addSeparator();
     ficheiro1->addActions({ActionPrint, ActionExportPdf, ActionExportHtml});
+    ficheiro1->addSeparator();
+    ficheiro1->addAction(ActionPassword);
     ficheiro1->addSeparator();
     ficheiro1->addAction(ActionClose);
 

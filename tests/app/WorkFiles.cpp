@@ -85,7 +85,12 @@ QStringList sealedSeriesNames(const QString &sealed, const QString &scratchFolde
 {
     const QString plain = QDir(scratchFolder).filePath(QStringLiteral("unsealed-series.mdb"));
     QFile::remove(plain);
-    uSettings::CryptFile(sealed, plain, uSettings::SeriesPassPhrase, false);
+    // Either seal: a protected file with the key the process knows (or asks for).
+    try {
+        uSettings::unsealRecognised(sealed, plain, uSettings::SeriesPassPhrase, true);
+    } catch (const UserError &) {
+        return {};
+    }
     const QStringList names = seriesNames(plain);
     QFile::remove(plain);
     return names;

@@ -13,7 +13,8 @@ bool addSeries(const QString &database, const QStringList &names);
 // The names of all series of a plain series database, in key order; empty on any error.
 QStringList seriesNames(const QString &database);
 
-// The names of all series of a sealed series file, unsealed into scratch first.
+// The names of all series of a sealed series file (either seal), unsealed into scratch first;
+// empty when it does not unseal.
 QStringList sealedSeriesNames(const QString &sealed, const QString &scratchFolder);
 
 // The plain text of a sealed settings file.

@@ -29,6 +29,7 @@ class CliTest : public QObject
     Q_OBJECT
 
     using Result = CliResult;
+
     static Result cli(const QStringList &arguments) { return runCliCommand(arguments); }
 
     // The rows of a query on a program folder's catalogue, unsealed by the command itself.

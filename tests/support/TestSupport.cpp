@@ -1,12 +1,15 @@
 #include "TestSupport.h"
 
+#include "app/CatalogueKeys.h"
 #include "app/uSettings.h"
+#include "cli/CliCommands.h"
 #include "cli/DemoCatalogue.h"
 #include "lang/LanguageTables.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
+#include <QTextStream>
 
 namespace {
 
@@ -75,4 +78,61 @@ QByteArray unsealedBytes(const QString &sealed, const QString &passPhrase)
     const QString plain = scratch.filePath(QStringLiteral("plain"));
     uSettings::CryptFile(sealed, plain, passPhrase, false);
     return readFile(plain);
+}
+
+ScriptedPasswords::ScriptedPasswords(QList<std::optional<QString>> answers)
+    : m_answers(std::move(answers))
+{
+    qputenv("QUINDRELO_TEST_PASSWORD_COST", "cheap");
+    cataloguekeys::forgetAll();
+    cataloguekeys::setPrompt([this](const cataloguekeys::PasswordRequest &request) -> std::optional<passwordseal::Password> {
+        ++m_asked;
+        if (request.again)
+            ++m_again;
+        if (m_answers.isEmpty())
+            return std::nullopt;
+        std::optional<QString> answer = m_answers.takeFirst();
+        if (!answer)
+            return std::nullopt;
+        return passwordseal::Password::take(*answer);
+    });
+}
+
+ScriptedPasswords::~ScriptedPasswords()
+{
+    cataloguekeys::setPrompt({});
+    cataloguekeys::forgetAll();
+}
+
+bool protectCatalogue(const QString &folder, const QString &password)
+{
+    qputenv("QUINDRELO_TEST_PASSWORD_COST", "cheap");
+    const uSettings::ProgramPaths paths = uSettings::ProgramPaths::forFolder(folder);
+    try {
+        uSettings::PasswordKey key;
+        if (!password.isEmpty()) {
+            QString text = password;
+            key = passwordseal::Key::fresh(passwordseal::Password::take(text));
+        }
+        for (const uSettings::PairId id : {uSettings::PairId::Forgen, uSettings::PairId::Series}) {
+            const uSettings::SealedPair files = uSettings::pair(paths, id);
+            const QString resealed = files.sealed + QStringLiteral(".test");
+            uSettings::resealFile(files.sealed, resealed, files.passPhrase, key);
+            if (!QFile::remove(files.sealed) || !QFile::rename(resealed, files.sealed))
+                return false;
+        }
+        return true;
+    } catch (const UserError &) {
+        return false;
+    }
+}
+
+CliResult runCliCommand(const QStringList &arguments)
+{
+    QString out, err;
+    QTextStream outStream(&out), errStream(&err);
+    const int exitCode = runCli(arguments, outStream, errStream);
+    outStream.flush();
+    errStream.flush();
+    return {exitCode, out, err};
 }

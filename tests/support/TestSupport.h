@@ -8,6 +8,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <optional>
+
 // Records notices instead of showing them. A message of the program's tables is recorded in
 // English, with the names of the rows it uses and the language the user would read it in.
 class RecordingNotifier : public UserNotifier
@@ -59,3 +61,39 @@ QString sharedDataPath(const QString &relative);
 // forgen.dll and series.dll with the given key, and the settings sealed as DaZoveri.ini (none
 // when settings is empty). False when the corpus is absent.
 bool writeAccessInstallation(const QString &folder, SealKeyStrength key, const QByteArray &settings = {});
+
+// Answers the questions for a password with scripted answers, in order (an empty optional: the
+// user cancels), and records the questions. Sets the process's prompt for its life; the keys
+// the process learnt are forgotten when it goes, so that every test asks afresh. Key derivation
+// is set to its cheapest, for a test build.
+class ScriptedPasswords
+{
+public:
+    explicit ScriptedPasswords(QList<std::optional<QString>> answers = {});
+    ~ScriptedPasswords();
+    ScriptedPasswords(const ScriptedPasswords &) = delete;
+    ScriptedPasswords &operator=(const ScriptedPasswords &) = delete;
+
+    void answer(QList<std::optional<QString>> answers) { m_answers = std::move(answers); }
+    int asked() const { return m_asked; }
+    int askedAgain() const { return m_again; }
+
+private:
+    QList<std::optional<QString>> m_answers;
+    int m_asked = 0;
+    int m_again = 0;
+};
+
+// Seals the folder's catalogue pair again under password (empty: the seal of every
+// installation), as a password change does, without keeping a backup; the process knows no key
+// afterwards. False on any error.
+bool protectCatalogue(const QString &folder, const QString &password);
+
+// What quindrelo-cli did with a command line, run in this process.
+struct CliResult
+{
+    int exitCode;
+    QString out;
+    QString err;
+};
+CliResult runCliCommand(const QStringList &arguments);

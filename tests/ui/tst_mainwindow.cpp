@@ -241,7 +241,7 @@ private slots:
         QTest::newRow("File") << "ficheiro1"
                               << QStringList{"ActionNew", "-", "ActionSave", "-", "ActionCancel", "-", "ActionDelete", "-",
                                              "ActionExport", "ActionImport", "-", "ActionPrint", "ActionExportPdf",
-                                             "ActionExportHtml", "-", "ActionClose"};
+                                             "ActionExportHtml", "-", "ActionPassword", "-", "ActionClose"};
         QTest::newRow("Edit") << "edit1"
                               << QStringList{"ActionAddText", "ActionChangeText", "ActionDelText", "-",
                                              "ActionAddPicture", "ActionChangePicture", "ActionDelPicture", "-", "ActionLookup"};
@@ -295,7 +295,7 @@ private slots:
         WindowFixture run(5);
         const QStringList always = {"ActionClose", "AtNumber", "AtNomeSerie", "AtNomeOriginal", "AtGenero",
                                     "AtFormato", "AtYear", "AtProducer", "AtSeasons", "AtSatisfaction",
-                                     "AtAscendent", "AtDescendant", "ActionDelete", "ActionExport", "ActionImport", "ActionUpdates",
+                                     "AtAscendent", "AtDescendant", "ActionDelete", "ActionExport", "ActionImport", "ActionPassword", "ActionUpdates",
                                      "ActionPrint", "ActionExportPdf", "ActionExportHtml", "ActionStatistics",
                                      "ActionAbout", "ActionLookup",
                                      // every language but the active one (Portuguese)
