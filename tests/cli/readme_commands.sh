@@ -7,7 +7,8 @@
 # - "# ..." at the end of a line is a remark; of an optional "[a|b]" the first choice is taken
 #   (so every option the README names runs once);
 # - /tmp/ is the scratch folder's tmp/ (the test leaves nothing behind);
-# - synopsis.rtf is a file of the reader's: a small RTF;
+# - synopsis.rtf, first.txt and second.txt are files of the reader's: a small RTF and two
+#   passwords;
 # - a backup's name (YYYY-MM-DD_hh-mm-ss) is the newest one that `backups` listed;
 # - OLD_FOLDER is an earlier installation: the Access files of the shared corpus (the line is
 #   skipped, saying so, where the corpus is absent);
@@ -39,8 +40,11 @@ export PATH="$scratch/bin:$PATH" HOME="$scratch/home"
 quindrelo-cli init build/program >/dev/null
 
 printf '{\\rtf1\\ansi {\\b A} synopsis.\\par}\n' >synopsis.rtf
+printf 'correct horse battery\n' >first.txt
+printf 'staple 2 more words\n' >second.txt
+export QUINDRELO_TEST_PASSWORD_COST=cheap # honoured by a test build only: the derivation is not timed here
 
-commands=$(grep -E '^    quindrelo-cli( |$)' "$readme" | sed -E 's/^    //; s/[[:space:]]+#.*$//; s/\[([^]|]*)(\|[^]]*)?\]/\1/g')
+commands=$(grep -E '^ {4,}quindrelo-cli( |$)' "$readme" | sed -E 's/^ +//; s/[[:space:]]+#.*$//; s/\[([^]|]*)(\|[^]]*)?\]/\1/g')
 [ -n "$commands" ] || { echo "README.md shows no quindrelo-cli command" >&2; exit 1; }
 
 ran=0

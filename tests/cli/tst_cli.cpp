@@ -1,6 +1,5 @@
 #include "app/Version.h"
 #include "app/uSettings.h"
-#include "CliRun.h"
 #include "cli/CliCommands.h"
 #include "data/CatalogueExport.h"
 #include "data/CatalogueStatistics.h"

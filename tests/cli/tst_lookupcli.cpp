@@ -6,7 +6,6 @@
 
 #include "TestSupport.h"
 
-#include "CliRun.h"
 #include "cli/CliCommands.h"
 #include "data/CatalogueService.h"
 #include "lang/LanguageTables.h"
