@@ -1,7 +1,8 @@
 // Opening the series dataset of a large catalogue: 10,000 series, 2,000 of them with a 64 KB
 // picture and a synopsis. Reports the time per open and the process's peak memory; with
 // --compare, the open in number and in name order alternated with SQLite running the same query
-// text (its built-in NOCASE for the name) and reading every value.
+// text (its built-in NOCASE for the name) and reading every value: through its C API in this
+// process, and in the sqlite3 shell timed by its own `.timer`.
 
 #include "data/DatabaseConnection.h"
 #include "data/Dataset.h"
@@ -9,6 +10,7 @@
 #include "Alternation.h"
 #include "LargeCatalogue.h"
 #include "SqliteFloor.h"
+#include "SqliteShellFloor.h"
 
 #include <sys/resource.h>
 
@@ -57,6 +59,12 @@ void compareWithFloor()
                                   benchmark::DoNotOptimize(series.FieldByName("imagem").AsBytes());
                               }},
                              {[] {}, [&] { floor.run(text); }});
+        alternation::compare("open by " + SeriesQueries::column(attribute).toStdString() + " vs the sqlite3 shell",
+                             {[&] { series.Close(); }, [&] {
+                                  series.Open();
+                                  benchmark::DoNotOptimize(series.FieldByName("imagem").AsBytes());
+                              }},
+                             {{}, {}, [&](int runs) { return sqliteshell::timedRuns(largeCatalogue(), text, runs); }});
     }
 }
 

@@ -21,6 +21,8 @@ struct Side
 {
     std::function<void()> prepare = [] {}; // untimed, before each run
     std::function<void()> run;
+    // For a side that times itself (another process's own timer): the seconds of `runs` runs.
+    std::function<std::vector<double>(int runs)> selfTimed = {};
 };
 
 inline double median(std::vector<double> values)
@@ -60,13 +62,22 @@ inline double compare(const std::string &label, const Side &ours, const Side &fl
 {
     const int pairs = pairsWanted();
     secondsOf(ours); // warm both: caches, prepared statements, the page cache
-    secondsOf(floor);
+    if (floor.selfTimed)
+        floor.selfTimed(1);
+    else
+        secondsOf(floor);
     std::vector<double> ratios;
     for (int pair = 0; pair < pairs; ++pair) {
         std::vector<double> a, b;
-        for (int i = 0; i < runsPerSide; ++i) {
-            a.push_back(secondsOf(ours));
-            b.push_back(secondsOf(floor));
+        if (floor.selfTimed) { // its runs come together: ours first, then the floor's
+            for (int i = 0; i < runsPerSide; ++i)
+                a.push_back(secondsOf(ours));
+            b = floor.selfTimed(runsPerSide);
+        } else {
+            for (int i = 0; i < runsPerSide; ++i) {
+                a.push_back(secondsOf(ours));
+                b.push_back(secondsOf(floor));
+            }
         }
         const double oursSeconds = median(a), floorSeconds = median(b);
         ratios.push_back(oursSeconds / floorSeconds);

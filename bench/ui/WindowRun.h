@@ -12,6 +12,7 @@
 
 #include "Alternation.h"
 #include "SqliteFloor.h"
+#include "SqliteShellFloor.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -4,7 +4,8 @@
 // controls showing the first row, the changed parts of the window painted. Iterations alternate
 // between typing the word's last letter and taking it back, so each one changes the rows. With
 // --compare, typing the last letter alternated with SQLite's own API running the query text it
-// ran, with the program's folding function registered, and reading every value.
+// ran, with the program's folding function registered, and reading every value; and with the
+// sqlite3 shell, timed by its own `.timer`, running the same LIKE without the folding it lacks.
 
 #include "WindowRun.h"
 #include "data/Dataset.h"
@@ -48,17 +49,22 @@ void compareWithFloor()
     for (const char *typed : Words) {
         const QString word = QString::fromLatin1(typed);
         QString text;
-        alternation::compare(std::string("filter keystroke '") + typed + "' vs sqlite3",
-                             {[&] {
-                                  box->setText(word.chopped(1));
-                                  QCoreApplication::processEvents();
-                              },
-                              [&] {
-                                  box->setText(word);
-                                  QCoreApplication::processEvents();
-                                  text = g_run->data->qrySeries->selectText();
-                              }},
-                             {[] {}, [&] { floor.run(text); }});
+        // The keystroke: the word's last letter typed, the shorter word shown before it.
+        const alternation::Side keystroke{[&] {
+                                              box->setText(word.chopped(1));
+                                              QCoreApplication::processEvents();
+                                          },
+                                          [&] {
+                                              box->setText(word);
+                                              QCoreApplication::processEvents();
+                                              text = g_run->data->qrySeries->selectText();
+                                          }};
+        alternation::compare(std::string("filter keystroke '") + typed + "' vs sqlite3", keystroke, {[] {}, [&] { floor.run(text); }});
+        // The shell has no folding function: it runs the same LIKE over the texts as stored.
+        const QString database = g_run->data->qrySeries->connection()->path();
+        const QString unfolded = QString(text).replace(QStringLiteral("catalogue_fold("), QStringLiteral("("));
+        alternation::compare(std::string("filter keystroke '") + typed + "' vs the sqlite3 shell (no folding)", keystroke,
+                             {{}, {}, [&](int runs) { return sqliteshell::timedRuns(database, unfolded, runs); }});
     }
     box->clear();
 }

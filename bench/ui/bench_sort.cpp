@@ -2,7 +2,8 @@
 // 64 KB picture and a synopsis. One iteration is the whole command as the user sees it: the
 // series query closed, given its new text and opened, the grid and the detail controls showing
 // the first row, the changed parts of the window painted. With --compare, the command alternated
-// with SQLite's own API running the query text it ran (built-in NOCASE) and reading every value.
+// with SQLite running the query text it ran (built-in NOCASE) and reading every value: through its
+// C API in this process, and in the sqlite3 shell timed by its own `.timer`.
 
 #include "WindowRun.h"
 
@@ -52,6 +53,13 @@ void compareWithFloor()
                                   text = run().data->qrySeries->selectText();
                               }},
                              {[] {}, [&] { floor.run(text); }});
+        const QString database = run().data->qrySeries->connection()->path();
+        alternation::compare(std::string("sort command ") + name + " vs the sqlite3 shell",
+                             {[] {}, [&] {
+                                  command->trigger();
+                                  QCoreApplication::processEvents();
+                              }},
+                             {{}, {}, [&](int runs) { return sqliteshell::timedRuns(database, text, runs); }});
     }
 }
 

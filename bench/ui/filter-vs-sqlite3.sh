@@ -3,8 +3,9 @@
 # window's keystroke (text changed, rows read through the filter, first row shown and painted)
 # beside SQLite's own API running the query text the filter ran, with the program's folding
 # function registered, and reading every value; in one process, alternated (bench_filter
-# --compare). The floor orders with SQLite's built-in NOCASE where the program uses its own
-# collation. Each line ends with the median ratio and its spread over the pairs.
+# --compare); and beside the sqlite3 shell timed by its own `.timer`, which runs the same LIKE
+# without the folding it lacks. The floors order with SQLite's built-in NOCASE where the program
+# uses its own collation. Each line ends with the median ratio and its spread over the pairs.
 # Usage: bench/ui/filter-vs-sqlite3.sh [BUILD_DIR]
 set -euo pipefail
 build=${1:-build}
