@@ -131,6 +131,6 @@ int main(int argc, char *argv[])
     std::sort(ratios.begin(), ratios.end());
     const size_t n = ratios.size();
     const double median = n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
-    std::printf("ratio %.2f [%.2f-%.2f] over %zu pairs\n", median, ratios.front(), ratios.back(), n);
+    std::printf("seal and unseal under a password vs secretstream: ratio %.2f [%.2f-%.2f] over %zu pairs\n", median, ratios.front(), ratios.back(), n);
     return 0;
 }
