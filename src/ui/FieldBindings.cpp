@@ -125,6 +125,9 @@ RichTextBinding::RichTextBinding(Dataset *dataset, const QString &fieldName, QTe
 
 void RichTextBinding::display(const QVariant &value)
 {
+    std::pair<QVariant, QString> shown{value, m_cutNotice ? m_cutNotice() : QString()};
+    if (m_shown && *m_shown == shown && !value.isNull())
+        return;
     // The vertical scroll bar stays as it is while the document is replaced: the empty document
     // in between would hide it and the new one show it again, and every change of the viewport's
     // width lays the whole synopsis out anew. Once the new one is in, it shows as it needs.
@@ -134,6 +137,7 @@ void RichTextBinding::display(const QVariant &value)
                                                                                      : Qt::ScrollBarAlwaysOff);
     replace(value);
     m_edit->setVerticalScrollBarPolicy(policy);
+    m_shown = std::move(shown);
 }
 
 void RichTextBinding::replace(const QVariant &value)
@@ -175,6 +179,7 @@ void RichTextBinding::edited()
 {
     if (displaying() || m_edit->isReadOnly())
         return;
+    m_shown.reset(); // the box no longer shows the stored text
     // Writing the whole document is deferred to the end of the current batch of input, so that
     // a burst of typing is written once; the row enters the editing state at the first key.
     if (!m_storePending) {

@@ -4,6 +4,8 @@
 #include <QVariant>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 class Dataset;
 class FieldLink;
@@ -93,6 +95,9 @@ private:
     bool m_storePending = false;
     bool m_madeReadOnly = false;
     std::function<QString()> m_cutNotice;
+    // What the box shows, while nobody has edited it since: the stored text and the cut notice
+    // it was shown with. The same again (the row read anew) is not read again.
+    std::optional<std::pair<QVariant, QString>> m_shown;
 };
 
 // An edit box. Text fields are limited to the column's length; number fields take digits and a

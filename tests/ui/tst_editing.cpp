@@ -118,6 +118,22 @@ private slots:
         QCOMPARE(run.series()->FieldByName("editor").AsString(), longText + " SA");
     }
 
+    // Cancel shows the stored synopsis again, though the row's text is the one the box showed
+    // before the typing.
+    void cancelShowsTheStoredSynopsisAgain()
+    {
+        WindowFixture run(2);
+        auto *box = run.find<QTextEdit>("JvDBRichEdit");
+        const QString stored = box->toPlainText();
+        focus(box);
+        QTest::keyClicks(box, "typed");
+        QTRY_VERIFY(run.series()->isEditing());
+        QVERIFY(box->toPlainText() != stored);
+        trigger(run, "ActionCancel");
+        QVERIFY(!run.series()->isEditing());
+        QCOMPARE(box->toPlainText(), stored);
+    }
+
     void typingASynopsisStoresItAsRtf()
     {
         WindowFixture run(2);
