@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
+#include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QRadioButton>
@@ -485,7 +486,12 @@ private slots:
         QVERIFY(wizard);
         QTest::mouseClick(wizard->nextButton(), Qt::LeftButton); // the check
         QTRY_COMPARE_WITH_TIMEOUT(wizard->page(), WebUpdateWizard::NewVersionPage, 30000);
-        const QStringList tempBefore = QDir::temp().entryList(QDir::Files);
+        // A temporary folder of this test's own: other tests running beside it write to /tmp.
+        QTemporaryDir temp;
+        const QByteArray tmpdir = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(temp.path()));
+        const auto restoreTmpdir = qScopeGuard([&] { tmpdir.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", tmpdir); });
+        QCOMPARE(QDir::tempPath(), temp.path());
         auto *licenseViewer = wizard->findChild<QPushButton *>(QStringLiteral("LicensePopup"));
         QVERIFY(licenseViewer);
         QTest::mouseClick(licenseViewer, Qt::LeftButton);
@@ -494,7 +500,7 @@ private slots:
         QVERIFY(windows[0]->isVisible());
         QCOMPARE(windows[0]->windowTitle(), wizard->text(QStringLiteral("License")));
         QCOMPARE(windows[0]->text(), QStringLiteral("Licence terms"));
-        QCOMPARE(QDir::temp().entryList(QDir::Files), tempBefore);
+        QCOMPARE(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
         wizard->reject();
     }
 
