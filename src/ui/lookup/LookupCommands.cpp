@@ -47,8 +47,14 @@ void LookupCommands::ActionLookupExecute()
         for (const QString &column : lookup::filledColumns())
             current.insert(column, series.value(column));
     }
+    // A series filled from a show before goes straight to that show.
+    std::optional<SeriesLinks::Link> linked;
+    const qint64 pk = hasRow && series.state() != Dataset::State::Insert ? series.value(QStringLiteral("PK")).toLongLong() : 0;
+    if (pk > 0)
+        linked = SeriesLinks::find(m_data.FDConnectionSeries->database(), pk);
     const std::unique_ptr<lookup::ShowSource> source = makeSource();
-    LookupDialog dialog(*source, m_data.siLangDispatcher, current, current.value(QStringLiteral("nome_serie")).toString(), m_window);
+    LookupDialog dialog(*source, m_data.siLangDispatcher, current, current.value(QStringLiteral("nome_serie")).toString(), linked,
+                        m_window);
     if (runDialog(dialog) != QDialog::Accepted)
         return;
     const QHash<QString, QVariant> values = dialog.chosenValues();

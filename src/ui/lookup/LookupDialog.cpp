@@ -41,7 +41,7 @@ QPixmap thumbnail(const QByteArray &bitmap, QSize box)
 } // namespace
 
 LookupDialog::LookupDialog(ShowSource &source, LanguageDispatcher *dispatcher, const QHash<QString, QVariant> &current,
-                           const QString &name, QWidget *parent)
+                           const QString &name, const std::optional<SeriesLinks::Link> &linked, QWidget *parent)
     : QDialog(parent)
     , m_source(source)
     , m_dispatcher(dispatcher)
@@ -141,8 +141,16 @@ LookupDialog::LookupDialog(ShowSource &source, LanguageDispatcher *dispatcher, c
     connect(&m_source, &ShowSource::searched, this, &LookupDialog::showCandidates);
     connect(&m_source, &ShowSource::detailsFetched, this, [this](const ShowRecord &record) {
         m_details.insert(record.id, record);
-        if (record.id == m_chosen)
-            showMerge(record);
+        if (record.id != m_chosen)
+            return;
+        // A show reached by its link has no row in the list to have fetched its poster.
+        if (m_chosenRow == LinkedShowTag && !m_posters.contains(LinkedShowTag) && !m_posterFaults.contains(LinkedShowTag)) {
+            if (record.imageMedium.isEmpty())
+                m_posterFaults.insert(LinkedShowTag, {});
+            else
+                m_source.fetchPicture(record.imageMedium, LinkedShowTag);
+        }
+        showMerge(record);
     });
     connect(&m_source, &ShowSource::failed, this, &LookupDialog::showFailure);
     connect(&m_source, &ShowSource::waiting, this, [this](int seconds) {
@@ -152,7 +160,9 @@ LookupDialog::LookupDialog(ShowSource &source, LanguageDispatcher *dispatcher, c
     connect(&m_source, &ShowSource::pictureFetched, this, &LookupDialog::pictureArrived);
     connect(&m_source, &ShowSource::pictureFailed, this, &LookupDialog::pictureFailed);
 
-    if (name.trimmed().isEmpty())
+    if (linked && linked->source == m_source.name() && linked->showId > 0)
+        fetchLinked(linked->showId);
+    else if (name.trimmed().isEmpty())
         showStatus(text(TypeAName));
     else
         search();
@@ -193,6 +203,22 @@ void LookupDialog::search()
         showStatus(text(TypeAName));
         return;
     }
+    clearResults();
+    showStatus(text(Searching));
+    m_source.search(name);
+}
+
+void LookupDialog::fetchLinked(qint64 id)
+{
+    clearResults();
+    m_chosen = id;
+    m_chosenRow = LinkedShowTag;
+    showStatus(text(FetchingDetails));
+    m_source.fetchDetails(id);
+}
+
+void LookupDialog::clearResults()
+{
     m_source.cancel();
     lstCandidates->clear();
     m_candidates.clear();
@@ -211,8 +237,6 @@ void LookupDialog::search()
         }
     }
     updateFillButton();
-    showStatus(text(Searching));
-    m_source.search(name);
 }
 
 void LookupDialog::showCandidates(const QList<ShowRecord> &records)

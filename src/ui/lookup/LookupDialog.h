@@ -46,9 +46,11 @@ public:
     };
 
     // current: the row's values by column (those of ShowMapping's columns at least); name: what to
-    // search for first (searched at once when not empty).
+    // search for first (searched at once when not empty). linked: the show the series was filled
+    // from before; when it is of this source, its details are fetched at once, without a search
+    // (a search by name stays at hand).
     LookupDialog(lookup::ShowSource &source, LanguageDispatcher *dispatcher, const QHash<QString, QVariant> &current,
-                 const QString &name, QWidget *parent = nullptr);
+                 const QString &name, const std::optional<SeriesLinks::Link> &linked = std::nullopt, QWidget *parent = nullptr);
     ~LookupDialog() override;
 
     // After Fill in: the ticked columns with their fetched values, and the link to the show.
@@ -57,6 +59,9 @@ public:
 
     // The merge shown, if a show was chosen.
     const lookup::ShowMapping *mapping() const { return m_mapping ? &*m_mapping : nullptr; }
+
+    // The poster of a show reached by its link, fetched under this tag (no row of the list has it).
+    static constexpr int LinkedShowTag = -2;
 
     // Starts a search with the name box's text.
     void search();
@@ -76,6 +81,8 @@ private:
     void pictureArrived(int tag, const QByteArray &encoded);
     void pictureFailed(int tag, const ProgramText &why);
     void updateFillButton();
+    void clearResults();
+    void fetchLinked(qint64 id);
     QString shownValue(const QString &column, const QVariant &value) const;
     QString text(int index) const;
     int language() const;
@@ -88,7 +95,7 @@ private:
     QMap<int, ProgramText> m_posterFaults; // tag (row) -> why there is none
     QHash<qint64, lookup::ShowRecord> m_details; // fetched once per show
     qint64 m_chosen = 0;
-    int m_chosenRow = -1;
+    int m_chosenRow = -1; // the candidate's row; LinkedShowTag for a show reached by its link
     std::optional<lookup::ShowMapping> m_mapping;
     std::optional<lookup::ShowRecord> m_chosenRecord;
 

@@ -197,6 +197,37 @@ private slots:
         QVERIFY(!SeriesLinks::hasTable(run.data->FDConnectionSeries->database()));
     }
 
+    // A series filled from a show before: the lookup fetches that show at once, without searching;
+    // a search by name is still at hand in the dialog.
+    void linkedSeriesGoesStraightToItsShow()
+    {
+        WindowFixture run(2);
+        QVERIFY(run.isValid());
+        Dataset *series = run.series();
+        const qint64 pk = series->value("PK").toLongLong();
+        SeriesLinks::store(run.data->FDConnectionSeries->database(), pk,
+                           SeriesLinks::Link{QStringLiteral("TVmaze"), 102, QUrl(QStringLiteral("https://www.tvmaze.com/shows/102")),
+                                             QDate(2024, 1, 2)});
+        const qsizetype before = m_server.http().requests().size();
+        QStringList searchedAfterwards;
+        run.window->lookupCommands()->runDialog = driving([&](LookupDialog &dialog) {
+            QSignalSpy merged(&dialog, &LookupDialog::mergeShown);
+            QTRY_VERIFY_WITH_TIMEOUT(!merged.isEmpty(), 10000);
+            QCOMPARE(cell(dialog, "editor", 2), QStringLiteral("Netflix"));
+            QCOMPARE(cell(dialog, "nome_original", 2), QStringLiteral("Harbour Street"));
+            QCOMPARE(dialog.findChild<QTreeWidget *>(QStringLiteral("lstCandidates"))->topLevelItemCount(), 0);
+            const QStringList asked = m_server.http().requests().mid(before);
+            QVERIFY2(!asked.join(QLatin1Char('\n')).contains(QLatin1String("/search/")), qPrintable(asked.join(QLatin1Char('\n'))));
+            QVERIFY2(asked.join(QLatin1Char('\n')).contains(QLatin1String("/shows/102?")), qPrintable(asked.join(QLatin1Char('\n'))));
+            chooseFirstIfAny(dialog); // then a search by name, as the user may still ask
+            dialog.findChild<QPushButton *>(QStringLiteral("btnFill"))->click();
+        });
+        run.window->lookupCommands()->ActionLookupExecute();
+        trigger(run, "ActionSave");
+        QTest::qWait(0);
+        QCOMPARE(SeriesLinks::find(run.data->FDConnectionSeries->database(), pk)->showId, 101);
+    }
+
     void closingChangesNothing()
     {
         WindowFixture run(1);
