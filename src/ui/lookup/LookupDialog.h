@@ -10,6 +10,7 @@
 #include <QVariant>
 
 class LanguageDispatcher;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -49,8 +50,12 @@ public:
     // search for first (searched at once when not empty). linked: the show the series was filled
     // from before; when it is of this source, its details are fetched at once, without a search
     // (a search by name stays at hand).
-    LookupDialog(lookup::ShowSource &source, LanguageDispatcher *dispatcher, const QHash<QString, QVariant> &current,
+    // sources: the databases to choose from, the first chosen at first (the linked show's when it
+    // is of one of them); the choice shows only when there are two or more.
+    LookupDialog(const QList<lookup::ShowSource *> &sources, LanguageDispatcher *dispatcher, const QHash<QString, QVariant> &current,
                  const QString &name, const std::optional<SeriesLinks::Link> &linked = std::nullopt, QWidget *parent = nullptr);
+    LookupDialog(lookup::ShowSource &source, LanguageDispatcher *dispatcher, const QHash<QString, QVariant> &current,
+                 const QString &name, QWidget *parent = nullptr);
     ~LookupDialog() override;
 
     // After Fill in: the ticked columns with their fetched values, and the link to the show.
@@ -82,12 +87,15 @@ private:
     void pictureFailed(int tag, const ProgramText &why);
     void updateFillButton();
     void clearResults();
+    // Makes sources[index] the database asked, its credit shown.
+    void useSource(int index);
     void fetchLinked(qint64 id);
     QString shownValue(const QString &column, const QVariant &value) const;
     QString text(int index) const;
     int language() const;
 
-    lookup::ShowSource &m_source;
+    QList<lookup::ShowSource *> m_sources;
+    lookup::ShowSource *m_source = nullptr;
     LanguageDispatcher *m_dispatcher;
     QHash<QString, QVariant> m_current;
     QList<lookup::ShowRecord> m_candidates;
@@ -101,6 +109,9 @@ private:
 
     StringHolder *JvStrHolder = nullptr;
     QLineEdit *edName = nullptr;
+    QComboBox *cmbSource = nullptr;
+    QLabel *lblCredit = nullptr;
+    QLabel *lblCreditTmdb = nullptr;
     QPushButton *btnSearch = nullptr;
     QTreeWidget *lstCandidates = nullptr;
     QLabel *lblStatus = nullptr;
