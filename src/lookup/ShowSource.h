@@ -91,7 +91,7 @@ class ShowSource : public QObject
 public:
     using QObject::QObject;
 
-    virtual QString name() const = 0;   // "TVmaze", for the credit and the stored link
+    virtual QString name() const = 0;   // "TVmaze", "TMDB": for the credit and the stored link
     virtual QUrl homePage() const = 0;   // for the credit
     virtual void search(const QString &name) = 0;
     virtual void fetchDetails(qint64 id) = 0;

@@ -19,7 +19,8 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class StringHolder;
 
-// The lookup of a series in an online show database (object name "TLookup"): a search by name
+// The lookup of a series in an online show database (object name "TLookup"; a choice of database
+// when there are several, each with its credit): a search by name
 // listing the candidates with a small poster, year, network, status and language; choosing one
 // fetches its details once and shows the merge table, the row's current value beside the fetched
 // one for each field, with a tick. Only empty fields are ticked at first; nothing changes until
