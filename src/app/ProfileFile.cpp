@@ -31,7 +31,12 @@ std::optional<int> ProfileFile::readInteger(QByteArrayView section, QByteArrayVi
 
 void ProfileFile::writeInteger(QByteArrayView section, QByteArrayView key, int value)
 {
-    if (m_text.setValue(section, key, QByteArray::number(value)) || !m_existed || !m_isText) {
+    writeText(section, key, QByteArray::number(value));
+}
+
+void ProfileFile::writeText(QByteArrayView section, QByteArrayView key, QByteArrayView value)
+{
+    if (m_text.setValue(section, key, value) || !m_existed || !m_isText) {
         durable::writeFile(m_path, m_text.toBytes());
         m_existed = true;
         m_isText = true;

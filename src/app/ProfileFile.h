@@ -25,6 +25,9 @@ public:
     // replaced by the first write: keep it elsewhere first if it matters.
     void writeInteger(QByteArrayView section, QByteArrayView key, int value);
 
+    // The same for a text value, written as given (the caller keeps line breaks out of it).
+    void writeText(QByteArrayView section, QByteArrayView key, QByteArrayView value);
+
 private:
     QString m_path;
     bool m_existed = false;

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 
 namespace {
@@ -209,6 +210,32 @@ void DefaultSettings(SettingsSubject &subject)
     subject.setActiveLanguage(Portuguese);
     checkOnly(subject, DefaultAttribute, Attributes);
     checkOnly(subject, Ascending, {Ascending, Descending});
+}
+
+bool isShowDatabaseKey(const QString &key)
+{
+    static const QRegularExpression form(QStringLiteral("^[A-Za-z0-9]{16,128}$"));
+    return form.match(key).hasMatch();
+}
+
+QString showDatabaseKey(const QString &settingsPath)
+{
+    const std::optional<QByteArray> value = ProfileFile(settingsPath).text().value(Section, "TmdbKey");
+    const QString key = value ? QString::fromLatin1(*value) : QString();
+    return isShowDatabaseKey(key) ? key : QString();
+}
+
+void setShowDatabaseKey(const QString &settingsPath, const QString &key)
+{
+    const QString given = key.trimmed();
+    if (!given.isEmpty() && !isShowDatabaseKey(given))
+        throw UserError(ProgramText("ShowDatabaseKeyInvalid"));
+    if (isTooLarge(settingsPath))
+        keepDamagedAside(settingsPath);
+    ProfileFile file(settingsPath);
+    if (file.existed() && !file.isText())
+        keepDamagedAside(settingsPath);
+    file.writeText(Section, "TmdbKey", given.toLatin1());
 }
 
 int savedLanguage(const uSettings::ProgramPaths &paths)

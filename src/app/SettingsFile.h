@@ -61,6 +61,15 @@ void DefaultSettings(SettingsSubject &subject);
 // naming the file when it cannot be written.
 void SaveDefaultSettings(const QString &settingsPath);
 
+// The user's own key for TMDB's API (the program carries none): key TmdbKey of section General,
+// kept by SaveSettings as it is. Empty when there is none or what the file holds is not a key.
+QString showDatabaseKey(const QString &settingsPath);
+// Stores the key (an empty one removes it, leaving the key empty). Throws UserError naming the
+// file when it cannot be written, or saying the key is not one (isShowDatabaseKey).
+void setShowDatabaseKey(const QString &settingsPath, const QString &key);
+// Whether a text can be a key: 16 to 128 letters and digits (TMDB's API key is 32 of them).
+bool isShowDatabaseKey(const QString &key);
+
 // The language (1..6) the user chose last, for the messages shown before the window exists: from
 // the settings that an unfinished run left in the work folder when they are whole, else from the
 // sealed settings. Portuguese, the program's default, when neither can be read.

@@ -18,7 +18,7 @@ namespace SeriesLinks {
 
 struct Link
 {
-    QString source;   // the database's name: "TVmaze"
+    QString source;   // the database's name: "TVmaze", "TMDB"
     qint64 showId = 0; // the show's id there
     QUrl address;     // the show's page for people
     QDate lookedUp;   // when the series was filled from it

@@ -144,6 +144,18 @@ const TranslationTable &LanguageTables::printCommands()
 
 const TranslationTable &LanguageTables::lookup()
 {
-    static const TranslationTable table = load({"lookup.tsv"});
+    static const TranslationTable table = load({"lookup.tsv", "lookup_sources.tsv"});
+    return table;
+}
+
+const TranslationTable &LanguageTables::showDatabaseKey()
+{
+    static const TranslationTable table = load({"show_database_key.tsv"});
+    return table;
+}
+
+const TranslationTable &LanguageTables::showDatabaseKeyMenu()
+{
+    static const TranslationTable table = load({"show_database_key_menu.tsv"});
     return table;
 }

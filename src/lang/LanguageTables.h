@@ -57,8 +57,13 @@ QString statisticsText(const QString &name, int language);
 // The main window's statistics and printing commands: print_commands.tsv, with the texts the
 // window composes as "PrintTexts.Strings".
 const TranslationTable &printCommands();
-// The show-database lookup dialog (objectName "TLookup"): lookup.tsv.
+// The show-database lookup dialog (objectName "TLookup"): lookup.tsv, with the choice of
+// database in lookup_sources.tsv.
 const TranslationTable &lookup();
+// The dialog of the user's own TMDB key (objectName "TShowDatabaseKey"): show_database_key.tsv.
+const TranslationTable &showDatabaseKey();
+// Edit > show database key...: show_database_key_menu.tsv, applied to the main window's action.
+const TranslationTable &showDatabaseKeyMenu();
 
 // ":/lang/<file>", where the table files are embedded.
 QString resourcePath(const QString &file);

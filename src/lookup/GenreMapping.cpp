@@ -8,13 +8,26 @@
 
 namespace lookup {
 
+namespace {
+
+GenreMapping fromResource(const QString &path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return GenreMapping::fromTable(QString::fromUtf8(file.readAll()));
+}
+
+} // namespace
+
 const GenreMapping &GenreMapping::tvmaze()
 {
-    static const GenreMapping mapping = [] {
-        QFile file(QStringLiteral(":/lookup/tvmaze_genres.tsv"));
-        file.open(QIODevice::ReadOnly);
-        return fromTable(QString::fromUtf8(file.readAll()));
-    }();
+    static const GenreMapping mapping = fromResource(QStringLiteral(":/lookup/tvmaze_genres.tsv"));
+    return mapping;
+}
+
+const GenreMapping &GenreMapping::tmdb()
+{
+    static const GenreMapping mapping = fromResource(QStringLiteral(":/lookup/tmdb_genres.tsv"));
     return mapping;
 }
 
@@ -44,10 +57,14 @@ GenreMapping::Outcome GenreMapping::map(const QStringList &genres, const QString
     std::set<int> ids;
     Outcome outcome;
     for (const QString &genre : genres) {
-        const int id = m_genres.value(genre.trimmed().toCaseFolded());
-        if (id > 0 && id <= vocabulary.size())
-            ids.insert(id);
-        else if (!outcome.unmapped.contains(genre))
+        bool mapped = false;
+        for (const int id : m_genres.values(genre.trimmed().toCaseFolded())) {
+            if (id > 0 && id <= vocabulary.size()) {
+                ids.insert(id);
+                mapped = true;
+            }
+        }
+        if (!mapped && !outcome.unmapped.contains(genre))
             outcome.unmapped << genre;
     }
     if (const int id = m_types.value(type.trimmed().toCaseFolded()); id > 0 && id <= vocabulary.size())

@@ -8,12 +8,14 @@ namespace lookup {
 
 // A show database's genres onto the catalogue's twenty, from a table in the resources
 // (:/lookup/tvmaze_genres.tsv). Only names of the vocabulary come out; whatever has no
-// counterpart is listed apart.
+// counterpart is listed apart. A name on several lines maps onto each of their genres.
 class GenreMapping
 {
 public:
     // The table of TVmaze's genres.
     static const GenreMapping &tvmaze();
+    // The table of TMDB's genres, by their codes (their names change with the language asked for).
+    static const GenreMapping &tmdb();
     // A table in the format of the resource file; lines it cannot read are left out.
     static GenreMapping fromTable(const QString &table);
 
@@ -26,7 +28,7 @@ public:
     Outcome map(const QStringList &genres, const QString &type, int language) const;
 
 private:
-    QHash<QString, int> m_genres; // folded name -> vocabulary ID
+    QMultiHash<QString, int> m_genres; // folded name -> vocabulary IDs (a genre may name two)
     QHash<QString, int> m_types;
 };
 

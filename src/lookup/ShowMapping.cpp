@@ -139,13 +139,15 @@ ShowMapping mapShow(const ShowRecord &record, int language, const QByteArray &po
     ShowMapping mapping;
     QList<ProposedValue> &values = mapping.values;
     values << textValue(QStringLiteral("nome_serie"), nameInLanguage(record, language));
-    values << textValue(QStringLiteral("nome_original"), record.name);
+    values << textValue(QStringLiteral("nome_original"), record.originalName.isEmpty() ? record.name : record.originalName);
 
-    const GenreMapping::Outcome genres = GenreMapping::tvmaze().map(record.genres, record.type, language);
-    mapping.unmappedGenres = genres.unmapped;
+    const GenreMapping &table = record.source == QLatin1String("TMDB") ? GenreMapping::tmdb() : GenreMapping::tvmaze();
+    const GenreMapping::Outcome genres = table.map(record.genres, record.type, language);
+    for (const QString &unmapped : genres.unmapped)
+        mapping.unmappedGenres << record.genreNames.value(unmapped, unmapped);
     ProposedValue genre = textValue(QStringLiteral("genero"), genres.names.join(QLatin1Char(',')));
     if (!genres.unmapped.isEmpty())
-        genre.note = ProgramText("LookupGenresLeftOut", {ProgramText::verbatim(genres.unmapped.join(QStringLiteral(", ")))});
+        genre.note = ProgramText("LookupGenresLeftOut", {ProgramText::verbatim(mapping.unmappedGenres.join(QStringLiteral(", ")))});
     values << genre;
 
     // The window takes years of four digits only.
@@ -160,6 +162,9 @@ ShowMapping mapShow(const ShowRecord &record, int language, const QByteArray &po
             seasons = count.seasons;
             episodes = count.episodes;
         }
+    } else if (record.hasDetails && record.airedEpisodes.value_or(0) > 0) {
+        seasons = record.airedSeasons;
+        episodes = record.airedEpisodes;
     }
     values << numberValue(QStringLiteral("temporadas"), seasons);
     values << numberValue(QStringLiteral("episodios"), episodes);

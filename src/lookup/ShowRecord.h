@@ -3,6 +3,7 @@
 #include "app/UserError.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -38,12 +39,14 @@ struct EpisodeEntry
 // details add its episodes and alternative titles.
 struct ShowRecord
 {
-    QString source;        // the database's name: "TVmaze"
+    QString source;        // the database's name: "TVmaze", "TMDB"
     qint64 id = 0;
-    QString name;
+    QString name;          // TMDB: already in the language asked for
+    QString originalName;  // when the database tells it apart from name (TMDB)
     QString type;          // "Scripted", "Animation", "Documentary"...
     QString language;
-    QStringList genres;
+    QStringList genres;    // TMDB: its genre codes, named in genreNames
+    QHash<QString, QString> genreNames; // code -> the name the database gives it
     QString status;
     std::optional<int> runtime;
     std::optional<int> averageRuntime;
@@ -62,6 +65,9 @@ struct ShowRecord
     bool hasDetails = false; // the episodes and alternative titles below were fetched
     QList<EpisodeEntry> episodes;
     QList<AlternativeTitle> akas;
+    // Counted by the database itself when it lists no episodes (TMDB): aired regular ones.
+    std::optional<int> airedSeasons;
+    std::optional<int> airedEpisodes;
 
     // The network, else the web channel; empty when neither.
     QString producer() const { return network.isEmpty() ? webChannel : network; }

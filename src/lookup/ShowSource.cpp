@@ -26,6 +26,18 @@ LookupSettings LookupSettings::forThisBuild()
     return settings;
 }
 
+LookupSettings LookupSettings::forTmdb()
+{
+    LookupSettings settings = forThisBuild();
+    const auto chosen = [](const char *variable, const char *built) {
+        const QString fromEnvironment = qEnvironmentVariable(variable);
+        return QUrl(fromEnvironment.isEmpty() ? QString::fromUtf8(built) : fromEnvironment, QUrl::StrictMode);
+    };
+    settings.base = chosen("QUINDRELO_TMDB_URL", BuildSettings::TmdbUrl);
+    settings.imageBase = chosen("QUINDRELO_TMDB_IMAGES", BuildSettings::TmdbImages);
+    return settings;
+}
+
 LookupRequest::LookupRequest(QNetworkAccessManager &network, const LookupSettings &settings, const QString &sourceName, QObject *parent)
     : QObject(parent)
     , m_network(network)
@@ -157,7 +169,13 @@ void LookupRequest::onFinished()
         return;
     }
     if (status == 0 || (reply->error() != QNetworkReply::NoError && status < 400)) {
-        fail(ProgramText("LookupUnreachable", {ProgramText::verbatim(m_source), ProgramText::verbatim(reply->errorString())}));
+        // The query may carry the user's key: never shown.
+        QString reason = reply->errorString();
+        if (m_url.hasQuery()) {
+            for (const QUrl::ComponentFormattingOptions form : {QUrl::FullyEncoded, QUrl::PrettyDecoded, QUrl::FullyDecoded})
+                reason.replace(m_url.query(form), QStringLiteral("…"));
+        }
+        fail(ProgramText("LookupUnreachable", {ProgramText::verbatim(m_source), ProgramText::verbatim(reason)}));
         return;
     }
     if (status != 200) {

@@ -19,6 +19,7 @@ namespace lookup {
 struct LookupSettings
 {
     QUrl base;                  // the API's address, without a trailing path
+    QUrl imageBase;             // where pictures named by a path alone are (TMDB)
     QString agent;              // "Quindrelo/<version>"
     int silenceMs = 10000;      // no bytes for this long (connecting or receiving) ends a request
     int deadlineMs = 20000;     // the whole of one request, however its bytes trickle in
@@ -29,6 +30,9 @@ struct LookupSettings
     // The settings of this build: the address from QUINDRELO_LOOKUP_URL in the environment (a
     // test's loopback server) or else the build's.
     static LookupSettings forThisBuild();
+    // TMDB's, the same way: its API from QUINDRELO_TMDB_URL, its posters from
+    // QUINDRELO_TMDB_IMAGES, else the build's.
+    static LookupSettings forTmdb();
 };
 
 // One GET of a show database, driven by the reply's signals. An answer "too many requests" (429)
@@ -87,7 +91,7 @@ class ShowSource : public QObject
 public:
     using QObject::QObject;
 
-    virtual QString name() const = 0;   // "TVmaze", for the credit and the stored link
+    virtual QString name() const = 0;   // "TVmaze", "TMDB": for the credit and the stored link
     virtual QUrl homePage() const = 0;   // for the credit
     virtual void search(const QString &name) = 0;
     virtual void fetchDetails(qint64 id) = 0;

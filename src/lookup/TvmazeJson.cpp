@@ -1,48 +1,27 @@
 #include "lookup/TvmazeJson.h"
 
+#include "lookup/JsonFields.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonParseError>
 
 namespace lookup::TvmazeJson {
 
 namespace {
 
+using namespace json;
+
+const QString Source = QStringLiteral("TVmaze");
+
 [[noreturn]] void malformed(const QString &why)
 {
-    throw LookupError(ProgramText("LookupAnswerMalformed", {ProgramText::verbatim(QStringLiteral("TVmaze")), ProgramText::verbatim(why)}));
+    json::malformed(Source, why);
 }
 
 QJsonDocument document(const QByteArray &answer)
 {
-    QJsonParseError error;
-    const QJsonDocument parsed = QJsonDocument::fromJson(answer, &error);
-    if (error.error != QJsonParseError::NoError)
-        malformed(QStringLiteral("%1 (byte %2)").arg(error.errorString()).arg(error.offset));
-    return parsed;
-}
-
-QString text(const QJsonObject &object, const char *key)
-{
-    const QJsonValue value = object.value(QLatin1String(key));
-    return value.isString() ? value.toString().trimmed() : QString();
-}
-
-std::optional<int> whole(const QJsonObject &object, const char *key)
-{
-    const QJsonValue value = object.value(QLatin1String(key));
-    if (!value.isDouble())
-        return std::nullopt;
-    const double number = value.toDouble();
-    if (number < 0 || number > 1e9 || number != double(qint64(number)))
-        return std::nullopt;
-    return int(number);
-}
-
-QDate date(const QJsonObject &object, const char *key)
-{
-    return QDate::fromString(text(object, key), Qt::ISODate);
+    return json::document(answer, Source);
 }
 
 QUrl address(const QJsonObject &object, const char *key)
@@ -55,7 +34,7 @@ QUrl address(const QJsonObject &object, const char *key)
 ShowRecord show(const QJsonObject &object)
 {
     ShowRecord record;
-    record.source = QStringLiteral("TVmaze");
+    record.source = Source;
     const QJsonValue id = object.value(QLatin1String("id"));
     if (!id.isDouble() || id.toDouble() < 1 || id.toDouble() > 9e15)
         malformed(QStringLiteral("a show without its id"));

@@ -176,10 +176,12 @@ MainWindow::MainWindow(DataModule &dataModule, const QString &programFolder, Use
     m_catalogueTranslator->setObjectName(QStringLiteral("siLangCatalogueTools"));
     auto *passwordTranslator = new Translator(this, LanguageTables::passwordMenu(), m_data.siLangDispatcher);
     passwordTranslator->setObjectName(QStringLiteral("siLangPassword"));
+    auto *keyTranslator = new Translator(this, LanguageTables::showDatabaseKeyMenu(), m_data.siLangDispatcher);
+    keyTranslator->setObjectName(QStringLiteral("siLangShowDatabaseKey"));
     // The hint on show was worded by the language left; the pointer need not move to renew it.
     connect(m_data.siLangDispatcher, &LanguageDispatcher::languageChanged, this, [this](int language, int previous) {
         JvStatusBar->rewordHint({&LanguageTables::mainWindow(), &LanguageTables::catalogueTools(), &LanguageTables::printCommands(),
-                                 &LanguageTables::passwordMenu()},
+                                 &LanguageTables::passwordMenu(), &LanguageTables::showDatabaseKeyMenu()},
                                 previous, language);
     });
     connect(m_catalogueTexts, &StringHolder::stringsChanged, this, [this] { showRecordCount(); });
@@ -194,8 +196,9 @@ MainWindow::MainWindow(DataModule &dataModule, const QString &programFolder, Use
     m_actions->setExecute(ActionExportPdf, [this] { m_prints->ActionExportPdfExecute(); });
     m_actions->setExecute(ActionExportHtml, [this] { m_prints->ActionExportHtmlExecute(); });
     m_actions->setExecute(ActionStatistics, [this] { ActionStatisticsExecute(); });
-    m_lookup = new LookupCommands(m_data, this, this);
+    m_lookup = new LookupCommands(m_data, this, settingsPath(), this);
     m_actions->setExecute(ActionLookup, [this] { m_lookup->ActionLookupExecute(); });
+    m_actions->setExecute(ActionShowDatabaseKey, [this] { m_lookup->ActionShowDatabaseKeyExecute(); });
     m_actions->setUpdate(ActionLookup, [this] { return m_lookup->canLookUp(); });
     m_password = new PasswordCommand(*m_data.catalogue, *LMDmsg, [this] { return activeLanguage(); },
                                      [this] { m_transfers->ActionExportExecute(); }, this);

@@ -192,6 +192,7 @@ private:
     QAction *ActionAddText, *ActionChangeText, *ActionDelText;
     QAction *ActionAddPicture, *ActionChangePicture, *ActionDelPicture;
     QAction *ActionLookup;
+    QAction *ActionShowDatabaseKey;
     QAction *AtNumber, *AtNomeSerie, *AtNomeOriginal, *AtGenero, *AtFormato, *AtYear, *AtProducer, *AtSeasons,
         *AtSatisfaction;
     QAction *AtAscendent, *AtDescendant;

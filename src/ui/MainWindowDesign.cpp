@@ -131,6 +131,7 @@ void MainWindow::createActions()
     ActionChangePicture = list.add(QStringLiteral("ActionChangePicture"));
     ActionDelPicture = list.add(QStringLiteral("ActionDelPicture"));
     ActionLookup = list.add(QStringLiteral("ActionLookup"), QKeySequence(Qt::CTRL | Qt::Key_L));
+    ActionShowDatabaseKey = list.add(QStringLiteral("ActionShowDatabaseKey"));
 
     AtNumber = list.add(QStringLiteral("AtNumber"));
     AtNomeSerie = list.add(QStringLiteral("AtNomeSerie"));
@@ -225,7 +226,7 @@ void MainWindow::createMenus()
     edit1->addSeparator();
     edit1->addActions({ActionAddPicture, ActionChangePicture, ActionDelPicture});
     edit1->addSeparator();
-    edit1->addAction(ActionLookup);
+    edit1->addActions({ActionLookup, ActionShowDatabaseKey});
 
     const QList<QAction *> attributes = {AtNumber, AtNomeSerie, AtNomeOriginal, AtGenero, AtFormato,
                                          AtYear, AtProducer, AtSeasons, AtSatisfaction};

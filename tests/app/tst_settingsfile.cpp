@@ -315,6 +315,30 @@ private slots:
                  "AtNumber=7\n"_ba);
     }
 
+    // The user's TMDB key: stored beside the window's values, kept by every save, cleared by an
+    // empty one; a text that is no key is refused and what the file holds unchanged, and a key
+    // mangled by hand in the file reads as none.
+    void theShowDatabaseKeyIsKeptBesideTheWindowsValues()
+    {
+        const QString key = QStringLiteral("0123456789abcdef0123456789ABCDEF");
+        QCOMPARE(showDatabaseKey(m_path), QString()); // no file yet
+        FakeSettingsWindow window;
+        SaveSettings(window, m_path);
+        setShowDatabaseKey(m_path, QStringLiteral("  ") + key + QStringLiteral(" "));
+        window.language = 5;
+        SaveSettings(window, m_path);
+        QCOMPARE(showDatabaseKey(m_path), key);
+        QVERIFY(readFile(m_path).contains("Lang=5"));
+        for (const QString &wrong : {QStringLiteral("short"), key + QStringLiteral("\n[General]\nLang=2"), QStringLiteral("key with spaces 0123456789")}) {
+            QVERIFY_THROWS_EXCEPTION(UserError, setShowDatabaseKey(m_path, wrong));
+            QCOMPARE(showDatabaseKey(m_path), key);
+        }
+        setShowDatabaseKey(m_path, QString());
+        QCOMPARE(showDatabaseKey(m_path), QString());
+        writeFile(m_path, freshFile({"Lang=3", "TmdbKey=abc def; not a key at all"}));
+        QCOMPARE(showDatabaseKey(m_path), QString());
+    }
+
     void everyChangeReplacesTheWholeFile()
     {
         FakeSettingsWindow window;

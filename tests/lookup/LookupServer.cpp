@@ -27,6 +27,26 @@ QByteArray LookupServer::encoded(const QImage &image, const char *format)
     return bytes;
 }
 
+lookup::LookupSettings LookupServer::clientSettings(const QUrl &base)
+{
+    lookup::LookupSettings settings;
+    settings.base = base;
+    settings.agent = QStringLiteral("Quindrelo/test");
+    settings.silenceMs = 1500;
+    settings.deadlineMs = 5000;
+    settings.defaultWaitSeconds = 1;
+    settings.longestWaitSeconds = 1;
+    return settings;
+}
+
+QByteArray LookupServer::dataFile(const char *name)
+{
+    QFile file(QStringLiteral(LOOKUP_TEST_DATA "/") + QLatin1String(name));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("no test file %s", name);
+    return file.readAll().replace("@BASE@", "https://static.example");
+}
+
 LookupServer::LookupServer()
     : m_http(std::make_unique<LoopbackHttpServer>(m_root.path()))
 {
@@ -64,6 +84,15 @@ bool LookupServer::begin()
     }
     http.serve(QStringLiteral("/shows/101/akas"), QStringLiteral("akas-101.json"));
     // Show 102 has no alternative titles: its akas answer 404.
+
+    for (const char *language : {"de", "en"}) {
+        const QString query = QStringLiteral("language=%1-%2&api_key=%3")
+                                  .arg(QLatin1String(language), QLatin1String(language == QByteArrayView("de") ? "DE" : "US"),
+                                       QLatin1String(TmdbKey));
+        http.serve(QStringLiteral("/3/search/tv?query=harbour&") + query, QStringLiteral("tmdb-search-harbour-%1.json").arg(QLatin1String(language)));
+        http.serve(QStringLiteral("/3/tv/9101?") + query, QStringLiteral("tmdb-show-9101-%1.json").arg(QLatin1String(language)));
+    }
+    write(QDir(m_root.path()).filePath(QStringLiteral("t/p/w185/9101.png")), pngPoster(QSize(185, 278)));
 
     const QString posters = QDir(m_root.path()).filePath(QStringLiteral("posters"));
     write(posters + QStringLiteral("/101-medium.png"), pngPoster(QSize(210, 295)));

@@ -66,14 +66,7 @@ void TestLookupClient::initTestCase()
 
 LookupSettings TestLookupClient::settings() const
 {
-    LookupSettings settings;
-    settings.base = m_server.base();
-    settings.agent = QStringLiteral("Quindrelo/test");
-    settings.silenceMs = 1500;
-    settings.deadlineMs = 5000;
-    settings.defaultWaitSeconds = 1;
-    settings.longestWaitSeconds = 1;
-    return settings;
+    return LookupServer::clientSettings(m_server.base());
 }
 
 Outcome TestLookupClient::run(TvmazeClient &client, const std::function<void()> &call)

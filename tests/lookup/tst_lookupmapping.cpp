@@ -24,10 +24,7 @@ namespace {
 
 QByteArray dataFile(const char *name)
 {
-    QFile file(QStringLiteral(QUINDRELO_SOURCE_DIR "/tests/lookup/data/") + QLatin1String(name));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("no test file %s", name);
-    return file.readAll().replace("@BASE@", "https://static.example");
+    return LookupServer::dataFile(name);
 }
 
 QByteArray encoded(const QImage &image, const char *format)

@@ -244,7 +244,8 @@ private slots:
                                              "ActionExportHtml", "-", "ActionPassword", "-", "ActionClose"};
         QTest::newRow("Edit") << "edit1"
                               << QStringList{"ActionAddText", "ActionChangeText", "ActionDelText", "-",
-                                             "ActionAddPicture", "ActionChangePicture", "ActionDelPicture", "-", "ActionLookup"};
+                                             "ActionAddPicture", "ActionChangePicture", "ActionDelPicture", "-", "ActionLookup",
+                                             "ActionShowDatabaseKey"};
         QTest::newRow("See") << "ver1" << QStringList{"@orderby1", "-", "@ordem1", "-", "ActionStatistics"};
         const QStringList attributes = {"AtNumber", "AtNomeSerie", "AtNomeOriginal", "AtGenero", "AtFormato",
                                         "AtYear",   "AtProducer",  "AtSeasons",      "AtSatisfaction"};
@@ -297,7 +298,7 @@ private slots:
                                     "AtFormato", "AtYear", "AtProducer", "AtSeasons", "AtSatisfaction",
                                      "AtAscendent", "AtDescendant", "ActionDelete", "ActionExport", "ActionImport", "ActionPassword", "ActionUpdates",
                                      "ActionPrint", "ActionExportPdf", "ActionExportHtml", "ActionStatistics",
-                                     "ActionAbout", "ActionLookup",
+                                     "ActionAbout", "ActionLookup", "ActionShowDatabaseKey",
                                      // every language but the active one (Portuguese)
                                      "ActDeutsch", "ActEnglish", "ActEspanol", "ActFrancais", "ActItaliano"};
         // The demo's first series has neither picture nor synopsis.

@@ -7,9 +7,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class DataModule;
 class LookupDialog;
+class ShowDatabaseKeyDialog;
 class QWidget;
 
 namespace lookup {
@@ -26,21 +28,29 @@ class LookupCommands : public QObject
     Q_OBJECT
 
 public:
-    LookupCommands(DataModule &data, QWidget *window, QObject *parent = nullptr);
+    // settingsPath: the settings file that holds the user's TMDB key, if any.
+    LookupCommands(DataModule &data, QWidget *window, const QString &settingsPath, QObject *parent = nullptr);
     ~LookupCommands() override;
 
     void ActionLookupExecute();
     bool canLookUp() const;
 
-    // Makes the show database's client; TVmaze at the build's address by default.
-    std::function<std::unique_ptr<lookup::ShowSource>()> makeSource;
+    // Edit > show database key...: asks for the user's TMDB key and stores it in the settings.
+    void ActionShowDatabaseKeyExecute();
+
+    // Makes the show databases' clients: TVmaze at the build's address, and TMDB after it when the
+    // settings hold a key.
+    std::function<std::vector<std::unique_ptr<lookup::ShowSource>>()> makeSources;
     // Shows the dialog and returns its result; exec() by default. Tests drive the dialog here.
     std::function<int(LookupDialog &)> runDialog;
+    // The same for the key's dialog.
+    std::function<int(ShowDatabaseKeyDialog &)> runKeyDialog;
 
 private:
     void storePendingLink(int row);
 
     DataModule &m_data;
     QWidget *m_window;
+    QString m_settingsPath;
     std::optional<SeriesLinks::Link> m_pendingLink;
 };

@@ -8,6 +8,7 @@
 #include "ui/texts/Translator.h"
 
 #include <QBoxLayout>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -42,8 +43,14 @@ QPixmap thumbnail(const QByteArray &bitmap, QSize box)
 
 LookupDialog::LookupDialog(ShowSource &source, LanguageDispatcher *dispatcher, const QHash<QString, QVariant> &current,
                            const QString &name, QWidget *parent)
+    : LookupDialog(QList<ShowSource *>{&source}, dispatcher, current, name, std::nullopt, parent)
+{
+}
+
+LookupDialog::LookupDialog(const QList<ShowSource *> &sources, LanguageDispatcher *dispatcher, const QHash<QString, QVariant> &current,
+                           const QString &name, const std::optional<SeriesLinks::Link> &linked, QWidget *parent)
     : QDialog(parent)
-    , m_source(source)
+    , m_sources(sources)
     , m_dispatcher(dispatcher)
     , m_current(current)
 {
@@ -60,6 +67,15 @@ LookupDialog::LookupDialog(ShowSource &source, LanguageDispatcher *dispatcher, c
     searchRow->addWidget(lblName);
     searchRow->addWidget(edName, 1);
     searchRow->addWidget(btnSearch);
+    auto *lblSource = named(new QLabel(this), "lblSource");
+    cmbSource = named(new QComboBox(this), "cmbSource");
+    for (const ShowSource *each : m_sources)
+        cmbSource->addItem(each->name());
+    lblSource->setBuddy(cmbSource);
+    searchRow->addWidget(lblSource);
+    searchRow->addWidget(cmbSource);
+    lblSource->setVisible(m_sources.size() > 1);
+    cmbSource->setVisible(m_sources.size() > 1);
     column->addLayout(searchRow);
 
     column->addWidget(named(new QLabel(this), "lblCandidates"));
@@ -106,10 +122,14 @@ LookupDialog::LookupDialog(ShowSource &source, LanguageDispatcher *dispatcher, c
     column->addWidget(tblMerge, 0);
 
     auto *bottom = new QHBoxLayout;
-    auto *lblCredit = named(new QLabel(this), "lblCredit");
-    lblCredit->setOpenExternalLinks(true);
-    lblCredit->setTextFormat(Qt::RichText);
-    bottom->addWidget(lblCredit, 1);
+    lblCredit = named(new QLabel(this), "lblCredit");
+    lblCreditTmdb = named(new QLabel(this), "lblCreditTmdb");
+    for (QLabel *credit : {lblCredit, lblCreditTmdb}) {
+        credit->setOpenExternalLinks(true);
+        credit->setTextFormat(Qt::RichText);
+        credit->setWordWrap(true);
+        bottom->addWidget(credit, 1);
+    }
     btnFill = named(new QPushButton(this), "btnFill");
     btnClose = named(new QPushButton(this), "btnClose");
     bottom->addWidget(btnFill);
@@ -138,21 +158,22 @@ LookupDialog::LookupDialog(ShowSource &source, LanguageDispatcher *dispatcher, c
     btnSearch->setDefault(true);
     btnFill->setEnabled(false);
 
-    connect(&m_source, &ShowSource::searched, this, &LookupDialog::showCandidates);
-    connect(&m_source, &ShowSource::detailsFetched, this, [this](const ShowRecord &record) {
-        m_details.insert(record.id, record);
-        if (record.id == m_chosen)
-            showMerge(record);
+    // The linked show's database first, when it is one of them.
+    int first = 0;
+    for (int index = 0; linked && index < m_sources.size(); ++index) {
+        if (m_sources[index]->name() == linked->source)
+            first = index;
+    }
+    cmbSource->setCurrentIndex(first);
+    useSource(first);
+    connect(cmbSource, &QComboBox::currentIndexChanged, this, [this](int index) {
+        useSource(index);
+        search();
     });
-    connect(&m_source, &ShowSource::failed, this, &LookupDialog::showFailure);
-    connect(&m_source, &ShowSource::waiting, this, [this](int seconds) {
-        showStatus(ProgramText("LookupWaiting", {ProgramText::verbatim(m_source.name()), ProgramText::verbatim(QString::number(seconds))})
-                       .in(language()));
-    });
-    connect(&m_source, &ShowSource::pictureFetched, this, &LookupDialog::pictureArrived);
-    connect(&m_source, &ShowSource::pictureFailed, this, &LookupDialog::pictureFailed);
 
-    if (name.trimmed().isEmpty())
+    if (linked && linked->source == m_source->name() && linked->showId > 0)
+        fetchLinked(linked->showId);
+    else if (name.trimmed().isEmpty())
         showStatus(text(TypeAName));
     else
         search();
@@ -160,8 +181,47 @@ LookupDialog::LookupDialog(ShowSource &source, LanguageDispatcher *dispatcher, c
 
 LookupDialog::~LookupDialog()
 {
-    m_source.cancel();
-    m_source.disconnect(this);
+    for (ShowSource *source : std::as_const(m_sources)) {
+        source->cancel();
+        source->disconnect(this);
+    }
+}
+
+void LookupDialog::useSource(int index)
+{
+    if (index < 0 || index >= m_sources.size())
+        return;
+    if (m_source) {
+        m_source->cancel();
+        m_source->disconnect(this);
+    }
+    m_source = m_sources[index];
+    clearResults();
+    m_details.clear(); // ids are the database's own
+    lblCredit->setVisible(m_source->name() == QLatin1String("TVmaze"));
+    lblCreditTmdb->setVisible(m_source->name() == QLatin1String("TMDB"));
+    connect(m_source, &ShowSource::searched, this, &LookupDialog::showCandidates);
+    connect(m_source, &ShowSource::detailsFetched, this, [this](const ShowRecord &record) {
+        m_details.insert(record.id, record);
+        if (record.id != m_chosen)
+            return;
+        // A show reached by its link has no row in the list to have fetched its poster.
+        if (m_chosenRow == LinkedShowTag && !m_posters.contains(LinkedShowTag) && !m_posterFaults.contains(LinkedShowTag)) {
+            if (record.imageMedium.isEmpty())
+                m_posterFaults.insert(LinkedShowTag, {});
+            else
+                m_source->fetchPicture(record.imageMedium, LinkedShowTag);
+        }
+        showMerge(record);
+    });
+    connect(m_source, &ShowSource::failed, this, &LookupDialog::showFailure);
+    connect(m_source, &ShowSource::waiting, this, [this](int seconds) {
+        showStatus(ProgramText("LookupWaiting", {ProgramText::verbatim(m_source->name()), ProgramText::verbatim(QString::number(seconds))})
+                       .in(language()));
+    });
+    connect(m_source, &ShowSource::pictureFetched, this, &LookupDialog::pictureArrived);
+    connect(m_source, &ShowSource::pictureFailed, this, &LookupDialog::pictureFailed);
+
 }
 
 int LookupDialog::language() const
@@ -193,7 +253,23 @@ void LookupDialog::search()
         showStatus(text(TypeAName));
         return;
     }
-    m_source.cancel();
+    clearResults();
+    showStatus(text(Searching));
+    m_source->search(name);
+}
+
+void LookupDialog::fetchLinked(qint64 id)
+{
+    clearResults();
+    m_chosen = id;
+    m_chosenRow = LinkedShowTag;
+    showStatus(text(FetchingDetails));
+    m_source->fetchDetails(id);
+}
+
+void LookupDialog::clearResults()
+{
+    m_source->cancel();
     lstCandidates->clear();
     m_candidates.clear();
     m_posters.clear();
@@ -211,8 +287,6 @@ void LookupDialog::search()
         }
     }
     updateFillButton();
-    showStatus(text(Searching));
-    m_source.search(name);
 }
 
 void LookupDialog::showCandidates(const QList<ShowRecord> &records)
@@ -235,7 +309,7 @@ void LookupDialog::showCandidates(const QList<ShowRecord> &records)
             item->setToolTip(0, text(NoPoster));
             m_posterFaults.insert(int(row), {});
         } else {
-            m_source.fetchPicture(record.imageMedium, int(row));
+            m_source->fetchPicture(record.imageMedium, int(row));
         }
     }
     showStatus(records.isEmpty() ? text(NothingFound) : QString());
@@ -282,7 +356,7 @@ void LookupDialog::choose(QTreeWidgetItem *item)
         return;
     }
     showStatus(text(FetchingDetails));
-    m_source.fetchDetails(m_chosen);
+    m_source->fetchDetails(m_chosen);
 }
 
 QString LookupDialog::shownValue(const QString &column, const QVariant &value) const
@@ -385,5 +459,5 @@ SeriesLinks::Link LookupDialog::link() const
 {
     if (!m_chosenRecord)
         return {};
-    return SeriesLinks::Link{m_source.name(), m_chosenRecord->id, m_chosenRecord->url, QDate::currentDate()};
+    return SeriesLinks::Link{m_source->name(), m_chosenRecord->id, m_chosenRecord->url, QDate::currentDate()};
 }

@@ -10,6 +10,7 @@
 #include <QVariant>
 
 class LanguageDispatcher;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -18,7 +19,8 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class StringHolder;
 
-// The lookup of a series in an online show database (object name "TLookup"): a search by name
+// The lookup of a series in an online show database (object name "TLookup"; a choice of database
+// when there are several, each with its credit): a search by name
 // listing the candidates with a small poster, year, network, status and language; choosing one
 // fetches its details once and shows the merge table, the row's current value beside the fetched
 // one for each field, with a tick. Only empty fields are ticked at first; nothing changes until
@@ -46,7 +48,13 @@ public:
     };
 
     // current: the row's values by column (those of ShowMapping's columns at least); name: what to
-    // search for first (searched at once when not empty).
+    // search for first (searched at once when not empty). linked: the show the series was filled
+    // from before; when it is of this source, its details are fetched at once, without a search
+    // (a search by name stays at hand).
+    // sources: the databases to choose from, the first chosen at first (the linked show's when it
+    // is of one of them); the choice shows only when there are two or more.
+    LookupDialog(const QList<lookup::ShowSource *> &sources, LanguageDispatcher *dispatcher, const QHash<QString, QVariant> &current,
+                 const QString &name, const std::optional<SeriesLinks::Link> &linked = std::nullopt, QWidget *parent = nullptr);
     LookupDialog(lookup::ShowSource &source, LanguageDispatcher *dispatcher, const QHash<QString, QVariant> &current,
                  const QString &name, QWidget *parent = nullptr);
     ~LookupDialog() override;
@@ -57,6 +65,9 @@ public:
 
     // The merge shown, if a show was chosen.
     const lookup::ShowMapping *mapping() const { return m_mapping ? &*m_mapping : nullptr; }
+
+    // The poster of a show reached by its link, fetched under this tag (no row of the list has it).
+    static constexpr int LinkedShowTag = -2;
 
     // Starts a search with the name box's text.
     void search();
@@ -76,11 +87,16 @@ private:
     void pictureArrived(int tag, const QByteArray &encoded);
     void pictureFailed(int tag, const ProgramText &why);
     void updateFillButton();
+    void clearResults();
+    // Makes sources[index] the database asked, its credit shown.
+    void useSource(int index);
+    void fetchLinked(qint64 id);
     QString shownValue(const QString &column, const QVariant &value) const;
     QString text(int index) const;
     int language() const;
 
-    lookup::ShowSource &m_source;
+    QList<lookup::ShowSource *> m_sources;
+    lookup::ShowSource *m_source = nullptr;
     LanguageDispatcher *m_dispatcher;
     QHash<QString, QVariant> m_current;
     QList<lookup::ShowRecord> m_candidates;
@@ -88,12 +104,15 @@ private:
     QMap<int, ProgramText> m_posterFaults; // tag (row) -> why there is none
     QHash<qint64, lookup::ShowRecord> m_details; // fetched once per show
     qint64 m_chosen = 0;
-    int m_chosenRow = -1;
+    int m_chosenRow = -1; // the candidate's row; LinkedShowTag for a show reached by its link
     std::optional<lookup::ShowMapping> m_mapping;
     std::optional<lookup::ShowRecord> m_chosenRecord;
 
     StringHolder *JvStrHolder = nullptr;
     QLineEdit *edName = nullptr;
+    QComboBox *cmbSource = nullptr;
+    QLabel *lblCredit = nullptr;
+    QLabel *lblCreditTmdb = nullptr;
     QPushButton *btnSearch = nullptr;
     QTreeWidget *lstCandidates = nullptr;
     QLabel *lblStatus = nullptr;

@@ -15,9 +15,13 @@
 #include "rtf/RtfReader.h"
 #include "ui/lookup/LookupCommands.h"
 #include "ui/lookup/LookupDialog.h"
+#include "ui/lookup/ShowDatabaseKeyDialog.h"
+#include "app/SettingsFile.h"
+#include "app/uSettings.h"
 #include "ui/texts/Translator.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -195,6 +199,150 @@ private slots:
         series->setValue("duracao", 33);
         series->Post();
         QVERIFY(!SeriesLinks::hasTable(run.data->FDConnectionSeries->database()));
+    }
+
+    // A series filled from a show before: the lookup fetches that show at once, without searching;
+    // a search by name is still at hand in the dialog.
+    void linkedSeriesGoesStraightToItsShow()
+    {
+        WindowFixture run(2);
+        QVERIFY(run.isValid());
+        Dataset *series = run.series();
+        const qint64 pk = series->value("PK").toLongLong();
+        SeriesLinks::store(run.data->FDConnectionSeries->database(), pk,
+                           SeriesLinks::Link{QStringLiteral("TVmaze"), 102, QUrl(QStringLiteral("https://www.tvmaze.com/shows/102")),
+                                             QDate(2024, 1, 2)});
+        const qsizetype before = m_server.http().requests().size();
+        QStringList searchedAfterwards;
+        run.window->lookupCommands()->runDialog = driving([&](LookupDialog &dialog) {
+            QSignalSpy merged(&dialog, &LookupDialog::mergeShown);
+            QTRY_VERIFY_WITH_TIMEOUT(!merged.isEmpty(), 10000);
+            QCOMPARE(cell(dialog, "editor", 2), QStringLiteral("Netflix"));
+            QCOMPARE(cell(dialog, "nome_original", 2), QStringLiteral("Harbour Street"));
+            QCOMPARE(dialog.findChild<QTreeWidget *>(QStringLiteral("lstCandidates"))->topLevelItemCount(), 0);
+            const QStringList asked = m_server.http().requests().mid(before);
+            QVERIFY2(!asked.join(QLatin1Char('\n')).contains(QLatin1String("/search/")), qPrintable(asked.join(QLatin1Char('\n'))));
+            QVERIFY2(asked.join(QLatin1Char('\n')).contains(QLatin1String("/shows/102?")), qPrintable(asked.join(QLatin1Char('\n'))));
+            chooseFirstIfAny(dialog); // then a search by name, as the user may still ask
+            dialog.findChild<QPushButton *>(QStringLiteral("btnFill"))->click();
+        });
+        run.window->lookupCommands()->ActionLookupExecute();
+        trigger(run, "ActionSave");
+        QTest::qWait(0);
+        QCOMPARE(SeriesLinks::find(run.data->FDConnectionSeries->database(), pk)->showId, 101);
+    }
+
+    // Without a key nothing of TMDB shows: no choice of database, no credit of it.
+    void noKeyNoTmdb()
+    {
+        WindowFixture run(1);
+        run.window->lookupCommands()->runDialog = driving([](LookupDialog &dialog) {
+            auto *sources = dialog.findChild<QComboBox *>(QStringLiteral("cmbSource"));
+            QCOMPARE(sources->count(), 1);
+            QVERIFY(sources->isHidden());
+            QVERIFY(dialog.findChild<QLabel *>(QStringLiteral("lblSource"))->isHidden());
+            QVERIFY(dialog.findChild<QLabel *>(QStringLiteral("lblCreditTmdb"))->isHidden());
+        });
+        run.window->lookupCommands()->ActionLookupExecute();
+    }
+
+    // With the user's key, TMDB is a choice: its candidates and merge in the window's language, its
+    // credit shown, and the link it leaves names it, so the next lookup goes straight to its show.
+    void withAKeyTmdbGivesTheNameInTheWindowsLanguage()
+    {
+        qputenv("QUINDRELO_TMDB_URL", m_server.tmdbBase().toString().toUtf8());
+        qputenv("QUINDRELO_TMDB_IMAGES", m_server.tmdbImages().toString().toUtf8());
+        WindowFixture run(0, 0, WindowFixture::settingsWith(2, QStringLiteral("AtNumber"), true) + "TmdbKey=" + LookupServer::TmdbKey + "\n");
+        QVERIFY(run.isValid());
+        trigger(run, "ActionNew");
+        QTest::keyClicks(run.find<QLineEdit>(QStringLiteral("DBNome")), QStringLiteral("harbour"));
+        run.window->lookupCommands()->runDialog = driving([&](LookupDialog &dialog) {
+            auto *sources = dialog.findChild<QComboBox *>(QStringLiteral("cmbSource"));
+            QVERIFY(!sources->isHidden());
+            QCOMPARE(sources->itemText(1), QStringLiteral("TMDB"));
+            auto *list = dialog.findChild<QTreeWidget *>(QStringLiteral("lstCandidates"));
+            QTRY_COMPARE_WITH_TIMEOUT(list->topLevelItemCount(), 3, 10000); // TVmaze's first
+            sources->setCurrentIndex(1);
+            QTRY_COMPARE_WITH_TIMEOUT(list->topLevelItemCount(), 2, 10000);
+            QVERIFY(dialog.findChild<QLabel *>(QStringLiteral("lblCredit"))->isHidden());
+            QVERIFY(dialog.findChild<QLabel *>(QStringLiteral("lblCreditTmdb"))->text().contains(QLatin1String("TMDB")));
+            QVERIFY(!dialog.findChild<QLabel *>(QStringLiteral("lblCreditTmdb"))->isHidden());
+            QSignalSpy merged(&dialog, &LookupDialog::mergeShown);
+            list->setCurrentItem(list->topLevelItem(0));
+            QTRY_VERIFY_WITH_TIMEOUT(dialog.mapping() && !dialog.mapping()->value(QStringLiteral("imagem")).isNull(), 10000);
+            QCOMPARE(cell(dialog, "nome_serie", 2), QStringLiteral("Hafenlichter"));
+            QCOMPARE(cell(dialog, "nome_original", 2), QStringLiteral("Harbour Lights"));
+            QVERIFY(cell(dialog, "texto", 2).startsWith(QLatin1String("Eine stille Hafenstadt")));
+            QVERIFY(cell(dialog, "genero", 3).contains(QLatin1String("Talkshow")));
+            shoot(dialog, QStringLiteral("tmdb-merge-2"));
+            dialog.findChild<QPushButton *>(QStringLiteral("btnFill"))->click();
+        });
+        trigger(run, "ActionLookup");
+        trigger(run, "ActionSave");
+        QTest::qWait(0);
+        Dataset *series = run.series();
+        QCOMPARE(series->value("nome_serie").toString(), QStringLiteral("harbour")); // typed: kept
+        QCOMPARE(series->value("temporadas").toInt(), 2);
+        QCOMPARE(QImage::fromData(series->value("imagem").toByteArray(), "BMP").size(), QSize(185, 278));
+        const qint64 pk = series->value("PK").toLongLong();
+        const std::optional<SeriesLinks::Link> link = SeriesLinks::find(run.data->FDConnectionSeries->database(), pk);
+        QVERIFY(link);
+        QCOMPARE(link->source, QStringLiteral("TMDB"));
+        QCOMPARE(link->showId, 9101);
+
+        // The next lookup goes straight to that show on TMDB, without a search.
+        const qsizetype before = m_server.http().requests().size();
+        run.window->lookupCommands()->runDialog = driving([&](LookupDialog &dialog) {
+            QSignalSpy merged(&dialog, &LookupDialog::mergeShown);
+            QTRY_VERIFY_WITH_TIMEOUT(!merged.isEmpty(), 10000);
+            QCOMPARE(dialog.findChild<QComboBox *>(QStringLiteral("cmbSource"))->currentText(), QStringLiteral("TMDB"));
+            QCOMPARE(cell(dialog, "nome_serie", 2), QStringLiteral("Hafenlichter"));
+            QVERIFY(!m_server.http().requests().mid(before).join(QLatin1Char('\n')).contains(QLatin1String("/search/")));
+        });
+        run.window->lookupCommands()->ActionLookupExecute();
+        qunsetenv("QUINDRELO_TMDB_URL");
+        qunsetenv("QUINDRELO_TMDB_IMAGES");
+    }
+
+    // Edit > show database key...: a text that is no key is said in the dialog, which stays open;
+    // a key is stored in the settings, and an empty box clears it.
+    void theKeyIsEnteredAndCleared()
+    {
+        WindowFixture run(0, 0, WindowFixture::settingsWith(3, QStringLiteral("AtNumber"), true));
+        const QString settings = uSettings::ProgramPaths::forFolder(run.folder.path()).SettingsDatPath;
+        const QString key = QString::fromLatin1(LookupServer::TmdbKey);
+        QVERIFY(!action(run, "ActionShowDatabaseKey")->text().isEmpty());
+        QString problem;
+        QStringList unapplied;
+        bool acceptedNoKey = false;
+        run.window->lookupCommands()->runKeyDialog = [&](ShowDatabaseKeyDialog &dialog) {
+            unapplied = dialog.findChild<Translator *>(QStringLiteral("siLang"))->unappliedRows();
+            auto *box = dialog.findChild<QLineEdit *>(QStringLiteral("edKey"));
+            box->setText(QStringLiteral("not a key"));
+            dialog.save();
+            problem = dialog.findChild<QLabel *>(QStringLiteral("lblProblem"))->text();
+            acceptedNoKey = dialog.result() == QDialog::Accepted;
+            box->setText(key);
+            dialog.save();
+            return dialog.result();
+        };
+        trigger(run, "ActionShowDatabaseKey");
+        QCOMPARE(unapplied, QStringList());
+        QVERIFY(!acceptedNoKey);
+        QVERIFY2(problem.startsWith(QLatin1String("This is not a TMDB API key")), qPrintable(problem));
+        QCOMPARE(showDatabaseKey(settings), key);
+
+        QString shown;
+        run.window->lookupCommands()->runKeyDialog = [&](ShowDatabaseKeyDialog &dialog) {
+            auto *box = dialog.findChild<QLineEdit *>(QStringLiteral("edKey"));
+            shown = box->text();
+            box->clear();
+            dialog.save();
+            return dialog.result();
+        };
+        trigger(run, "ActionShowDatabaseKey");
+        QCOMPARE(shown, key);
+        QCOMPARE(showDatabaseKey(settings), QString());
     }
 
     void closingChangesNothing()

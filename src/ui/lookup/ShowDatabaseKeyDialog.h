@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QDialog>
+
+class LanguageDispatcher;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// Edit > show database key... (object name "TShowDatabaseKey"): the user's own TMDB API key,
+// entered, changed or cleared, and stored in the settings file on Save. A key that is not one,
+// or a file that cannot be written, is said in the dialog, which stays open.
+class ShowDatabaseKeyDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    ShowDatabaseKeyDialog(const QString &settingsPath, LanguageDispatcher *dispatcher, QWidget *parent = nullptr);
+
+    // Stores the key in the box; closes the dialog when it could.
+    void save();
+
+private:
+    QString m_settingsPath;
+    LanguageDispatcher *m_dispatcher;
+    QLineEdit *edKey = nullptr;
+    QLabel *lblProblem = nullptr;
+};
