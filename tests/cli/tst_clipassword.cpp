@@ -6,10 +6,13 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTextStream>
 
+#include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -118,6 +121,14 @@ private slots:
             ::execl(QUINDRELO_CLI_PATH, "quindrelo-cli", "unseal", "series", sealed.constData(), plain.constData(), nullptr);
             ::_exit(127);
         }
+        int status = 0;
+        bool reaped = false;
+        const auto endChild = qScopeGuard([&] {
+            if (!reaped) { // a child that hangs is ended, never left behind
+                ::kill(child, SIGKILL);
+                ::waitpid(child, nullptr, 0);
+            }
+        });
         // Reads what the terminal shows until `until` appears or the child is done.
         QByteArray shown;
         const auto readUntil = [&](const QByteArray &until) {
@@ -125,6 +136,10 @@ private slots:
             timer.start();
             char buffer[256];
             while (!shown.contains(until) && timer.elapsed() < 30000) {
+                // Never blocks for long: a child that stops talking fails the test, not hangs it.
+                pollfd ready{terminal, POLLIN, 0};
+                if (::poll(&ready, 1, 1000) == 0)
+                    continue;
                 const ssize_t read = ::read(terminal, buffer, sizeof buffer);
                 if (read <= 0)
                     break;
@@ -138,8 +153,12 @@ private slots:
         QVERIFY(::write(terminal, "tty secret\n", 11) == 11);
         readUntil("Unsealed");
         readUntil("\n");
-        int status = 0;
-        QCOMPARE(::waitpid(child, &status, 0), child);
+        QElapsedTimer waited;
+        waited.start();
+        while (!(reaped = ::waitpid(child, &status, WNOHANG) == child)) {
+            QVERIFY2(waited.elapsed() < 30000, shown.constData());
+            QTest::qWait(50);
+        }
         ::close(terminal);
         QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, shown.constData());
         QVERIFY2(!shown.contains("secret") && !shown.contains("wrong\r"), shown.constData());
