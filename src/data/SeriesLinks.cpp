@@ -23,6 +23,26 @@ Link linkFrom(const QSqlQuery &query, int first)
 
 const QString Columns = QStringLiteral("source, show_id, address, looked_up");
 
+const QStringList CheckColumns = {QStringLiteral("checked_at TEXT"), QStringLiteral("aired_seasons INTEGER"),
+                                  QStringLiteral("aired_episodes INTEGER"), QStringLiteral("show_status TEXT"),
+                                  QStringLiteral("next_airdate TEXT")};
+
+QStringList columnsOf(const QSqlDatabase &series)
+{
+    QStringList names;
+    QSqlQuery query(series);
+    if (query.exec(QStringLiteral("pragma table_info(serie_link)"))) {
+        while (query.next())
+            names << query.value(1).toString();
+    }
+    return names;
+}
+
+bool hasCheckColumns(const QSqlDatabase &series)
+{
+    return columnsOf(series).contains(QStringLiteral("checked_at"));
+}
+
 } // namespace
 
 QStringList tableStatements()
@@ -74,6 +94,51 @@ QHash<qint64, Link> all(const QSqlDatabase &series)
     while (query.next())
         links.insert(query.value(0).toLongLong(), linkFrom(query, 1));
     return links;
+}
+
+QHash<qint64, Check> checks(const QSqlDatabase &series)
+{
+    QHash<qint64, Check> found;
+    if (!hasTable(series) || !hasCheckColumns(series))
+        return found;
+    QSqlQuery query(series);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("select PK, checked_at, aired_seasons, aired_episodes, show_status, next_airdate from serie_link "
+                                   "where checked_at is not null")))
+        throw failed(query, "CatalogueNotRead");
+    while (query.next()) {
+        Check check{QDateTime::fromString(query.value(1).toString(), Qt::ISODate), query.value(2).toInt(), query.value(3).toInt(),
+                    query.value(4).toString(), QDate::fromString(query.value(5).toString(), Qt::ISODate)};
+        if (check.at.isValid())
+            found.insert(query.value(0).toLongLong(), check);
+    }
+    return found;
+}
+
+void storeChecks(const QSqlDatabase &series, const QHash<qint64, Check> &checks)
+{
+    if (checks.isEmpty() || !hasTable(series))
+        return;
+    QSqlQuery query(series);
+    const QStringList present = columnsOf(series);
+    for (const QString &column : CheckColumns) {
+        if (!present.contains(column.section(QLatin1Char(' '), 0, 0))
+            && !query.exec(QStringLiteral("alter table serie_link add column %1").arg(column)))
+            throw failed(query, "CatalogueNotWritten");
+    }
+    query.prepare(QStringLiteral("update serie_link set checked_at = ?, aired_seasons = ?, aired_episodes = ?, show_status = ?, "
+                                 "next_airdate = ? where PK = ?"));
+    for (auto it = checks.begin(); it != checks.end(); ++it) {
+        const Check &check = it.value();
+        query.addBindValue(check.at.toUTC().toString(Qt::ISODate));
+        query.addBindValue(check.seasons);
+        query.addBindValue(check.episodes);
+        query.addBindValue(check.status);
+        query.addBindValue(check.nextAirdate.isValid() ? QVariant(check.nextAirdate.toString(Qt::ISODate)) : QVariant());
+        query.addBindValue(it.key());
+        if (!query.exec())
+            throw failed(query, "CatalogueNotWritten");
+    }
 }
 
 bool isValid(const Link &link)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QHash>
 #include <QString>
 #include <QUrl>
@@ -39,6 +40,26 @@ QHash<qint64, Link> all(const QSqlDatabase &series);
 // Stores (or replaces) the link of series pk, creating the table when the catalogue has none. Runs
 // inside the caller's transaction when there is one. Throws UserError.
 void store(const QSqlDatabase &series, qint64 pk, const Link &link);
+// What the show looked like at the last check for news: when it was made (UTC) and the show's
+// aired seasons and regular episodes, its status and next air date then. Kept beside the link in
+// columns that catalogues from before the check get the first time one is stored.
+struct Check
+{
+    QDateTime at;
+    int seasons = 0;
+    int episodes = 0;
+    QString status;
+    QDate nextAirdate;
+
+    bool operator==(const Check &other) const = default;
+};
+
+// The last check of every linked series that has one, by the series's PK.
+QHash<qint64, Check> checks(const QSqlDatabase &series);
+// Stores the checks of linked series (a series without a link is left out). Runs inside the
+// caller's transaction when there is one. Throws UserError.
+void storeChecks(const QSqlDatabase &series, const QHash<qint64, Check> &checks);
+
 // Whether a link's values can be stored: a source name, a positive id, an http(s) address or none.
 bool isValid(const Link &link);
 

@@ -26,6 +26,8 @@ struct LookupSettings
     int retries = 3;            // answers "too many requests" waited out and tried again
     int longestWaitSeconds = 10; // the longest a Retry-After is obeyed
     int defaultWaitSeconds = 2;  // when the answer does not say how long
+    int callsPerWindow = 20;     // a run of many calls makes at most this many in any window
+    int windowMs = 10000;
 
     // The settings of this build: the address from QUINDRELO_LOOKUP_URL in the environment (a
     // test's loopback server) or else the build's.

@@ -52,6 +52,13 @@ LookupServer::LookupServer()
 {
 }
 
+void LookupServer::answer(const QString &request, const QByteArray &body)
+{
+    const QString file = QStringLiteral("answers/%1.json").arg(++m_answers);
+    write(QDir(m_root.path()).filePath(file), body);
+    m_http->serve(request, file);
+}
+
 QByteArray LookupServer::pngPoster(QSize size)
 {
     QImage image(size, QImage::Format_RGB32);

@@ -29,6 +29,9 @@ public:
     QUrl tmdbImages() const { return m_http->url(QStringLiteral("/t/p/w185")); }
     static constexpr char TmdbKey[] = "0123456789abcdef0123456789abcdef";
 
+    // A test's own hand-written answer for a request (its path with the query, percent-decoded).
+    void answer(const QString &request, const QByteArray &body);
+
     // Settings for a client of this server: short waits, agent "Quindrelo/test".
     static lookup::LookupSettings clientSettings(const QUrl &base);
 
@@ -43,4 +46,5 @@ public:
 private:
     QTemporaryDir m_root;
     std::unique_ptr<LoopbackHttpServer> m_http;
+    int m_answers = 0;
 };
