@@ -6,6 +6,7 @@
 #include "lookup/PosterPicture.h"
 #include "lookup/ShowMapping.h"
 #include "lookup/TvmazeClient.h"
+#include "lookup/WhatsNew.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -135,6 +136,77 @@ ExitCode fillCommand(const QCommandLineParser &line, QTextStream &out, QTextStre
     return ExitCode::Success;
 }
 
+ExitCode whatsNewCommand(const QCommandLineParser &line, QTextStream &out, QTextStream &)
+{
+    QSet<qint64> accept;
+    for (const QString &pk : line.value(QStringLiteral("accept")).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        accept.insert(positiveNumber(pk.trimmed(), "PK"));
+
+    CatalogueService service(line.positionalArguments().at(0));
+    QList<WatchedSeries> watched;
+    QList<std::pair<qint64, QString>> notLinked;
+    service.read([&](const QSqlDatabase &series, const QSqlDatabase &) { watched = watchedSeries(series, &notLinked); });
+    const WhatsNewResult result = checkNow(LookupSettings::forThisBuild(), watched);
+
+    QHash<qint64, std::pair<int, int>> accepted;
+    for (const WhatsNewRow &row : result.rows) {
+        if (row.hasNews() && accept.remove(row.pk))
+            accepted.insert(row.pk, {row.available->seasons, row.available->episodes});
+    }
+    if (!accept.isEmpty())
+        throw UsageError(QStringLiteral("--accept names series %1 that the check did not find with news.").arg(*accept.begin()));
+    service.recordWhatsNew(result.checks, accepted);
+
+    const auto failure = [](const WhatsNewRow &row) { return row.failure ? row.failure->in(LanguageDispatcher::English) : QString(); };
+    if (line.isSet(QStringLiteral("json"))) {
+        QJsonArray rows;
+        for (const WhatsNewRow &row : result.rows) {
+            QJsonObject object{{QStringLiteral("pk"), row.pk},
+                               {QStringLiteral("name"), row.name},
+                               {QStringLiteral("storedSeasons"), row.storedSeasons},
+                               {QStringLiteral("storedEpisodes"), row.storedEpisodes},
+                               {QStringLiteral("news"), row.hasNews()},
+                               {QStringLiteral("updated"), accepted.contains(row.pk)}};
+            if (row.available) {
+                object.insert(QStringLiteral("seasons"), row.available->seasons);
+                object.insert(QStringLiteral("episodes"), row.available->episodes);
+                object.insert(QStringLiteral("status"), row.available->status);
+                object.insert(QStringLiteral("nextAirdate"), row.available->nextAirdate.isValid()
+                                                                 ? QJsonValue(row.available->nextAirdate.toString(Qt::ISODate))
+                                                                 : QJsonValue(QJsonValue::Null));
+            } else {
+                object.insert(QStringLiteral("failure"), failure(row));
+            }
+            rows.append(object);
+        }
+        QJsonArray apart;
+        for (const auto &[pk, name] : notLinked)
+            apart.append(QJsonObject{{QStringLiteral("pk"), pk}, {QStringLiteral("name"), name}});
+        out << QJsonDocument(QJsonObject{{QStringLiteral("calls"), result.calls},
+                                         {QStringLiteral("withNews"), result.withNews()},
+                                         {QStringLiteral("series"), rows},
+                                         {QStringLiteral("notLinked"), apart}})
+                   .toJson(QJsonDocument::Indented);
+        return ExitCode::Success;
+    }
+    for (const WhatsNewRow &row : result.rows) {
+        out << row.pk << '\t' << row.name << '\t' << row.storedSeasons << '/' << row.storedEpisodes << '\t';
+        if (row.available) {
+            out << row.available->seasons << '/' << row.available->episodes << '\t' << row.available->status << '\t'
+                << row.available->nextAirdate.toString(Qt::ISODate) << '\t'
+                << (accepted.contains(row.pk) ? "updated" : row.hasNews() ? "news" : "") << '\n';
+        } else {
+            out << failure(row) << '\n';
+        }
+    }
+    out << result.withNews() << " of " << result.rows.size() << " linked series have news (" << result.calls << " calls to TVmaze).\n";
+    if (!notLinked.isEmpty())
+        out << notLinked.size() << " series are not linked to a TVmaze show (quindrelo-cli lookup and fill link them).\n";
+    if (!service.lastBackup().isEmpty())
+        out << "The catalogue as it was is kept as the backup " << service.lastBackup() << ".\n";
+    return ExitCode::Success;
+}
+
 } // namespace
 
 QList<CliCommand> lookupCliCommands()
@@ -161,5 +233,17 @@ QList<CliCommand> lookupCliCommands()
            QStringLiteral("F,...")},
           {{QStringLiteral("overwrite")}, QStringLiteral("Replaces fields that hold a value already.")}},
          fillCommand},
+        {QStringLiteral("whats-new"),
+         QStringLiteral("PROGRAM_FOLDER [--accept PK,...] [--json]"),
+         QStringLiteral("Compares every series linked to a TVmaze show with the show's aired seasons and\n"
+                        "regular episodes today, its status and next air date, asking only for the shows\n"
+                        "that changed since the last check (kept with the links). Lists pk, name, stored\n"
+                        "seasons/episodes, available seasons/episodes, status, next air date, news first."),
+         {{QStringLiteral("PROGRAM_FOLDER"), QStringLiteral("the program folder whose catalogue is checked")}},
+         {{{QStringLiteral("accept")},
+           QStringLiteral("Brings the seasons and episodes of these series up to date (one change, its backup kept)."),
+           QStringLiteral("PK,...")},
+          {{QStringLiteral("json")}, QStringLiteral("Prints the result as a JSON object.")}},
+         whatsNewCommand},
     };
 }

@@ -529,15 +529,30 @@ CatalogueService::SeriesSnapshot readSeries(const QSqlDatabase &series, const QS
     return snapshot;
 }
 
-void writeSeries(const QSqlDatabase &series, qint64 pk, const QHash<QString, QVariant> &values, const SeriesLinks::Link &link)
+UserError notWritten(const QSqlError &error)
+{
+    return UserError(ProgramText("CatalogueNotWritten", {ProgramText::verbatim(error.text())}));
+}
+
+// Runs work in one transaction of the series database: all of it is written or none.
+void inTransaction(const QSqlDatabase &series, const std::function<void(QSqlDatabase &)> &work)
 {
     QSqlDatabase database = series;
-    const auto notWritten = [](const QSqlError &error) {
-        return UserError(ProgramText("CatalogueNotWritten", {ProgramText::verbatim(error.text())}));
-    };
     if (!database.transaction())
         throw notWritten(database.lastError());
     try {
+        work(database);
+        if (!database.commit())
+            throw notWritten(database.lastError());
+    } catch (...) {
+        database.rollback();
+        throw;
+    }
+}
+
+void writeSeries(const QSqlDatabase &series, qint64 pk, const QHash<QString, QVariant> &values, const SeriesLinks::Link &link)
+{
+    inTransaction(series, [&](QSqlDatabase &database) {
         if (!values.isEmpty()) {
             QStringList assignments;
             const QStringList known = CatalogueSchema::columnNames(QStringLiteral("serie"));
@@ -557,15 +572,46 @@ void writeSeries(const QSqlDatabase &series, qint64 pk, const QHash<QString, QVa
                 throw notWritten(update.lastError());
         }
         SeriesLinks::store(database, pk, link);
-        if (!database.commit())
-            throw notWritten(database.lastError());
-    } catch (...) {
-        database.rollback();
-        throw;
-    }
+    });
+}
+
+void writeWhatsNew(const QSqlDatabase &series, const QHash<qint64, SeriesLinks::Check> &checks,
+                   const QHash<qint64, std::pair<int, int>> &accepted)
+{
+    inTransaction(series, [&](QSqlDatabase &database) {
+        SeriesLinks::storeChecks(database, checks);
+        QSqlQuery update(database);
+        update.prepare(QStringLiteral("update serie set temporadas = ?, episodios = ? where PK = ?"));
+        for (auto it = accepted.begin(); it != accepted.end(); ++it) {
+            update.addBindValue(it.value().first);
+            update.addBindValue(it.value().second);
+            update.addBindValue(it.key());
+            if (!update.exec())
+                throw notWritten(update.lastError());
+            if (update.numRowsAffected() != 1)
+                throw UserError(ProgramText("CatalogueNotWritten", {ProgramText::verbatim(QString::number(it.key()))}));
+        }
+    });
 }
 
 } // namespace
+
+void CatalogueService::recordWhatsNew(const QHash<qint64, SeriesLinks::Check> &checks, const QHash<qint64, std::pair<int, int>> &accepted)
+{
+    if (checks.isEmpty() && accepted.isEmpty())
+        return;
+    if (m_data) {
+        saveEditedSeries();
+        writeWhatsNew(m_data->FDConnectionSeries->database(), checks, accepted);
+    } else {
+        requireProgramFolder();
+        FolderSession session(m_programFolder, FolderSession::Mode::Write);
+        session.open();
+        writeWhatsNew(session.series.database(), checks, accepted);
+        m_lastBackup = session.commit(Change::Series);
+    }
+    changed(Change::Series);
+}
 
 CatalogueService::SeriesSnapshot CatalogueService::series(qint64 pk)
 {

@@ -115,6 +115,12 @@ public:
     // replaced catalogue is kept among the backups. Throws UserError (nothing written).
     void fillSeries(qint64 pk, const QHash<QString, QVariant> &values, const SeriesLinks::Link &link);
 
+    // The outcome of a check for news: the checks kept with the links of the series checked and,
+    // for the series the user accepted, their seasons and episodes brought up to date (PK ->
+    // {seasons, episodes}); the rest stay as they are. One transaction; over a program folder the
+    // replaced catalogue is kept among the backups. Throws UserError (nothing written).
+    void recordWhatsNew(const QHash<qint64, SeriesLinks::Check> &checks, const QHash<qint64, std::pair<int, int>> &accepted);
+
     // The kept catalogues, newest first. The folder must hold a catalogue.
     QList<backups::Backup> backups() const;
     // Puts a backup back as the catalogue after checking that both its files are whole catalogue

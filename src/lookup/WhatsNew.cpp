@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <algorithm>
 
@@ -40,6 +42,32 @@ bool WhatsNewRow::hasNews() const
 int WhatsNewResult::withNews() const
 {
     return int(std::count_if(rows.begin(), rows.end(), [](const WhatsNewRow &row) { return row.hasNews(); }));
+}
+
+QList<WatchedSeries> watchedSeries(const QSqlDatabase &series, QList<std::pair<qint64, QString>> *notLinked)
+{
+    const QHash<qint64, SeriesLinks::Link> links = SeriesLinks::all(series);
+    const QHash<qint64, SeriesLinks::Check> checks = SeriesLinks::checks(series);
+    QSqlQuery query(series);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("select PK, nome_serie, temporadas, episodios from serie order by nome_serie, PK")))
+        throw UserError(ProgramText("CatalogueNotRead", {ProgramText::verbatim(query.lastError().text())}));
+    QList<WatchedSeries> watched;
+    while (query.next()) {
+        const qint64 pk = query.value(0).toLongLong();
+        const QString name = query.value(1).toString();
+        const auto link = links.constFind(pk);
+        if (link == links.constEnd() || link->source != Source) {
+            if (notLinked)
+                *notLinked << std::pair(pk, name);
+            continue;
+        }
+        WatchedSeries one{pk, name, link->showId, query.value(2).toInt(), query.value(3).toInt(), {}};
+        if (checks.contains(pk))
+            one.last = checks.value(pk);
+        watched << one;
+    }
+    return watched;
 }
 
 SeriesLinks::Check stateOf(const ShowRecord &record, const QDateTime &now)

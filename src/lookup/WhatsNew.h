@@ -50,6 +50,10 @@ struct WhatsNewResult
     int withNews() const;
 };
 
+// The series of a catalogue linked to a TVmaze show, with their last checks; the others (not
+// linked, or linked to another database) by PK and name in notLinked, when given.
+QList<WatchedSeries> watchedSeries(const QSqlDatabase &series, QList<std::pair<qint64, QString>> *notLinked = nullptr);
+
 // The show's state on `today` from its record with episodes.
 SeriesLinks::Check stateOf(const ShowRecord &record, const QDateTime &now);
 

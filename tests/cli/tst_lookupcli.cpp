@@ -27,6 +27,15 @@ class TestLookupCli : public QObject
 
     LookupServer m_server;
 
+    // The series of a CSV file, typed as a user would, imported into the folder's catalogue.
+    static bool imported(const TemporaryProgramFolder &folder, const QByteArray &csv)
+    {
+        QTemporaryDir scratch;
+        const QString typed = scratch.filePath("typed.csv");
+        writeFile(typed, csv);
+        return cli({"import-csv", folder.path(), typed}).exitCode == 0;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -94,10 +103,7 @@ private slots:
     void fillTakesOnlyEmptyFieldsAndKeepsTheLink()
     {
         TemporaryProgramFolder folder;
-        QTemporaryDir scratch;
-        const QString typed = scratch.filePath("typed.csv");
-        writeFile(typed, "nome_serie,ano,editor\r\nharbour,1990,My own note\r\n");
-        QCOMPARE(cli({"import-csv", folder.path(), typed}).exitCode, 0);
+        QVERIFY(imported(folder, "nome_serie,ano,editor\r\nharbour,1990,My own note\r\n"));
 
         const Result filled = cli({"fill", folder.path(), "1", "101"});
         QCOMPARE(filled.exitCode, 0);
@@ -151,6 +157,55 @@ private slots:
         QCOMPARE(result.exitCode, exitCode);
         QVERIFY2(result.err.contains(said), qPrintable(result.err));
         QCOMPARE(readFile(folder.filePath("series.dll")), before);
+    }
+
+    void whatsNewChecksLinkedSeriesAndBringsAcceptedOnesUpToDate()
+    {
+        // Four series: one as aired, one behind by a season, one whose show is gone, one not linked.
+        TemporaryProgramFolder folder;
+        QVERIFY(imported(folder, "nome_serie,temporadas,episodios\r\nAlpha,2,20\r\nBeta,2,20\r\nGamma,1,5\r\nDelta,1,1\r\n"));
+        CatalogueService service(folder.path());
+        for (const qint64 pk : {1, 2, 3})
+            service.fillSeries(pk, {}, SeriesLinks::Link{QStringLiteral("TVmaze"), 3000 + pk, {}, QDate::currentDate()});
+        const QDate first(2020, 1, 6);
+        m_server.answer(LookupServer::showRequest(3001),
+                        LookupServer::show(3001, QStringLiteral("Running"), {LookupServer::season(1, 10, first), LookupServer::season(2, 10, first.addYears(1))}));
+        m_server.answer(LookupServer::showRequest(3002),
+                        LookupServer::show(3002, QStringLiteral("Ended"), {LookupServer::season(1, 10, first), LookupServer::season(2, 10, first.addYears(1)),
+                                                                           LookupServer::season(3, 6, first.addYears(2))}));
+        // Every show changed long before the first check.
+        m_server.answer(QStringLiteral("/updates/shows?since=day"), R"({"3001": 1000, "3002": 1000, "3003": 1000})");
+
+        const Result checked = cli({"whats-new", folder.path(), "--json"});
+        QCOMPARE(checked.exitCode, 0);
+        const QJsonObject result = QJsonDocument::fromJson(checked.out.toUtf8()).object();
+        QCOMPARE(result.value("calls").toInt(), 3);
+        QCOMPARE(result.value("withNews").toInt(), 1);
+        const QJsonArray rows = result.value("series").toArray();
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows.at(0).toObject().value("name").toString(), QStringLiteral("Beta"));
+        QCOMPARE(rows.at(0).toObject().value("episodes").toInt(), 26);
+        QCOMPARE(rows.at(0).toObject().value("status").toString(), QStringLiteral("Ended"));
+        QVERIFY(rows.at(2).toObject().value("failure").toString().contains("no longer has this show"));
+        QCOMPARE(result.value("notLinked").toArray().size(), 1);
+        QCOMPARE(result.value("notLinked").toArray().at(0).toObject().value("name").toString(), QStringLiteral("Delta"));
+        QCOMPARE(service.series(2).values.value("episodios").toInt(), 20); // a check alone changes no series
+
+        // Right after: the updates call, and the show that failed tried again.
+        const int before = int(m_server.http().requests().size());
+        const Result accepted = cli({"whats-new", folder.path(), "--accept", "2"});
+        QCOMPARE(accepted.exitCode, 0);
+        QCOMPARE(int(m_server.http().requests().size()) - before, 2);
+        QVERIFY2(accepted.out.contains("2\tBeta\t2/20\t3/26\tEnded\t\tupdated\n"), qPrintable(accepted.out));
+        QVERIFY(accepted.out.contains("1 of 3 linked series have news (2 calls to TVmaze)."));
+        QVERIFY(accepted.out.contains("kept as the backup "));
+        QCOMPARE(service.series(2).values.value("temporadas").toInt(), 3);
+        QCOMPARE(service.series(2).values.value("episodios").toInt(), 26);
+        QCOMPARE(service.series(1).values.value("episodios").toInt(), 20);
+        QCOMPARE(service.series(3).values.value("episodios").toInt(), 5);
+
+        const Result refused = cli({"whats-new", folder.path(), "--accept", "1"});
+        QCOMPARE(refused.exitCode, 2);
     }
 };
 

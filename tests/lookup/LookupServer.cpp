@@ -1,5 +1,8 @@
 #include "LookupServer.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -50,6 +53,39 @@ QByteArray LookupServer::dataFile(const char *name)
 LookupServer::LookupServer()
     : m_http(std::make_unique<LoopbackHttpServer>(m_root.path()))
 {
+}
+
+QJsonArray LookupServer::season(int number, int count, QDate first)
+{
+    QJsonArray episodes;
+    for (int i = 0; i < count; ++i) {
+        episodes.append(QJsonObject{{QStringLiteral("season"), number}, {QStringLiteral("number"), i + 1},
+                                    {QStringLiteral("type"), QStringLiteral("regular")},
+                                    {QStringLiteral("airdate"), first.addDays(7 * i).toString(Qt::ISODate)}});
+    }
+    return episodes;
+}
+
+QByteArray LookupServer::show(qint64 id, const QString &status, const QList<QJsonArray> &seasons)
+{
+    QJsonArray episodes;
+    for (const QJsonArray &one : seasons) {
+        for (const QJsonValue episode : one)
+            episodes.append(episode);
+    }
+    // A special among them, never counted.
+    episodes.append(QJsonObject{{QStringLiteral("season"), 1}, {QStringLiteral("number"), QJsonValue()},
+                                {QStringLiteral("type"), QStringLiteral("significant_special")}, {QStringLiteral("airdate"), QStringLiteral("2020-12-24")}});
+    const QJsonObject object{{QStringLiteral("id"), id},
+                             {QStringLiteral("name"), QStringLiteral("Show %1").arg(id)},
+                             {QStringLiteral("status"), status},
+                             {QStringLiteral("_embedded"), QJsonObject{{QStringLiteral("episodes"), episodes}}}};
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QString LookupServer::showRequest(qint64 id)
+{
+    return QStringLiteral("/shows/%1?embed[]=episodes").arg(id);
 }
 
 void LookupServer::answer(const QString &request, const QByteArray &body)

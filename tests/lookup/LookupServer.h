@@ -4,7 +4,9 @@
 #include "lookup/ShowSource.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QImage>
+#include <QJsonArray>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -31,6 +33,13 @@ public:
 
     // A test's own hand-written answer for a request (its path with the query, percent-decoded).
     void answer(const QString &request, const QByteArray &body);
+
+    // Hand-written TVmaze answers of a show with its episodes (and one special, never counted),
+    // made of seasons whose episodes air one a week from their first.
+    static QJsonArray season(int number, int count, QDate first);
+    static QByteArray show(qint64 id, const QString &status, const QList<QJsonArray> &seasons);
+    // The request that fetches a show with its episodes alone.
+    static QString showRequest(qint64 id);
 
     // Settings for a client of this server: short waits, agent "Quindrelo/test".
     static lookup::LookupSettings clientSettings(const QUrl &base);

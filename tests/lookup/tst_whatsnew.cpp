@@ -16,39 +16,9 @@ namespace {
 // The moment every check here is made.
 const QDateTime Now(QDate(2025, 6, 1), QTime(12, 0), Qt::UTC);
 
-// A season's episodes, one a week from its first air date.
-QJsonArray season(int number, int count, QDate first)
-{
-    QJsonArray episodes;
-    for (int i = 0; i < count; ++i) {
-        episodes.append(QJsonObject{{QStringLiteral("season"), number}, {QStringLiteral("number"), i + 1},
-                                    {QStringLiteral("type"), QStringLiteral("regular")},
-                                    {QStringLiteral("airdate"), first.addDays(7 * i).toString(Qt::ISODate)}});
-    }
-    return episodes;
-}
-
-QByteArray show(qint64 id, const QString &status, const QList<QJsonArray> &seasons)
-{
-    QJsonArray episodes;
-    for (const QJsonArray &one : seasons) {
-        for (const QJsonValue episode : one)
-            episodes.append(episode);
-    }
-    // A special among them, never counted.
-    episodes.append(QJsonObject{{QStringLiteral("season"), 1}, {QStringLiteral("number"), QJsonValue()},
-                                {QStringLiteral("type"), QStringLiteral("significant_special")}, {QStringLiteral("airdate"), QStringLiteral("2020-12-24")}});
-    const QJsonObject object{{QStringLiteral("id"), id},
-                             {QStringLiteral("name"), QStringLiteral("Show %1").arg(id)},
-                             {QStringLiteral("status"), status},
-                             {QStringLiteral("_embedded"), QJsonObject{{QStringLiteral("episodes"), episodes}}}};
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
-
-QString showRequest(qint64 id)
-{
-    return QStringLiteral("/shows/%1?embed[]=episodes").arg(id);
-}
+constexpr auto season = &LookupServer::season;
+constexpr auto show = &LookupServer::show;
+constexpr auto showRequest = &LookupServer::showRequest;
 
 SeriesLinks::Check checked(const QDateTime &at, int seasons, int episodes, const QString &status = QStringLiteral("Running"))
 {
