@@ -126,6 +126,11 @@ bool LookupServer::begin()
                    QStringLiteral("show-%1.json").arg(QLatin1String(id)));
     }
     http.serve(QStringLiteral("/shows/101/akas"), QStringLiteral("akas-101.json"));
+    // What a check for news asks: the shows alone with their episodes, and which changed lately.
+    for (const char *id : {"101", "102"})
+        http.serve(showRequest(QByteArray(id).toLongLong()), QStringLiteral("show-%1.json").arg(QLatin1String(id)));
+    for (const char *period : {"day", "week", "month"})
+        http.serve(QStringLiteral("/updates/shows?since=") + QLatin1String(period), QStringLiteral("updates-shows.json"));
     // Show 102 has no alternative titles: its akas answer 404.
 
     for (const char *language : {"de", "en"}) {
