@@ -7,6 +7,7 @@
 // details to their arrival, which the counters report beside it.
 
 #include "LookupServer.h"
+#include "StandInBenchmarks.h"
 
 #include "lang/LanguageDispatcher.h"
 #include "lang/LanguageTables.h"
@@ -90,13 +91,5 @@ int main(int argc, char **argv)
             fprintf(stderr, "%s\n", qPrintable(message));
     });
     QApplication application(argc, argv);
-    ProgramText::setTexts(&LanguageTables::programMessage);
-    g_server = std::make_unique<LookupServer>();
-    if (!g_server->begin())
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_server.reset();
-    return 0;
+    return runAgainstStandIn(g_server, argc, argv);
 }
