@@ -130,7 +130,7 @@ void storeChecks(const QSqlDatabase &series, const QHash<qint64, Check> &checks)
                                  "next_airdate = ? where PK = ?"));
     for (auto it = checks.begin(); it != checks.end(); ++it) {
         const Check &check = it.value();
-        query.addBindValue(check.at.toUTC().toString(Qt::ISODate));
+        query.addBindValue(check.at.isValid() ? QVariant(check.at.toUTC().toString(Qt::ISODate)) : QVariant());
         query.addBindValue(check.seasons);
         query.addBindValue(check.episodes);
         query.addBindValue(check.status);

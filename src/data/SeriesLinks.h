@@ -56,8 +56,9 @@ struct Check
 
 // The last check of every linked series that has one, by the series's PK.
 QHash<qint64, Check> checks(const QSqlDatabase &series);
-// Stores the checks of linked series (a series without a link is left out). Runs inside the
-// caller's transaction when there is one. Throws UserError.
+// Stores the checks of linked series (a series without a link is left out); a check without a
+// time forgets the last one, so that the next check fetches the show whatever changed. Runs
+// inside the caller's transaction when there is one. Throws UserError.
 void storeChecks(const QSqlDatabase &series, const QHash<qint64, Check> &checks);
 
 // Whether a link's values can be stored: a source name, a positive id, an http(s) address or none.

@@ -254,6 +254,7 @@ void WhatsNewCheck::finish()
             result.checks.insert(one.pk, state);
         } else if (m_showFailures.contains(one.showId)) {
             row.failure = m_showFailures.value(one.showId);
+            result.checks.insert(one.pk, SeriesLinks::Check{});
         } else if (one.last) {
             // Unchanged since the last check: the show is as it was, checked now.
             SeriesLinks::Check state = *one.last;

@@ -44,7 +44,9 @@ struct WhatsNewRow
 struct WhatsNewResult
 {
     QList<WhatsNewRow> rows;                 // rows with news first, then by name
-    QHash<qint64, SeriesLinks::Check> checks; // to keep with the links, by series PK
+    // To keep with the links, by series PK; a show that failed has a check without a time (its
+    // last one forgotten, so that the next check asks for it again).
+    QHash<qint64, SeriesLinks::Check> checks;
     int calls = 0;                           // requests made (a 429 waited out counts once)
 
     int withNews() const;

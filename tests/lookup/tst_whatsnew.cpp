@@ -132,7 +132,8 @@ void TestWhatsNew::failedShowsAreReportedAndTheOthersShown()
     QCOMPARE(result.rows.at(2).name, QStringLiteral("Beta"));
     QVERIFY(!result.rows.at(2).available);
     QCOMPARE(result.rows.at(2).failure->name(), QStringLiteral("WhatsNewShowGone"));
-    QVERIFY(!result.checks.contains(2)); // a failed show keeps its last check
+    QVERIFY(result.checks.contains(2)); // a failed show's last check forgotten: asked for again next time
+    QVERIFY(!result.checks.value(2).at.isValid());
     QCOMPARE(result.withNews(), 1);
 }
 
@@ -232,6 +233,8 @@ void TestWhatsNew::checksKeptWithLinksOfOlderCatalogues()
     QCOMPARE(SeriesLinks::find(db, 1)->showId, 101); // the link itself as it was
     SeriesLinks::storeChecks(db, {{1, checked(Now.addDays(1), 1, 2)}}); // columns already there
     QCOMPARE(SeriesLinks::checks(db).value(1).episodes, 2);
+    SeriesLinks::storeChecks(db, {{1, SeriesLinks::Check{}}}); // forgotten
+    QVERIFY(SeriesLinks::checks(db).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestWhatsNew)
