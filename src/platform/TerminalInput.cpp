@@ -16,8 +16,8 @@ std::optional<QByteArray> readHiddenLine(const QString &prompt)
 {
     if (!inputIsTerminal())
         return std::nullopt;
-    std::fputs(prompt.toLocal8Bit().constData(), stderr);
-    std::fflush(stderr);
+    // The echo goes off before the prompt shows: what is typed once the prompt is there is
+    // neither shown nor thrown away (the switch drops what was typed before it).
     termios original{};
     const bool echoOff = ::tcgetattr(STDIN_FILENO, &original) == 0;
     if (echoOff) {
@@ -26,6 +26,8 @@ std::optional<QByteArray> readHiddenLine(const QString &prompt)
         hidden.c_lflag |= ECHONL;
         ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &hidden);
     }
+    std::fputs(prompt.toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
     QByteArray line;
     line.reserve(4096); // no copies of a growing secret left behind
     bool ended = false;
