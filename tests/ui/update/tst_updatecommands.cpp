@@ -139,8 +139,12 @@ bool slowUpdate(Server &server, WindowFixture &run, bool downloading, QPointer<W
         return wizard && downloadUnderWay(*wizard);
     }
     server.http->stall(update::DescriptionPath);
+    // The check at start asked for the description too: waits for this command's own request.
+    const qsizetype before = server.http->requests().size();
     run.window->updateCommands()->ActionUpdatesExecute();
-    return QTest::qWaitFor([&] { return server.http->requests().last().endsWith(update::DescriptionPath); }, 30000);
+    return QTest::qWaitFor([&] {
+        return server.http->requests().size() > before && server.http->requests().last().endsWith(update::DescriptionPath);
+    }, 30000);
 }
 
 const QString YesNoCancel = QStringLiteral("1,2,8");
