@@ -600,6 +600,12 @@ void CatalogueService::recordWhatsNew(const QHash<qint64, SeriesLinks::Check> &c
 {
     if (checks.isEmpty() && accepted.isEmpty())
         return;
+    if (m_data && accepted.isEmpty()) {
+        // The checks alone change only the links, which no view shows: a series being edited
+        // stays in the user's hands and nothing is read again.
+        writeWhatsNew(m_data->FDConnectionSeries->database(), checks, accepted);
+        return;
+    }
     if (m_data) {
         saveEditedSeries();
         writeWhatsNew(m_data->FDConnectionSeries->database(), checks, accepted);

@@ -159,3 +159,15 @@ const TranslationTable &LanguageTables::showDatabaseKeyMenu()
     static const TranslationTable table = load({"show_database_key_menu.tsv"});
     return table;
 }
+
+const TranslationTable &LanguageTables::whatsNew()
+{
+    static const TranslationTable table = load({"whats_new.tsv"});
+    return table;
+}
+
+const TranslationTable &LanguageTables::whatsNewMenu()
+{
+    static const TranslationTable table = load({"whats_new_menu.tsv"});
+    return table;
+}

@@ -64,6 +64,11 @@ const TranslationTable &lookup();
 const TranslationTable &showDatabaseKey();
 // Edit > show database key...: show_database_key_menu.tsv, applied to the main window's action.
 const TranslationTable &showDatabaseKeyMenu();
+// The what's-new window (objectName "TWhatsNew"): whats_new.tsv, with the texts the window
+// composes as "WhatsNewTexts.Strings".
+const TranslationTable &whatsNew();
+// View > What's new...: whats_new_menu.tsv, applied to the main window's action.
+const TranslationTable &whatsNewMenu();
 
 // ":/lang/<file>", where the table files are embedded.
 QString resourcePath(const QString &file);

@@ -33,6 +33,7 @@
 #include "ui/SeriesGrid.h"
 #include "ui/SortCommands.h"
 #include "ui/stats/StatisticsWindow.h"
+#include "ui/lookup/WhatsNewWindow.h"
 #include "ui/texts/FontFaces.h"
 #include "ui/texts/Translator.h"
 #include "ui/update/UpdateCommands.h"
@@ -178,10 +179,12 @@ MainWindow::MainWindow(DataModule &dataModule, const QString &programFolder, Use
     passwordTranslator->setObjectName(QStringLiteral("siLangPassword"));
     auto *keyTranslator = new Translator(this, LanguageTables::showDatabaseKeyMenu(), m_data.siLangDispatcher);
     keyTranslator->setObjectName(QStringLiteral("siLangShowDatabaseKey"));
+    auto *whatsNewTranslator = new Translator(this, LanguageTables::whatsNewMenu(), m_data.siLangDispatcher);
+    whatsNewTranslator->setObjectName(QStringLiteral("siLangWhatsNew"));
     // The hint on show was worded by the language left; the pointer need not move to renew it.
     connect(m_data.siLangDispatcher, &LanguageDispatcher::languageChanged, this, [this](int language, int previous) {
         JvStatusBar->rewordHint({&LanguageTables::mainWindow(), &LanguageTables::catalogueTools(), &LanguageTables::printCommands(),
-                                 &LanguageTables::passwordMenu(), &LanguageTables::showDatabaseKeyMenu()},
+                                 &LanguageTables::passwordMenu(), &LanguageTables::showDatabaseKeyMenu(), &LanguageTables::whatsNewMenu()},
                                 previous, language);
     });
     connect(m_catalogueTexts, &StringHolder::stringsChanged, this, [this] { showRecordCount(); });
@@ -200,6 +203,7 @@ MainWindow::MainWindow(DataModule &dataModule, const QString &programFolder, Use
     m_actions->setExecute(ActionLookup, [this] { m_lookup->ActionLookupExecute(); });
     m_actions->setExecute(ActionShowDatabaseKey, [this] { m_lookup->ActionShowDatabaseKeyExecute(); });
     m_actions->setUpdate(ActionLookup, [this] { return m_lookup->canLookUp(); });
+    m_actions->setExecute(ActionWhatsNew, [this] { ActionWhatsNewExecute(); });
     m_password = new PasswordCommand(*m_data.catalogue, *LMDmsg, [this] { return activeLanguage(); },
                                      [this] { m_transfers->ActionExportExecute(); }, this);
     m_actions->setExecute(ActionPassword, [this] { m_password->ActionPasswordExecute(); });
@@ -449,6 +453,38 @@ void MainWindow::ActionStatisticsExecute()
     m_statistics->show();
     m_statistics->raise();
     m_statistics->activateWindow();
+}
+
+void MainWindow::ActionWhatsNewExecute()
+{
+    const bool first = !m_whatsNew;
+    if (first) {
+        m_whatsNew = new WhatsNewWindow(m_data, this);
+        connect(m_whatsNew, &WhatsNewWindow::lookUpRequested, this, &MainWindow::lookUpSeries);
+        connect(m_whatsNew, &WhatsNewWindow::newsCounted, JvStatusBar, &StatusBar::setHint);
+    }
+    m_whatsNew->show();
+    m_whatsNew->raise();
+    m_whatsNew->activateWindow();
+    if (first)
+        m_whatsNew->startCheck();
+}
+
+void MainWindow::lookUpSeries(qint64 pk)
+{
+    m_errors->run([&] {
+        Dataset &series = *m_data.qrySeries;
+        const QString key = QStringLiteral("PK");
+        if (!series.Locate(key, pk)) {
+            if (edtFilter->text().isEmpty())
+                return; // deleted since the list was read; the list follows
+            edtFilter->clear();
+            if (!series.Locate(key, pk))
+                return;
+        }
+        activateWindow();
+        m_lookup->ActionLookupExecute();
+    });
 }
 
 void MainWindow::ActionAboutExecute()

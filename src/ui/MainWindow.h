@@ -10,6 +10,7 @@ class ActionList;
 class TransferCommands;
 class PrintCommands;
 class StatisticsWindow;
+class WhatsNewWindow;
 class LookupCommands;
 class PasswordCommand;
 class AttachmentCommands;
@@ -73,6 +74,8 @@ public:
     // The statistics window once View ▸ Statistics… has opened it; null before.
     StatisticsWindow *statisticsWindow() const { return m_statistics; }
     LookupCommands *lookupCommands() const { return m_lookup; }
+    // The what's-new window once View ▸ What's new… has opened it; null before.
+    WhatsNewWindow *whatsNewWindow() const { return m_whatsNew; }
     LanguageCommands *languageCommands() const { return m_languages; }
     PasswordCommand *passwordCommand() const { return m_password; }
     // Where the picture and synopsis commands ask for a file; not owned. Tests answer from a
@@ -120,6 +123,11 @@ private:
     void ActionAboutExecute();
     // Shows the statistics window (made once, then raised).
     void ActionStatisticsExecute();
+    // Shows the what's-new window (made once, then raised); the first time, it checks at once.
+    void ActionWhatsNewExecute();
+    // The lookup of series pk, asked for from the what's-new window: the series becomes the
+    // current one (the quick filter cleared when it hides it) and the lookup opens on it.
+    void lookUpSeries(qint64 pk);
     void createLanguageCommands();
     // After the switch to the active language: refills the genre list and the copyright panel,
     // ends an edit as a re-read does, rewrites the stored genre names (one transaction) and
@@ -182,6 +190,7 @@ private:
     TransferCommands *m_transfers = nullptr;
     PrintCommands *m_prints = nullptr;
     StatisticsWindow *m_statistics = nullptr;
+    WhatsNewWindow *m_whatsNew = nullptr;
     LookupCommands *m_lookup = nullptr;
     PasswordCommand *m_password = nullptr;
     std::unique_ptr<FileChooser> m_fileDialog;
@@ -203,6 +212,7 @@ private:
     QAction *ActionImport;
     QAction *ActionPrint, *ActionExportPdf, *ActionExportHtml;
     QAction *ActionStatistics;
+    QAction *ActionWhatsNew;
 
     // Menus.
     QMenu *ficheiro1, *edit1, *ver1, *orderby1, *ordem1, *idioma1, *ajuda1;

@@ -160,6 +160,7 @@ void MainWindow::createActions()
     ActionExportPdf = list.add(QStringLiteral("ActionExportPdf"));
     ActionExportHtml = list.add(QStringLiteral("ActionExportHtml"));
     ActionStatistics = list.add(QStringLiteral("ActionStatistics"));
+    ActionWhatsNew = list.add(QStringLiteral("ActionWhatsNew"));
 
     // The tool-bar glyphs; in the menus only the flags and the exit arrow show.
     const std::pair<QAction *, Art::Glyph> glyphs[] = {
@@ -239,6 +240,7 @@ void MainWindow::createMenus()
     ordem1->addActions(directions);
     ver1->addSeparator();
     ver1->addAction(ActionStatistics);
+    ver1->addAction(ActionWhatsNew);
 
     idioma1 = named(bar->addMenu(QString()), "idioma1");
     bool first = true;
