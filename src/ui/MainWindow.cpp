@@ -462,6 +462,7 @@ void MainWindow::ActionWhatsNewExecute()
         m_whatsNew = new WhatsNewWindow(m_data, this);
         connect(m_whatsNew, &WhatsNewWindow::lookUpRequested, this, &MainWindow::lookUpSeries);
         connect(m_whatsNew, &WhatsNewWindow::newsCounted, JvStatusBar, &StatusBar::setHint);
+        m_whatsNew->move(geometry().center() - m_whatsNew->rect().center());
     }
     m_whatsNew->show();
     m_whatsNew->raise();

@@ -246,7 +246,7 @@ private slots:
                               << QStringList{"ActionAddText", "ActionChangeText", "ActionDelText", "-",
                                              "ActionAddPicture", "ActionChangePicture", "ActionDelPicture", "-", "ActionLookup",
                                              "ActionShowDatabaseKey"};
-        QTest::newRow("See") << "ver1" << QStringList{"@orderby1", "-", "@ordem1", "-", "ActionStatistics"};
+        QTest::newRow("See") << "ver1" << QStringList{"@orderby1", "-", "@ordem1", "-", "ActionStatistics", "ActionWhatsNew"};
         const QStringList attributes = {"AtNumber", "AtNomeSerie", "AtNomeOriginal", "AtGenero", "AtFormato",
                                         "AtYear",   "AtProducer",  "AtSeasons",      "AtSatisfaction"};
         QTest::newRow("Order by") << "orderby1" << attributes;
@@ -297,7 +297,7 @@ private slots:
         const QStringList always = {"ActionClose", "AtNumber", "AtNomeSerie", "AtNomeOriginal", "AtGenero",
                                     "AtFormato", "AtYear", "AtProducer", "AtSeasons", "AtSatisfaction",
                                      "AtAscendent", "AtDescendant", "ActionDelete", "ActionExport", "ActionImport", "ActionPassword", "ActionUpdates",
-                                     "ActionPrint", "ActionExportPdf", "ActionExportHtml", "ActionStatistics",
+                                     "ActionPrint", "ActionExportPdf", "ActionExportHtml", "ActionStatistics", "ActionWhatsNew",
                                      "ActionAbout", "ActionLookup", "ActionShowDatabaseKey",
                                      // every language but the active one (Portuguese)
                                      "ActDeutsch", "ActEnglish", "ActEspanol", "ActFrancais", "ActItaliano"};

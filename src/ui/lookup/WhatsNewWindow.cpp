@@ -103,10 +103,11 @@ WhatsNewWindow::WhatsNewWindow(DataModule &data, QWidget *parent)
     lvNews->setUniformRowHeights(true);
     lvNews->setAlternatingRowColors(true);
     lvNews->setSelectionMode(QAbstractItemView::NoSelection);
+    // Whole names and figures; the status (or a failure's long reason, whole in its tool tip)
+    // takes what is left.
     lvNews->header()->setStretchLastSection(false);
-    lvNews->header()->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
-    for (int section = SeasonsColumn; section < ColumnCount; ++section)
-        lvNews->header()->setSectionResizeMode(section, QHeaderView::ResizeToContents);
+    for (int section = 0; section < ColumnCount; ++section)
+        lvNews->header()->setSectionResizeMode(section, section == StatusColumn ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
     column->addWidget(lvNews, 3);
 
     auto *updateRow = new QHBoxLayout;
