@@ -8,7 +8,6 @@
 #include "data/GenreVocabulary.h"
 #include "data/SeriesQueries.h"
 #include "lang/LanguageTables.h"
-#include "lang/MessageIndex.h"
 #include "report/StatisticsText.h"
 #include "rtf/RtfLimits.h"
 #include "rtf/RtfReader.h"
@@ -103,10 +102,8 @@ QString fieldRows(const CatalogueListing::Series &series, int language)
     if (!series.satisfaction.isNull()) {
         const int value = series.satisfaction.toInt();
         satisfaction = QStringLiteral("%1 %").arg(value);
-        if (value >= 5 && value <= 100) {
-            const TranslationRow *messages = LanguageTables::mainWindow().find(QStringLiteral("JvStrHolder"), QStringLiteral("Strings"));
-            satisfaction += QStringLiteral(" — ") + messages->list(language).value(MessageIndex::VeryPoor + (value - 1) / 20);
-        }
+        if (value >= 5 && value <= 100)
+            satisfaction += QStringLiteral(" — ") + StatisticsText::satisfactionWord((value - 1) / 20, language);
     }
     QStringList genres;
     for (const QString &genre : series.genres.split(QLatin1Char(','), Qt::SkipEmptyParts))
