@@ -514,7 +514,7 @@ CatalogueService::SeriesSnapshot readSeries(const QSqlDatabase &series, const QS
     if (!query.exec())
         throw UserError(ProgramText("CatalogueNotRead", {ProgramText::verbatim(query.lastError().text())}));
     if (!query.next())
-        throw UserError(ProgramText("LookupSeriesMissing", {ProgramText::verbatim(QString::number(pk))}));
+        throw UserError(ProgramText("LookupSeriesMissing", {ProgramText::number(pk)}));
     const QSqlRecord record = query.record();
     for (int i = 0; i < record.count(); ++i)
         snapshot.values.insert(record.fieldName(i), query.value(i));
