@@ -61,6 +61,19 @@ LookupRequest *HttpShowSource::secondRequest()
     return replace(m_second);
 }
 
+void HttpShowSource::ask(const QUrl &url, qint64 maxBytes, const std::function<void(const QByteArray &)> &read)
+{
+    LookupRequest *request = mainRequest();
+    connect(request, &LookupRequest::finished, this, [this, read](const QByteArray &body) {
+        try {
+            read(body);
+        } catch (const LookupError &error) {
+            emit failed(error.text());
+        }
+    });
+    request->start(url, maxBytes);
+}
+
 ProgramText HttpShowSource::failure(const ProgramText &why, int) const
 {
     return why;

@@ -114,8 +114,7 @@ void LookupRequest::onMetaData()
     const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status == 200 && length.isValid() && length.toLongLong() > m_maxBytes)
-        fail(m_tooLarge.isEmpty() ? ProgramText("LookupAnswerTooLarge", {ProgramText::verbatim(m_source), ProgramText::number(m_maxBytes / 1024)})
-                                  : m_tooLarge);
+        fail(tooLarge());
 }
 
 void LookupRequest::onReadyRead()
@@ -127,8 +126,7 @@ void LookupRequest::onReadyRead()
     }
     m_body += m_reply->read(m_maxBytes - m_body.size() + 1);
     if (m_body.size() > m_maxBytes)
-        fail(m_tooLarge.isEmpty() ? ProgramText("LookupAnswerTooLarge", {ProgramText::verbatim(m_source), ProgramText::number(m_maxBytes / 1024)})
-                                  : m_tooLarge);
+        fail(tooLarge());
 }
 
 void LookupRequest::onFinished()
@@ -182,6 +180,12 @@ void LookupRequest::onFinished()
         return;
     }
     emit finished(std::exchange(m_body, QByteArray()));
+}
+
+ProgramText LookupRequest::tooLarge() const
+{
+    return m_tooLarge.isEmpty() ? ProgramText("LookupAnswerTooLarge", {ProgramText::verbatim(m_source), ProgramText::number(m_maxBytes / 1024)})
+                                : m_tooLarge;
 }
 
 void LookupRequest::fail(const ProgramText &why, int httpStatus)

@@ -66,6 +66,8 @@ private:
     void onReadyRead();
     void onFinished();
     void fail(const ProgramText &why, int httpStatus = 0);
+    // What failed() says of an answer over maxBytes.
+    ProgramText tooLarge() const;
     void dropReply();
 
     QNetworkAccessManager &m_network;
