@@ -19,11 +19,7 @@ HttpShowSource::~HttpShowSource()
 
 QUrl HttpShowSource::address(const QString &path, const QList<std::pair<QString, QString>> &query) const
 {
-    QUrl url = m_settings.base;
-    QString basePath = url.path();
-    while (basePath.endsWith(QLatin1Char('/')))
-        basePath.chop(1);
-    url.setPath(basePath + path);
+    QUrl url = addressUnder(m_settings.base, path);
     if (!query.isEmpty()) {
         QUrlQuery items;
         for (const auto &[key, value] : query)

@@ -29,6 +29,16 @@ LookupSettings LookupSettings::forTmdb()
     return settings;
 }
 
+QUrl addressUnder(const QUrl &base, const QString &path)
+{
+    QUrl url = base;
+    QString basePath = url.path();
+    while (basePath.endsWith(QLatin1Char('/')))
+        basePath.chop(1);
+    url.setPath(basePath + path);
+    return url;
+}
+
 LookupRequest::LookupRequest(QNetworkAccessManager &network, const LookupSettings &settings, const QString &sourceName, QObject *parent)
     : QObject(parent)
     , m_network(network)

@@ -184,7 +184,7 @@ void WhatsNewCheck::askUpdates(const QString &period)
                 updated.insert(it.key().toLongLong(), it.value().toInteger());
             plan(updated, false);
         });
-        QUrl url = QUrl(m_settings.base.toString() + QStringLiteral("/updates/shows"));
+        QUrl url = addressUnder(m_settings.base, QStringLiteral("/updates/shows"));
         url.setQuery(QStringLiteral("since=") + period);
         request->start(url, LargestUpdates);
     });
@@ -235,7 +235,7 @@ void WhatsNewCheck::fetchNext()
             }
             done();
         });
-        QUrl url = QUrl(m_settings.base.toString() + QStringLiteral("/shows/%1").arg(showId));
+        QUrl url = addressUnder(m_settings.base, QStringLiteral("/shows/%1").arg(showId));
         url.setQuery(QStringLiteral("embed[]=episodes"));
         request->start(url, LargestShow);
     });
