@@ -53,6 +53,11 @@ ProgramText ProgramText::verbatim(const QString &value)
     return text;
 }
 
+ProgramText ProgramText::number(qint64 value)
+{
+    return verbatim(QString::number(value));
+}
+
 ProgramText ProgramText::path(const QString &path)
 {
     return verbatim(QDir::toNativeSeparators(path));

@@ -31,6 +31,8 @@ public:
     explicit ProgramText(const char *name, QList<ProgramText> values = {});
     // A value shown as it is, in every language.
     static ProgramText verbatim(const QString &value);
+    // A whole number in digits, the same in every language.
+    static ProgramText number(qint64 value);
     // A file or folder path as it is, with the system's separators.
     static ProgramText path(const QString &path);
     // Several texts shown one after the other, `separator` between them.

@@ -372,11 +372,10 @@ std::optional<QByteArray> unsealedSettings(const QString &sealed)
 
 namespace {
 
-// The known key of a protected file; null when it is not protected or its key is not known.
+// The known key of a protected file; null when it is not protected (it has no header to read)
+// or its key is not known.
 PasswordKey knownKeyOf(const QString &sealed)
 {
-    if (!passwordseal::isPasswordSealedFile(sealed))
-        return nullptr;
     try {
         return cataloguekeys::knownKey(passwordseal::readHeader(sealed));
     } catch (const UserError &) {

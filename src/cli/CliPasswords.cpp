@@ -17,11 +17,6 @@ const QString PasswordFile = QStringLiteral("password-file");
 constexpr qint64 LargestPasswordFile = 4096;
 constexpr int TerminalAttempts = 3;
 
-passwordseal::Password taken(QByteArray &bytes)
-{
-    return passwordseal::Password::take(bytes);
-}
-
 } // namespace
 
 QCommandLineOption passwordFileOption()
@@ -53,7 +48,7 @@ passwordseal::Password passwordFromFile(const QString &path)
     sodium_memzero(bytes.data(), size_t(bytes.size()));
     if (line.endsWith('\r'))
         line.chop(1);
-    return taken(line);
+    return passwordseal::Password::take(line);
 }
 
 void takePasswordsFrom(const QCommandLineParser &line)
@@ -73,7 +68,7 @@ void takePasswordsFrom(const QCommandLineParser &line)
         std::optional<QByteArray> answer = platform::readHiddenLine(prompt);
         if (!answer)
             return std::nullopt;
-        return taken(*answer);
+        return passwordseal::Password::take(*answer);
     });
 }
 
@@ -95,5 +90,5 @@ std::optional<passwordseal::Password> passwordFrom(const QCommandLineParser &lin
             throw UserError(ProgramText("PasswordsDiffer"));
         }
     }
-    return taken(*answer);
+    return passwordseal::Password::take(*answer);
 }

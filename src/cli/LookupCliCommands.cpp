@@ -20,7 +20,7 @@ namespace {
 now::WaitNotice toldOn(QTextStream &err, const ShowSource &source)
 {
     return [&err, &source](int seconds) {
-        err << ProgramText("LookupWaiting", {ProgramText::verbatim(source.name()), ProgramText::verbatim(QString::number(seconds))})
+        err << ProgramText("LookupWaiting", {ProgramText::verbatim(source.name()), ProgramText::number(seconds)})
                    .in(LanguageDispatcher::English)
             << '\n';
         err.flush();

@@ -2,6 +2,7 @@
 
 #include "app/DurableFile.h"
 #include "data/CatalogueSchema.h"
+#include "data/FormatVocabulary.h"
 #include "data/SeriesLinks.h"
 #include "platform/FileAccess.h"
 
@@ -37,17 +38,6 @@ const QString SynopsisText = QStringLiteral("sinopse");
 UserError notRead(const QSqlQuery &query)
 {
     return UserError(ProgramText("CatalogueNotRead", {ProgramText::verbatim(query.lastError().text())}));
-}
-
-QHash<qint64, QString> formatNames(const QSqlDatabase &forgen)
-{
-    QHash<qint64, QString> names;
-    QSqlQuery query(forgen);
-    if (!query.exec(QStringLiteral("select ID, nome_formato from formatos")))
-        throw notRead(query);
-    while (query.next())
-        names.insert(query.value(0).toLongLong(), query.value(1).toString());
-    return names;
 }
 
 QString besideTarget(const QString &target, const QString &name)
@@ -208,7 +198,7 @@ int write(const QSqlDatabase &series, const QSqlDatabase &forgen, const QString 
         if (const QStringList found = existing(files); !found.isEmpty())
             throw UserError(ProgramText("ExportFilesExist", {ProgramText::verbatim(QString::number(found.size())), someFiles(found)}));
     }
-    const QHash<qint64, QString> formats = formatNames(forgen);
+    const QHash<qint64, QString> formats = FormatVocabulary::storedNames(forgen);
     const QHash<qint64, SeriesLinks::Link> links = SeriesLinks::all(series);
     QStringList names = columns(options);
     // A catalogue without links is written as before there were any.

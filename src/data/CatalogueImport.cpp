@@ -584,7 +584,10 @@ public:
             throw notWritten(insert->second.lastError());
         if (link) {
             const QVariant key = row.value(Key);
-            SeriesLinks::store(m_db, key.isValid() && !key.isNull() ? key.toLongLong() : insert->second.lastInsertId().toLongLong(), *link);
+            // The table is made with the first link, as storing one link makes it.
+            if (!m_links)
+                m_links.emplace(m_db);
+            m_links->store(key.isValid() && !key.isNull() ? key.toLongLong() : insert->second.lastInsertId().toLongLong(), *link);
         }
         ++m_written;
     }
@@ -592,6 +595,7 @@ public:
     void commit()
     {
         m_inserts.clear();
+        m_links.reset();
         if (!m_db.commit())
             throw notWritten(m_db.lastError());
         m_committed = true;
@@ -607,6 +611,7 @@ private:
 
     QSqlDatabase m_db;
     std::map<QString, QSqlQuery> m_inserts;
+    std::optional<SeriesLinks::Writer> m_links;
     int m_written = 0;
     bool m_committed = false;
 };

@@ -1,5 +1,6 @@
 #include "data/CatalogueListing.h"
 
+#include "data/FormatVocabulary.h"
 #include "data/SeriesQueries.h"
 
 #include <QSqlError>
@@ -26,12 +27,7 @@ CatalogueListing::CatalogueListing(const QSqlDatabase &series, const QSqlDatabas
     while (keys.next())
         m_keys << keys.value(0).toLongLong();
 
-    QSqlQuery formats(forgen);
-    formats.setForwardOnly(true);
-    if (!formats.exec(QStringLiteral("select ID, nome_formato from formatos")))
-        throw notRead(formats);
-    while (formats.next())
-        m_formats.insert(formats.value(0).toInt(), formats.value(1).toString());
+    m_formats = FormatVocabulary::storedNames(forgen);
 
     m_read.setForwardOnly(true);
     if (!m_read.prepare(QStringLiteral("select nome_serie, nome_original, genero, iFormato, editor, ano, temporadas,"
@@ -51,7 +47,7 @@ CatalogueListing::Series CatalogueListing::at(qsizetype index)
         s.originalName = m_read.value(1).toString();
         s.genres = m_read.value(2).toString();
         if (!m_read.value(3).isNull())
-            s.format = m_formats.value(m_read.value(3).toInt());
+            s.format = m_formats.value(m_read.value(3).toLongLong());
         s.producer = m_read.value(4).toString();
         s.year = m_read.value(5);
         s.seasons = m_read.value(6);

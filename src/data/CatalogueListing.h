@@ -46,6 +46,6 @@ public:
 
 private:
     QList<qint64> m_keys;
-    QHash<int, QString> m_formats;
+    QHash<qint64, QString> m_formats;
     QSqlQuery m_read;
 };

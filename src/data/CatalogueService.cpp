@@ -505,16 +505,24 @@ std::optional<int> CatalogueService::bringGenresToLanguage(int language)
 
 namespace {
 
-CatalogueService::SeriesSnapshot readSeries(const QSqlDatabase &series, const QSqlDatabase &forgen, qint64 pk)
+// The columns of series pk, the query on its row. Throws LookupSeriesMissing when the catalogue
+// has no series pk.
+QSqlQuery seriesRow(const QSqlDatabase &series, qint64 pk, const QString &columns)
 {
-    CatalogueService::SeriesSnapshot snapshot;
     QSqlQuery query(series);
-    query.prepare(QStringLiteral("select * from serie where PK = ?"));
+    query.prepare(QStringLiteral("select %1 from serie where PK = ?").arg(columns));
     query.addBindValue(pk);
     if (!query.exec())
         throw UserError(ProgramText("CatalogueNotRead", {ProgramText::verbatim(query.lastError().text())}));
     if (!query.next())
-        throw UserError(ProgramText("LookupSeriesMissing", {ProgramText::verbatim(QString::number(pk))}));
+        throw UserError(ProgramText("LookupSeriesMissing", {ProgramText::number(pk)}));
+    return query;
+}
+
+CatalogueService::SeriesSnapshot readSeries(const QSqlDatabase &series, const QSqlDatabase &forgen, qint64 pk)
+{
+    CatalogueService::SeriesSnapshot snapshot;
+    const QSqlQuery query = seriesRow(series, pk, QStringLiteral("*"));
     const QSqlRecord record = query.record();
     for (int i = 0; i < record.count(); ++i)
         snapshot.values.insert(record.fieldName(i), query.value(i));
@@ -635,13 +643,13 @@ void CatalogueService::fillSeries(qint64 pk, const QHash<QString, QVariant> &val
 {
     if (m_data) {
         saveEditedSeries();
-        readSeries(m_data->FDConnectionSeries->database(), m_data->FDConnectionFG->database(), pk);
+        seriesRow(m_data->FDConnectionSeries->database(), pk, QStringLiteral("1")); // the series is there
         writeSeries(m_data->FDConnectionSeries->database(), pk, values, link);
     } else {
         requireProgramFolder();
         FolderSession session(m_programFolder, FolderSession::Mode::Write);
         session.open();
-        readSeries(session.series.database(), session.forgen.database(), pk);
+        seriesRow(session.series.database(), pk, QStringLiteral("1")); // the series is there
         writeSeries(session.series.database(), pk, values, link);
         m_lastBackup = session.commit(Change::Series);
     }

@@ -1,5 +1,7 @@
 #include "data/CatalogueStatistics.h"
 
+#include "data/FormatVocabulary.h"
+
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -110,12 +112,10 @@ Figures compute(const QSqlDatabase &series, const QSqlDatabase &forgen, const QS
     });
 
     // The format names: a few rows of the vocabulary, looked up by the grouped numbers.
-    QHash<int, QString> formatNames;
-    run(forgen, QStringLiteral("select ID, nome_formato from formatos"),
-        [&](const QSqlQuery &row) { formatNames.insert(row.value(0).toInt(), row.value(1).toString()); });
+    const QHash<qint64, QString> formatNames = FormatVocabulary::storedNames(forgen);
     run(series, q.formats, [&](const QSqlQuery &row) {
         const qint64 count = row.value(1).toLongLong();
-        const auto name = formatNames.constFind(row.value(0).toInt());
+        const auto name = formatNames.constFind(row.value(0).toLongLong());
         if (row.value(0).isNull() || name == formatNames.constEnd())
             f.withoutFormat += count;
         else

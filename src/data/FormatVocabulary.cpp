@@ -1,9 +1,13 @@
 #include "data/FormatVocabulary.h"
 
+#include "app/UserError.h"
 #include "lang/LanguageDispatcher.h"
 #include "lang/LanguageTables.h"
 
 #include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
 
 namespace FormatVocabulary {
 
@@ -32,6 +36,18 @@ QString shown(const QString &stored, int language)
         return stored;
     const QString name = names(language).value(*found);
     return name.isEmpty() ? stored : name;
+}
+
+QHash<qint64, QString> storedNames(const QSqlDatabase &forgen)
+{
+    QHash<qint64, QString> names;
+    QSqlQuery query(forgen);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("select ID, nome_formato from formatos")))
+        throw UserError(ProgramText("CatalogueNotRead", {ProgramText::verbatim(query.lastError().text())}));
+    while (query.next())
+        names.insert(query.value(0).toLongLong(), query.value(1).toString());
+    return names;
 }
 
 } // namespace FormatVocabulary

@@ -4,6 +4,8 @@
 #include "lang/LanguageTables.h"
 #include "lang/MessageIndex.h"
 
+#include <QHash>
+
 namespace GenreVocabulary {
 
 QStringList names(int language)
@@ -25,11 +27,21 @@ std::optional<int> recognise(const QStringList &stored)
 
 QString shown(const QString &stored, int language)
 {
-    for (int each = LanguageDispatcher::Portuguese; each <= LanguageDispatcher::LanguageCount; ++each) {
-        if (const qsizetype place = names(each).indexOf(stored); place >= 0)
-            return names(language).value(place, stored);
-    }
-    return stored;
+    // Every name of the six languages with its place (the first language's, and its first place,
+    // when names repeat): gathered once, not again for every genre of every series shown.
+    static const QHash<QString, qsizetype> places = [] {
+        QHash<QString, qsizetype> result;
+        for (int each = LanguageDispatcher::Portuguese; each <= LanguageDispatcher::LanguageCount; ++each) {
+            const QStringList list = names(each);
+            for (qsizetype place = 0; place < list.size(); ++place) {
+                if (!result.contains(list[place]))
+                    result.insert(list[place], place);
+            }
+        }
+        return result;
+    }();
+    const auto found = places.constFind(stored);
+    return found == places.constEnd() ? stored : names(language).value(*found, stored);
 }
 
 Translation::Translation(int fromLanguage, int toLanguage)

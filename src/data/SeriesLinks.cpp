@@ -99,7 +99,7 @@ QHash<qint64, Link> all(const QSqlDatabase &series)
 QHash<qint64, Check> checks(const QSqlDatabase &series)
 {
     QHash<qint64, Check> found;
-    if (!hasTable(series) || !hasCheckColumns(series))
+    if (!hasCheckColumns(series)) // a catalogue without the table has none of its columns either
         return found;
     QSqlQuery query(series);
     query.setForwardOnly(true);
@@ -150,19 +150,28 @@ bool isValid(const Link &link)
 
 void store(const QSqlDatabase &series, qint64 pk, const Link &link)
 {
-    QSqlQuery query(series);
+    Writer(series).store(pk, link);
+}
+
+Writer::Writer(const QSqlDatabase &series)
+    : m_insert(series)
+{
     for (const QString &statement : tableStatements()) {
-        if (!query.exec(statement))
-            throw failed(query, "CatalogueNotWritten");
+        if (!m_insert.exec(statement))
+            throw failed(m_insert, "CatalogueNotWritten");
     }
-    query.prepare(QStringLiteral("insert or replace into serie_link (PK, %1) values (?, ?, ?, ?, ?)").arg(Columns));
-    query.addBindValue(pk);
-    query.addBindValue(link.source);
-    query.addBindValue(link.showId);
-    query.addBindValue(link.address.isEmpty() ? QVariant() : QVariant(link.address.toString(QUrl::FullyEncoded)));
-    query.addBindValue(link.lookedUp.isValid() ? QVariant(link.lookedUp.toString(Qt::ISODate)) : QVariant());
-    if (!query.exec())
-        throw failed(query, "CatalogueNotWritten");
+    m_insert.prepare(QStringLiteral("insert or replace into serie_link (PK, %1) values (?, ?, ?, ?, ?)").arg(Columns));
+}
+
+void Writer::store(qint64 pk, const Link &link)
+{
+    m_insert.bindValue(0, pk);
+    m_insert.bindValue(1, link.source);
+    m_insert.bindValue(2, link.showId);
+    m_insert.bindValue(3, link.address.isEmpty() ? QVariant() : QVariant(link.address.toString(QUrl::FullyEncoded)));
+    m_insert.bindValue(4, link.lookedUp.isValid() ? QVariant(link.lookedUp.toString(Qt::ISODate)) : QVariant());
+    if (!m_insert.exec())
+        throw failed(m_insert, "CatalogueNotWritten");
 }
 
 } // namespace SeriesLinks

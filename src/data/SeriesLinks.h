@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
+#include <QSqlQuery>
 #include <QString>
 #include <QUrl>
 
@@ -40,6 +41,18 @@ QHash<qint64, Link> all(const QSqlDatabase &series);
 // Stores (or replaces) the link of series pk, creating the table when the catalogue has none. Runs
 // inside the caller's transaction when there is one. Throws UserError.
 void store(const QSqlDatabase &series, qint64 pk, const Link &link);
+// The same for many links in a row (an import): the table made and the statement prepared once.
+class Writer
+{
+public:
+    // Creates the table when the catalogue has none. Throws UserError.
+    explicit Writer(const QSqlDatabase &series);
+    // Throws UserError.
+    void store(qint64 pk, const Link &link);
+
+private:
+    QSqlQuery m_insert;
+};
 // What the show looked like at the last check for news: when it was made (UTC) and the show's
 // aired seasons and regular episodes, its status and next air date then. Kept beside the link in
 // columns that catalogues from before the check get the first time one is stored.

@@ -19,11 +19,7 @@ HttpShowSource::~HttpShowSource()
 
 QUrl HttpShowSource::address(const QString &path, const QList<std::pair<QString, QString>> &query) const
 {
-    QUrl url = m_settings.base;
-    QString basePath = url.path();
-    while (basePath.endsWith(QLatin1Char('/')))
-        basePath.chop(1);
-    url.setPath(basePath + path);
+    QUrl url = addressUnder(m_settings.base, path);
     if (!query.isEmpty()) {
         QUrlQuery items;
         for (const auto &[key, value] : query)
@@ -59,6 +55,19 @@ LookupRequest *HttpShowSource::mainRequest()
 LookupRequest *HttpShowSource::secondRequest()
 {
     return replace(m_second);
+}
+
+void HttpShowSource::ask(const QUrl &url, qint64 maxBytes, const std::function<void(const QByteArray &)> &read)
+{
+    LookupRequest *request = mainRequest();
+    connect(request, &LookupRequest::finished, this, [this, read](const QByteArray &body) {
+        try {
+            read(body);
+        } catch (const LookupError &error) {
+            emit failed(error.text());
+        }
+    });
+    request->start(url, maxBytes);
 }
 
 ProgramText HttpShowSource::failure(const ProgramText &why, int) const

@@ -4,6 +4,8 @@
 
 #include <QHash>
 
+#include <functional>
+
 namespace lookup {
 
 // What every show database over HTTP shares: the addresses under its API, the request that runs
@@ -30,6 +32,9 @@ protected:
     LookupRequest *mainRequest();
     // The second request of a show's details, replacing one that runs.
     LookupRequest *secondRequest();
+    // Starts the main request of url; its answer goes to read, and a LookupError that read throws
+    // (an answer that is not what the database documents) becomes the source's failure.
+    void ask(const QUrl &url, qint64 maxBytes, const std::function<void(const QByteArray &)> &read);
     // What the user reads when the search or the details failed; the request's own words by
     // default.
     virtual ProgramText failure(const ProgramText &why, int httpStatus) const;

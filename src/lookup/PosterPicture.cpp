@@ -10,11 +10,6 @@ namespace lookup {
 
 namespace {
 
-ProgramText number(qint64 value)
-{
-    return ProgramText::verbatim(QString::number(value));
-}
-
 // Whether an encoded picture ends as its format says a whole file ends. Decoders show a JPEG cut
 // short as far as it goes, grey below, and call that a success.
 bool endsWhole(const QByteArray &encoded, const QByteArray &format)
@@ -31,7 +26,7 @@ bool endsWhole(const QByteArray &encoded, const QByteArray &format)
 QByteArray posterBitmap(const QByteArray &encoded, QSize box)
 {
     if (encoded.size() > LargestPosterBytes)
-        throw LookupError(ProgramText("LookupPosterTooLarge", {number(LargestPosterBytes / 1024)}));
+        throw LookupError(ProgramText("LookupPosterTooLarge", {ProgramText::number(LargestPosterBytes / 1024)}));
     QBuffer input;
     input.setData(encoded);
     input.open(QIODevice::ReadOnly);
@@ -41,7 +36,7 @@ QByteArray posterBitmap(const QByteArray &encoded, QSize box)
     if (!size.isValid())
         throw LookupError(ProgramText("LookupPosterUnreadable", {ProgramText::verbatim(reader.errorString())}));
     if (size.width() > LargestPosterSide || size.height() > LargestPosterSide)
-        throw LookupError(ProgramText("LookupPosterTooLarge", {number(LargestPosterBytes / 1024)}));
+        throw LookupError(ProgramText("LookupPosterTooLarge", {ProgramText::number(LargestPosterBytes / 1024)}));
     // The header's size is checked above; the limit also holds whatever the decoder meets later.
     reader.setAllocationLimit(int(qint64(LargestPosterSide) * LargestPosterSide * 4 / (1024 * 1024)) + 1);
     QImage image;

@@ -12,11 +12,6 @@ namespace lookup {
 
 namespace {
 
-ProgramText number(qint64 value)
-{
-    return ProgramText::verbatim(QString::number(value));
-}
-
 // A text cut to what the column holds; the note says so.
 ProposedValue textValue(const QString &column, const QString &text)
 {
@@ -24,7 +19,7 @@ ProposedValue textValue(const QString &column, const QString &text)
     const std::optional<CatalogueSchema::FieldSpec> spec = CatalogueSchema::fieldSpec(QStringLiteral("serie"), column);
     if (spec && spec->maxLength > 0 && text.size() > spec->maxLength) {
         proposed.value = text.left(spec->maxLength);
-        proposed.note = ProgramText("LookupTextCut", {number(text.size()), number(spec->maxLength)});
+        proposed.note = ProgramText("LookupTextCut", {ProgramText::number(text.size()), ProgramText::number(spec->maxLength)});
     }
     return proposed;
 }
@@ -41,7 +36,7 @@ ProposedValue numberValue(const QString &column, std::optional<qint64> value)
     const qint64 held = std::clamp(*value, least, most);
     proposed.value = int(held);
     if (held != *value)
-        proposed.note = ProgramText("LookupNumberClamped", {number(*value), number(held)});
+        proposed.note = ProgramText("LookupNumberClamped", {ProgramText::number(*value), ProgramText::number(held)});
     return proposed;
 }
 

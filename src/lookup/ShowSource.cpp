@@ -8,15 +8,6 @@
 
 namespace lookup {
 
-namespace {
-
-ProgramText number(qint64 value)
-{
-    return ProgramText::verbatim(QString::number(value));
-}
-
-} // namespace
-
 LookupSettings LookupSettings::forThisBuild()
 {
     LookupSettings settings;
@@ -38,6 +29,16 @@ LookupSettings LookupSettings::forTmdb()
     return settings;
 }
 
+QUrl addressUnder(const QUrl &base, const QString &path)
+{
+    QUrl url = base;
+    QString basePath = url.path();
+    while (basePath.endsWith(QLatin1Char('/')))
+        basePath.chop(1);
+    url.setPath(basePath + path);
+    return url;
+}
+
 LookupRequest::LookupRequest(QNetworkAccessManager &network, const LookupSettings &settings, const QString &sourceName, QObject *parent)
     : QObject(parent)
     , m_network(network)
@@ -49,7 +50,7 @@ LookupRequest::LookupRequest(QNetworkAccessManager &network, const LookupSetting
     m_retry.setSingleShot(true);
     // Silent for too long or not done in time: either way, no answer within that many seconds.
     const auto tooSlow = [this](int ms) {
-        return [this, ms] { fail(ProgramText("LookupTimedOut", {ProgramText::verbatim(m_source), number((ms + 999) / 1000)})); };
+        return [this, ms] { fail(ProgramText("LookupTimedOut", {ProgramText::verbatim(m_source), ProgramText::number((ms + 999) / 1000)})); };
     };
     connect(&m_silence, &QTimer::timeout, this, tooSlow(m_settings.silenceMs));
     connect(&m_deadline, &QTimer::timeout, this, tooSlow(m_settings.deadlineMs));
@@ -123,8 +124,7 @@ void LookupRequest::onMetaData()
     const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status == 200 && length.isValid() && length.toLongLong() > m_maxBytes)
-        fail(m_tooLarge.isEmpty() ? ProgramText("LookupAnswerTooLarge", {ProgramText::verbatim(m_source), number(m_maxBytes / 1024)})
-                                  : m_tooLarge);
+        fail(tooLarge());
 }
 
 void LookupRequest::onReadyRead()
@@ -136,8 +136,7 @@ void LookupRequest::onReadyRead()
     }
     m_body += m_reply->read(m_maxBytes - m_body.size() + 1);
     if (m_body.size() > m_maxBytes)
-        fail(m_tooLarge.isEmpty() ? ProgramText("LookupAnswerTooLarge", {ProgramText::verbatim(m_source), number(m_maxBytes / 1024)})
-                                  : m_tooLarge);
+        fail(tooLarge());
 }
 
 void LookupRequest::onFinished()
@@ -191,6 +190,12 @@ void LookupRequest::onFinished()
         return;
     }
     emit finished(std::exchange(m_body, QByteArray()));
+}
+
+ProgramText LookupRequest::tooLarge() const
+{
+    return m_tooLarge.isEmpty() ? ProgramText("LookupAnswerTooLarge", {ProgramText::verbatim(m_source), ProgramText::number(m_maxBytes / 1024)})
+                                : m_tooLarge;
 }
 
 void LookupRequest::fail(const ProgramText &why, int httpStatus)

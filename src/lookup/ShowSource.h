@@ -37,6 +37,9 @@ struct LookupSettings
     static LookupSettings forTmdb();
 };
 
+// The address of path ("/search/shows") under base, however many slashes base's path ends with.
+QUrl addressUnder(const QUrl &base, const QString &path);
+
 // One GET of a show database, driven by the reply's signals. An answer "too many requests" (429)
 // is waited out (its Retry-After, within limits) and the request made again, a few times;
 // waiting() says so. finished() or failed() comes once, never from inside start().
@@ -66,6 +69,8 @@ private:
     void onReadyRead();
     void onFinished();
     void fail(const ProgramText &why, int httpStatus = 0);
+    // What failed() says of an answer over maxBytes.
+    ProgramText tooLarge() const;
     void dropReply();
 
     QNetworkAccessManager &m_network;

@@ -39,19 +39,6 @@ ProgramText TmdbClient::failure(const ProgramText &why, int httpStatus) const
     return httpStatus == 401 ? ProgramText("LookupKeyRefused", {ProgramText::verbatim(name())}) : why;
 }
 
-void TmdbClient::ask(const QUrl &url, qint64 maxBytes, const std::function<void(const QByteArray &)> &read)
-{
-    LookupRequest *request = mainRequest();
-    connect(request, &LookupRequest::finished, this, [this, read](const QByteArray &body) {
-        try {
-            read(body);
-        } catch (const LookupError &error) {
-            emit failed(error.text());
-        }
-    });
-    request->start(url, maxBytes);
-}
-
 void TmdbClient::search(const QString &name)
 {
     ask(address(QStringLiteral("/search/tv"), withKey({{QStringLiteral("query"), name.trimmed()}})), LargestSearch,

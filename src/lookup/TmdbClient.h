@@ -30,8 +30,6 @@ protected:
     ProgramText failure(const ProgramText &why, int httpStatus) const override;
 
 private:
-    // The main request of url; its answer read by read, which throws LookupError when it cannot.
-    void ask(const QUrl &url, qint64 maxBytes, const std::function<void(const QByteArray &)> &read);
     QList<std::pair<QString, QString>> withKey(QList<std::pair<QString, QString>> query) const;
 
     QString m_key;

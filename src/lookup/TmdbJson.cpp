@@ -1,6 +1,7 @@
 #include "lookup/TmdbJson.h"
 
 #include "lookup/JsonFields.h"
+#include "lookup/ShowSource.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -43,12 +44,7 @@ QUrl poster(const QJsonObject &object, const QUrl &imageBase)
     static const QRegularExpression plainPath(QStringLiteral("^/[A-Za-z0-9_.-]+$"));
     if (!plainPath.match(path).hasMatch() || path.contains(QLatin1String("..")))
         return {};
-    QUrl url = imageBase;
-    QString base = url.path();
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    url.setPath(base + path);
-    return url;
+    return addressUnder(imageBase, path);
 }
 
 ShowRecord show(const QJsonObject &object, const QUrl &imageBase)

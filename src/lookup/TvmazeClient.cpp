@@ -2,7 +2,6 @@
 
 #include "lookup/TvmazeJson.h"
 
-
 namespace lookup {
 
 namespace {
@@ -22,30 +21,18 @@ TvmazeClient::TvmazeClient(LookupSettings settings, QObject *parent)
 
 void TvmazeClient::search(const QString &name)
 {
-    LookupRequest *search = mainRequest();
-    connect(search, &LookupRequest::finished, this, [this](const QByteArray &body) {
-        try {
-            emit searched(TvmazeJson::parseSearch(body));
-        } catch (const LookupError &error) {
-            emit failed(error.text());
-        }
-    });
-    search->start(address(QStringLiteral("/search/shows"), {{QStringLiteral("q"), name.trimmed()}}), LargestSearch);
+    ask(address(QStringLiteral("/search/shows"), {{QStringLiteral("q"), name.trimmed()}}), LargestSearch,
+        [this](const QByteArray &body) { emit searched(TvmazeJson::parseSearch(body)); });
 }
 
 void TvmazeClient::fetchDetails(qint64 id)
 {
     // The show with its seasons and episodes first, then its alternative titles.
     const QString show = QStringLiteral("/shows/%1").arg(id);
-    LookupRequest *details = mainRequest();
-    connect(details, &LookupRequest::finished, this, [this, show](const QByteArray &body) {
-        ShowRecord record;
-        try {
-            record = TvmazeJson::parseShow(body);
-        } catch (const LookupError &error) {
-            emit failed(error.text());
-            return;
-        }
+    QUrl url = address(show);
+    url.setQuery(QStringLiteral("embed[]=seasons&embed[]=episodes"));
+    ask(url, LargestShow, [this, show](const QByteArray &body) {
+        ShowRecord record = TvmazeJson::parseShow(body);
         LookupRequest *akas = secondRequest();
         connect(akas, &LookupRequest::failed, this, [this, record](const ProgramText &why, int status) {
             if (status == 404) // a show without alternative titles
@@ -64,9 +51,6 @@ void TvmazeClient::fetchDetails(qint64 id)
         });
         akas->start(address(show + QStringLiteral("/akas")), LargestAkas);
     });
-    QUrl url = address(show);
-    url.setQuery(QStringLiteral("embed[]=seasons&embed[]=episodes"));
-    details->start(url, LargestShow);
 }
 
 } // namespace lookup

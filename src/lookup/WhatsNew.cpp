@@ -1,5 +1,6 @@
 #include "lookup/WhatsNew.h"
 
+#include "lookup/ShowMapping.h"
 #include "lookup/TvmazeJson.h"
 
 #include <QEventLoop>
@@ -73,22 +74,14 @@ QList<WatchedSeries> watchedSeries(const QSqlDatabase &series, QList<std::pair<q
 SeriesLinks::Check stateOf(const ShowRecord &record, const QDateTime &now)
 {
     const QDate today = now.date();
-    SeriesLinks::Check state;
-    state.at = now;
-    state.status = record.status;
-    QSet<int> seasons;
+    const EpisodeCount aired = countEpisodes(record.episodes, today);
+    SeriesLinks::Check state{now, aired.seasons, aired.episodes, record.status, {}};
+    // The first regular episode still to air.
     for (const EpisodeEntry &episode : record.episodes) {
-        if (!episode.regular || !episode.airdate.isValid())
-            continue;
-        if (episode.airdate > today) {
-            if (!state.nextAirdate.isValid() || episode.airdate < state.nextAirdate)
-                state.nextAirdate = episode.airdate;
-            continue;
-        }
-        ++state.episodes;
-        seasons.insert(episode.season);
+        if (episode.regular && episode.airdate.isValid() && episode.airdate > today
+            && (!state.nextAirdate.isValid() || episode.airdate < state.nextAirdate))
+            state.nextAirdate = episode.airdate;
     }
-    state.seasons = int(seasons.size());
     return state;
 }
 
@@ -184,7 +177,7 @@ void WhatsNewCheck::askUpdates(const QString &period)
                 updated.insert(it.key().toLongLong(), it.value().toInteger());
             plan(updated, false);
         });
-        QUrl url = QUrl(m_settings.base.toString() + QStringLiteral("/updates/shows"));
+        QUrl url = addressUnder(m_settings.base, QStringLiteral("/updates/shows"));
         url.setQuery(QStringLiteral("since=") + period);
         request->start(url, LargestUpdates);
     });
@@ -235,7 +228,7 @@ void WhatsNewCheck::fetchNext()
             }
             done();
         });
-        QUrl url = QUrl(m_settings.base.toString() + QStringLiteral("/shows/%1").arg(showId));
+        QUrl url = addressUnder(m_settings.base, QStringLiteral("/shows/%1").arg(showId));
         url.setQuery(QStringLiteral("embed[]=episodes"));
         request->start(url, LargestShow);
     });

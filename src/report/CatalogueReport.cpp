@@ -8,7 +8,6 @@
 #include "data/GenreVocabulary.h"
 #include "data/SeriesQueries.h"
 #include "lang/LanguageTables.h"
-#include "lang/MessageIndex.h"
 #include "report/StatisticsText.h"
 #include "rtf/RtfLimits.h"
 #include "rtf/RtfReader.h"
@@ -48,16 +47,6 @@ constexpr qreal MarginMillimetres = 15;
 QString text(const char *name, int language)
 {
     return LanguageTables::reportText(QLatin1String(name), language);
-}
-
-QString escaped(const QString &value)
-{
-    return value.toHtmlEscaped();
-}
-
-QLocale localeOf(int language)
-{
-    return StatisticsText::locale(language);
 }
 
 // The picture scaled into the thumbnail's box at twice its size; null when it is no picture.
@@ -103,7 +92,7 @@ std::unique_ptr<QTextDocument> synopsisDocument(const QByteArray &rtf, std::opti
 
 QString number(const QVariant &value, int language)
 {
-    return value.isNull() ? QString() : localeOf(language).toString(value.toLongLong());
+    return value.isNull() ? QString() : StatisticsText::locale(language).toString(value.toLongLong());
 }
 
 // The fields of a series as caption and value rows, the empty ones left out.
@@ -113,10 +102,8 @@ QString fieldRows(const CatalogueListing::Series &series, int language)
     if (!series.satisfaction.isNull()) {
         const int value = series.satisfaction.toInt();
         satisfaction = QStringLiteral("%1 %").arg(value);
-        if (value >= 5 && value <= 100) {
-            const TranslationRow *messages = LanguageTables::mainWindow().find(QStringLiteral("JvStrHolder"), QStringLiteral("Strings"));
-            satisfaction += QStringLiteral(" — ") + messages->list(language).value(MessageIndex::VeryPoor + (value - 1) / 20);
-        }
+        if (value >= 5 && value <= 100)
+            satisfaction += QStringLiteral(" — ") + StatisticsText::satisfactionWord((value - 1) / 20, language);
     }
     QStringList genres;
     for (const QString &genre : series.genres.split(QLatin1Char(','), Qt::SkipEmptyParts))
@@ -138,7 +125,7 @@ QString fieldRows(const CatalogueListing::Series &series, int language)
         if (value.isEmpty())
             continue;
         rows += QStringLiteral("<tr><td class=\"caption\" style=\"color:#555555; padding-right:8px\">%1</td><td>%2</td></tr>")
-                    .arg(escaped(text(caption, language)), escaped(value));
+                    .arg(text(caption, language).toHtmlEscaped(), value.toHtmlEscaped());
     }
     return rows;
 }
@@ -158,12 +145,12 @@ QString seriesHtml(const CatalogueListing::Series &series, const QImage &picture
     }
     return QStringLiteral("<table class=\"series\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr>%1<td valign=\"top\">"
                           "<h2 style=\"margin-top:0\">%2</h2><table cellspacing=\"0\" cellpadding=\"1\">%3</table></td></tr></table>")
-        .arg(cell, escaped(series.name), fieldRows(series, language));
+        .arg(cell, series.name.toHtmlEscaped(), fieldRows(series, language));
 }
 
 QString synopsisCaption(int language)
 {
-    return QStringLiteral("<p style=\"margin-top:8px; margin-bottom:2px\"><b>%1</b></p>").arg(escaped(text("Synopsis", language)));
+    return QStringLiteral("<p style=\"margin-top:8px; margin-bottom:2px\"><b>%1</b></p>").arg(text("Synopsis", language).toHtmlEscaped());
 }
 
 // The heading of the first page: the title, the date, how many series and their totals.
@@ -172,11 +159,11 @@ QString headingHtml(const Figures &figures, const Options &options)
     const int language = options.language;
     QString totals;
     for (const QString &line : StatisticsText::totals(figures, language))
-        totals += QStringLiteral("<br>") + escaped(line);
+        totals += QStringLiteral("<br>") + line.toHtmlEscaped();
     return QStringLiteral("<h1 style=\"margin-bottom:2px\">%1</h1><p style=\"margin-top:0\">%2<br><b>%3</b>%4</p>")
-        .arg(escaped(text("Title", language)),
-             escaped(text("PrintedOn", language).arg(localeOf(language).toString(options.printedAt.date(), QLocale::LongFormat))),
-             escaped(StatisticsText::seriesCounted(figures, language)), totals);
+        .arg(text("Title", language).toHtmlEscaped(),
+             text("PrintedOn", language).arg(StatisticsText::locale(language).toString(options.printedAt.date(), QLocale::LongFormat)).toHtmlEscaped(),
+             StatisticsText::seriesCounted(figures, language).toHtmlEscaped(), totals);
 }
 
 Figures figuresOf(const Catalogue &catalogue)
@@ -225,7 +212,8 @@ public:
         painter.drawLine(line.topLeft(), line.topRight());
         painter.drawText(line, Qt::AlignLeft | Qt::AlignBottom, text("Title", m_language));
         painter.drawText(line, Qt::AlignRight | Qt::AlignBottom,
-                         text("Page", m_language).arg(localeOf(m_language).toString(page), localeOf(m_language).toString(pages)));
+                         text("Page", m_language).arg(StatisticsText::locale(m_language).toString(page),
+                                                      StatisticsText::locale(m_language).toString(pages)));
     }
 
     qreal footerHeight() const { return points(BodyPoints + 6); }
@@ -382,7 +370,7 @@ int writeHtmlPieces(const Catalogue &catalogue, const Options &options, const st
                          "h1 { font-size: 18pt; } h2 { font-size: 13pt; }\n"
                          "td.caption { color: #555; padding-right: 8px; }\n"
                          "</style>\n</head>\n<body>\n<header>%3</header>\n")
-              .arg(StatisticsText::languageCode(language), escaped(text("Title", language)), headingHtml(figures, options)));
+              .arg(StatisticsText::languageCode(language), text("Title", language).toHtmlEscaped(), headingHtml(figures, options)));
     for (qsizetype i = 0; i < listing.count(); ++i) {
         const CatalogueListing::Series series = listing.at(i);
         const QImage picture = thumbnail(series.picture);

@@ -67,6 +67,12 @@ QString withLeftOut(const QString &line, qint64 leftOut, int language)
 
 } // namespace
 
+QString satisfactionWord(int band, int language)
+{
+    const TranslationRow *messages = LanguageTables::mainWindow().find(QStringLiteral("JvStrHolder"), QStringLiteral("Strings"));
+    return messages ? messages->list(language).value(MessageIndex::VeryPoor + band) : QString();
+}
+
 QLocale locale(int language)
 {
     static const QLocale::Language languages[] = {QLocale::Portuguese, QLocale::German, QLocale::English,
@@ -130,10 +136,9 @@ QList<Bar> bars(const Figures &figures, Chart chart, int language)
         addMissing(result, figures.withoutProducer, "NoProducer", language);
         break;
     case Chart::Satisfaction: {
-        const QStringList messages = LanguageTables::mainWindow().find(QStringLiteral("JvStrHolder"), QStringLiteral("Strings"))->list(language);
         static const char16_t *const ranges[] = {u"5–20", u"21–40", u"41–60", u"61–80", u"81–100"};
         for (int band = 0; band < CatalogueStatistics::SatisfactionBands; ++band)
-            result << Bar{QStringLiteral("%1 (%2)").arg(messages.value(MessageIndex::VeryPoor + band), QString::fromUtf16(ranges[band])),
+            result << Bar{QStringLiteral("%1 (%2)").arg(satisfactionWord(band, language), QString::fromUtf16(ranges[band])),
                           figures.satisfaction[std::size_t(band)]};
         addMissing(result, figures.withoutSatisfaction, "NoValue", language);
         break;

@@ -36,6 +36,9 @@ QString seriesCounted(const CatalogueStatistics::Figures &figures, int language)
 // lack the value when there are any.
 QStringList totals(const CatalogueStatistics::Figures &figures, int language);
 
+// The word of satisfaction band 0..4 (5-20 .. 81-100), as the satisfaction box names the level.
+QString satisfactionWord(int band, int language);
+
 // The locale that writes numbers and dates of language 1..6.
 QLocale locale(int language);
 // The language's code ("pt", "de", "en", "es", "fr", "it"), and back (none for another code).

@@ -45,7 +45,7 @@ QLineEdit *passwordBox(const char *name, QWidget *parent)
     return box;
 }
 
-std::optional<passwordseal::Password> takeFrom(QLineEdit *box)
+passwordseal::Password takeFrom(QLineEdit *box)
 {
     QString typed = box->text();
     box->clear();
@@ -90,7 +90,7 @@ PasswordDialog::PasswordDialog(int language, const cataloguekeys::PasswordReques
 
 passwordseal::Password PasswordDialog::takePassword()
 {
-    return *takeFrom(m_password);
+    return takeFrom(m_password);
 }
 
 cataloguekeys::Prompt PasswordDialog::prompt(std::function<int()> language)

@@ -35,11 +35,6 @@ ProgramText archiveError(archive *reader)
     return text ? ProgramText::verbatim(QString::fromUtf8(text)) : ProgramText("CabinetUnknownError");
 }
 
-ProgramText number(qint64 value)
-{
-    return ProgramText::verbatim(QString::number(value));
-}
-
 Reader openCabinet(const QString &path)
 {
     Reader reader(archive_read_new());
@@ -91,7 +86,7 @@ void walk(const QString &path, qint64 limit, const std::function<void(archive *,
         const qint64 size = archive_entry_size(entry);
         total += size;
         if (size > limit || total > limit)
-            refuse(name, ProgramText("EntryTooLarge", {number(limit)}));
+            refuse(name, ProgramText("EntryTooLarge", {ProgramText::number(limit)}));
         visit(reader.get(), AnnouncedFile{name, size, {}});
     }
 }
@@ -112,13 +107,13 @@ void readData(archive *reader, const QString &cabinet, const AnnouncedFile &entr
         read += count;
         if (read > entry.size)
             throw UpdateError(ProgramText("CabinetEntryOverflows", {ProgramText::verbatim(cabinet),
-                                                                   ProgramText::verbatim(entry.name), number(entry.size)}));
+                                                                   ProgramText::verbatim(entry.name), ProgramText::number(entry.size)}));
         hash.addData(QByteArrayView(block, count));
         sink(block, count);
     }
     if (read != entry.size)
         throw UpdateError(ProgramText("CabinetEntryShort", {ProgramText::verbatim(cabinet), ProgramText::verbatim(entry.name),
-                                                           number(read), number(entry.size)}));
+                                                           ProgramText::number(read), ProgramText::number(entry.size)}));
 }
 
 } // namespace
@@ -170,8 +165,8 @@ void unpackCabinet(const QString &path, const AnnouncedCabinet &announced, const
             throw UpdateError(ProgramText("CabinetUnannounced", {ProgramText::verbatim(cabinet), ProgramText::verbatim(header.name)}));
         if (found->size != header.size)
             throw UpdateError(ProgramText("CabinetEntryWrongSize", {ProgramText::verbatim(cabinet),
-                                                                   ProgramText::verbatim(header.name), number(header.size),
-                                                                   number(found->size)}));
+                                                                   ProgramText::verbatim(header.name), ProgramText::number(header.size),
+                                                                   ProgramText::number(found->size)}));
     }
     if (headers.size() != announced.entries.size())
         throw UpdateError(ProgramText("CabinetLacksEntries", {ProgramText::verbatim(cabinet)}));

@@ -12,12 +12,7 @@ namespace {
 
 ProgramText serverAnswered(int status, const QString &reason)
 {
-    return ProgramText("FetchServerAnswered", {ProgramText::verbatim(QString::number(status)), ProgramText::verbatim(reason)});
-}
-
-ProgramText number(qint64 value)
-{
-    return ProgramText::verbatim(QString::number(value));
+    return ProgramText("FetchServerAnswered", {ProgramText::number(status), ProgramText::verbatim(reason)});
 }
 
 } // namespace
@@ -34,7 +29,7 @@ HttpFetch::HttpFetch(const WebUpdate &settings, QObject *parent)
     m_deadline.setSingleShot(true);
     connect(&m_deadline, &QTimer::timeout, this, [this] {
         stop(FetchResult::Status::TooSlow,
-             ProgramText("FetchTooSlow", {number((m_deadline.interval() + 999) / 1000), number(m_result.received)}));
+             ProgramText("FetchTooSlow", {ProgramText::number((m_deadline.interval() + 999) / 1000), ProgramText::number(m_result.received)}));
     });
 }
 
@@ -132,7 +127,7 @@ void HttpFetch::onMetaData()
     const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
     if (length.isValid() && length.toLongLong() > m_maxBytes)
         stop(FetchResult::Status::TooLarge,
-             ProgramText("FetchTooLargeAnnounced", {number(length.toLongLong()), number(m_maxBytes)}));
+             ProgramText("FetchTooLargeAnnounced", {ProgramText::number(length.toLongLong()), ProgramText::number(m_maxBytes)}));
 }
 
 void HttpFetch::onReadyRead()
@@ -145,7 +140,7 @@ void HttpFetch::onReadyRead()
     const QByteArray chunk = m_reply->read(std::min<qint64>(m_reply->bytesAvailable(), m_maxBytes - m_result.received + 1));
     m_result.received += chunk.size();
     if (m_result.received > m_maxBytes) {
-        stop(FetchResult::Status::TooLarge, ProgramText("FetchTooLarge", {number(m_maxBytes)}));
+        stop(FetchResult::Status::TooLarge, ProgramText("FetchTooLarge", {ProgramText::number(m_maxBytes)}));
         return;
     }
     if (m_sink->write(chunk) != chunk.size()) {
@@ -175,7 +170,7 @@ void HttpFetch::complete()
         if (result.httpStatus == 200 && announced.isValid() && result.received < announced.toLongLong()) {
             // Whether the connection ended in an error or quietly, the body is not whole.
             result.status = Status::CutOff;
-            result.detail = ProgramText("FetchCutOff", {number(result.received), number(announced.toLongLong())});
+            result.detail = ProgramText("FetchCutOff", {ProgramText::number(result.received), ProgramText::number(announced.toLongLong())});
         } else if (reply->error() != QNetworkReply::NoError && result.httpStatus == 0) {
             result.status = Status::Unreachable;
             result.detail = m_certificateFaults.isEmpty()

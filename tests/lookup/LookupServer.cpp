@@ -1,9 +1,10 @@
 #include "LookupServer.h"
 
+#include "TestSupport.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -20,15 +21,6 @@ void write(const QString &path, const QByteArray &bytes)
 }
 
 } // namespace
-
-QByteArray LookupServer::encoded(const QImage &image, const char *format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
 
 lookup::LookupSettings LookupServer::clientSettings(const QUrl &base)
 {
@@ -102,7 +94,7 @@ QByteArray LookupServer::pngPoster(QSize size)
     QPainter painter(&image);
     painter.fillRect(QRect(QPoint(0, 0), size / 2), QColor(230, 200, 40));
     painter.end();
-    return encoded(image, "PNG");
+    return encodedImage(image, "PNG");
 }
 
 bool LookupServer::begin()
@@ -147,7 +139,7 @@ bool LookupServer::begin()
     write(posters + QStringLiteral("/103-medium.png"), pngPoster(QSize(60, 90)));
     QImage photo(QSize(400, 300), QImage::Format_RGB32);
     photo.fill(Qt::darkGreen);
-    const QByteArray jpeg = encoded(photo, "JPEG");
+    const QByteArray jpeg = encodedImage(photo, "JPEG");
     write(posters + QStringLiteral("/truncated.jpg"), jpeg.left(jpeg.size() / 2));
     // 6 MB that start as a PNG does.
     write(posters + QStringLiteral("/huge.png"), pngPoster(QSize(64, 64)) + QByteArray(6 * 1024 * 1024, '\x7f'));

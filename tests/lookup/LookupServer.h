@@ -49,8 +49,6 @@ public:
 
     // A poster of the given size as PNG bytes; the one served for show 101 is 210 × 295.
     static QByteArray pngPoster(QSize size);
-    // A picture encoded in a format ("PNG", "JPEG").
-    static QByteArray encoded(const QImage &image, const char *format);
 
 private:
     QTemporaryDir m_root;

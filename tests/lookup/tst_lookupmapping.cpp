@@ -2,6 +2,7 @@
 // documented answers read into records, the synopsis as RTF with its source line and the poster as
 // the BMP the picture column holds.
 #include "LookupServer.h"
+#include "TestSupport.h"
 
 #include "data/GenreVocabulary.h"
 #include "lang/LanguageTables.h"
@@ -12,7 +13,6 @@
 #include "lookup/TvmazeJson.h"
 #include "rtf/RtfReader.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
@@ -21,16 +21,6 @@
 using namespace lookup;
 
 namespace {
-
-QByteArray dataFile(const char *name)
-{
-    return LookupServer::dataFile(name);
-}
-
-QByteArray encoded(const QImage &image, const char *format)
-{
-    return LookupServer::encoded(image, format);
-}
 
 EpisodeEntry episode(int season, bool regular, const char *airdate)
 {
@@ -249,14 +239,14 @@ void TestLookupMapping::countsAreClampedToTheColumns()
 
 void TestLookupMapping::detailsReadIntoTheWholeMapping()
 {
-    ShowRecord record = TvmazeJson::parseShow(dataFile("show-101.json"));
-    record.akas = TvmazeJson::parseAkas(dataFile("akas-101.json"));
+    ShowRecord record = TvmazeJson::parseShow(LookupServer::dataFile("show-101.json"));
+    record.akas = TvmazeJson::parseAkas(LookupServer::dataFile("akas-101.json"));
     QCOMPARE(record.id, 101);
     QVERIFY(record.hasDetails);
     QCOMPARE(record.akas.size(), 4);
     QCOMPARE(record.akas.at(3).countryCode, QString());
 
-    const QByteArray poster = posterBitmap(encoded(QImage(QSize(210, 295), QImage::Format_RGB32), "PNG"));
+    const QByteArray poster = posterBitmap(encodedImage(QImage(QSize(210, 295), QImage::Format_RGB32), "PNG"));
     const ShowMapping mapping = mapShow(record, 2, poster, Today);
     QCOMPARE(mapping.values.size(), filledColumns().size());
     for (qsizetype k = 0; k < mapping.values.size(); ++k)
@@ -277,7 +267,7 @@ void TestLookupMapping::detailsReadIntoTheWholeMapping()
 
 void TestLookupMapping::searchAnswerReadsEveryCandidate()
 {
-    const QList<ShowRecord> found = TvmazeJson::parseSearch(dataFile("search-harbour.json"));
+    const QList<ShowRecord> found = TvmazeJson::parseSearch(LookupServer::dataFile("search-harbour.json"));
     QCOMPARE(found.size(), 3);
     QCOMPARE(found.at(0).name, QStringLiteral("Harbour Lights"));
     QCOMPARE(found.at(0).producer(), QStringLiteral("BBC One"));
@@ -301,7 +291,7 @@ void TestLookupMapping::answersOfTheWrongShapeAreRefused_data()
 {
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<int>("kind"); // 0 search, 1 show, 2 akas
-    QTest::newRow("cut short") << dataFile("search-malformed.json") << 0;
+    QTest::newRow("cut short") << LookupServer::dataFile("search-malformed.json") << 0;
     QTest::newRow("not JSON") << QByteArray("<html>Bad gateway</html>") << 0;
     QTest::newRow("search as an object") << QByteArray(R"({"show": {"id": 1}})") << 0;
     QTest::newRow("a result without show") << QByteArray(R"([{"score": 1}])") << 0;
@@ -331,7 +321,7 @@ void TestLookupMapping::answersOfTheWrongShapeAreRefused()
 
 void TestLookupMapping::synopsisKeepsTextAndNamesItsSource()
 {
-    const ShowRecord record = TvmazeJson::parseShow(dataFile("show-101.json"));
+    const ShowRecord record = TvmazeJson::parseShow(LookupServer::dataFile("show-101.json"));
     const QByteArray rtf = synopsisRtf(record.summaryHtml, record.source, record.url, 5);
     QVERIFY(rtf.startsWith("{\\rtf1"));
     for (char byte : rtf)
@@ -369,7 +359,7 @@ void TestLookupMapping::posterBecomesAFittingBitmap()
     QFETCH(QSize, expected);
     QImage image(size, QImage::Format_ARGB32);
     image.fill(QColor(200, 30, 30));
-    const QByteArray bitmap = posterBitmap(encoded(image, format.constData()));
+    const QByteArray bitmap = posterBitmap(encodedImage(image, format.constData()));
     QVERIFY(bitmap.startsWith("BM"));
     const QImage stored = QImage::fromData(bitmap, "BMP");
     QCOMPARE(stored.size(), expected);
@@ -384,8 +374,8 @@ void TestLookupMapping::badPostersAreRefused_data()
 
     QImage photo(QSize(400, 300), QImage::Format_RGB32);
     photo.fill(Qt::darkGreen);
-    const QByteArray jpeg = encoded(photo, "JPEG");
-    const QByteArray png = encoded(photo, "PNG");
+    const QByteArray jpeg = encodedImage(photo, "JPEG");
+    const QByteArray png = encodedImage(photo, "PNG");
     QTest::newRow("6 MB") << png + QByteArray(6 * 1024 * 1024, 'x') << "LookupPosterTooLarge";
     QTest::newRow("a JPEG cut short") << jpeg.left(jpeg.size() * 2 / 3) << "LookupPosterCutShort";
     QTest::newRow("a PNG cut short") << png.left(png.size() - 20) << "LookupPosterCutShort";
@@ -394,7 +384,7 @@ void TestLookupMapping::badPostersAreRefused_data()
     // A small file that claims a picture larger than any poster: refused before it is decoded.
     QImage wide(QSize(8000, 2), QImage::Format_Mono);
     wide.fill(0);
-    QTest::newRow("a huge picture in few bytes") << encoded(wide, "PNG") << "LookupPosterTooLarge";
+    QTest::newRow("a huge picture in few bytes") << encodedImage(wide, "PNG") << "LookupPosterTooLarge";
 }
 
 void TestLookupMapping::badPostersAreRefused()

@@ -24,11 +24,6 @@ namespace {
 const QDate Today(2026, 1, 1);
 const QUrl Images(QStringLiteral("https://images.example/t/p/w185"));
 
-QByteArray dataFile(const char *name)
-{
-    return LookupServer::dataFile(name);
-}
-
 // A show's details: the least an answer holds, with the fields of `fields` over it.
 QByteArray show(const QByteArray &fields)
 {
@@ -63,7 +58,7 @@ private slots:
 
     void detailsMapOntoTheSeriesInTheLanguageAsked()
     {
-        const ShowRecord record = TmdbJson::parseShow(dataFile("tmdb-show-9101-de.json"), Images, Today);
+        const ShowRecord record = TmdbJson::parseShow(LookupServer::dataFile("tmdb-show-9101-de.json"), Images, Today);
         const ShowMapping mapping = mapShow(record, 2, {}, Today);
         const QStringList german = GenreVocabulary::names(2);
         QCOMPARE(mapping.value(QStringLiteral("nome_serie")).toString(), QStringLiteral("Hafenlichter"));
@@ -125,7 +120,7 @@ private slots:
 
     void searchReadsEveryCandidate()
     {
-        const QList<ShowRecord> found = TmdbJson::parseSearch(dataFile("tmdb-search-harbour-de.json"), Images);
+        const QList<ShowRecord> found = TmdbJson::parseSearch(LookupServer::dataFile("tmdb-search-harbour-de.json"), Images);
         QCOMPARE(found.size(), 2);
         QCOMPARE(found.at(0).name, QStringLiteral("Hafenlichter"));
         QCOMPARE(found.at(0).premiered, QDate(2019, 3, 4));

@@ -40,6 +40,7 @@ private slots:
     void updatesUnreachableFailsTheCheck();
     void cancelEndsWithoutResult();
     void checksKeptWithLinksOfOlderCatalogues();
+    void baseAddressEndingInASlash();
 
 private:
     LookupSettings settings()
@@ -235,6 +236,31 @@ void TestWhatsNew::checksKeptWithLinksOfOlderCatalogues()
     QCOMPARE(SeriesLinks::checks(db).value(1).episodes, 2);
     SeriesLinks::storeChecks(db, {{1, SeriesLinks::Check{}}}); // forgotten
     QVERIFY(SeriesLinks::checks(db).isEmpty());
+}
+
+void TestWhatsNew::baseAddressEndingInASlash()
+{
+    // QUINDRELO_LOOKUP_URL given as "http://host/": the check asks the same paths as without the
+    // slash, as the lookup does.
+    const QDate first(2024, 1, 1);
+    m_server.answer(showRequest(801), show(801, QStringLiteral("Running"), {season(1, 7, first)}));
+    m_server.answer(QStringLiteral("/updates/shows?since=day"),
+                    QJsonDocument(QJsonObject{{QStringLiteral("801"), Now.addSecs(-600).toSecsSinceEpoch()}}).toJson());
+    LookupSettings slashed = settings();
+    slashed.base.setPath(slashed.base.path() + QLatin1Char('/'));
+    const QList<WatchedSeries> series = {{81, QStringLiteral("Slashed"), 801, 1, 6, checked(Now.addSecs(-3600), 1, 6)}};
+    WhatsNewResult result;
+    try {
+        result = checkNow(slashed, series, Now);
+    } catch (const LookupError &error) {
+        QFAIL(qPrintable(error.text().in(ProgramText::English)));
+    }
+    QCOMPARE(result.calls, 2);
+    QCOMPARE(result.rows.size(), 1);
+    QVERIFY(!result.rows.first().failure);
+    QVERIFY(result.rows.first().available);
+    QCOMPARE(result.rows.first().available->episodes, 7);
+    QVERIFY(result.rows.first().hasNews());
 }
 
 QTEST_GUILESS_MAIN(TestWhatsNew)

@@ -5,7 +5,8 @@
 #include "report/CatalogueReport.h"
 #include "report/StatisticsText.h"
 
-#include <QBuffer>
+#include "TestSupport.h"
+
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -27,11 +28,7 @@ QByteArray bitmap(QColor colour, QSize size)
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "BMP");
-    return bytes;
+    return encodedImage(image, "BMP");
 }
 
 // A synopsis of many numbered paragraphs, far longer than half a page.

@@ -4,6 +4,7 @@
 #include "app/UserNotifier.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
@@ -53,6 +54,8 @@ QByteArray readFile(const QString &path);
 // The plain bytes of a sealed file (the 128-bit key), whatever they are.
 QByteArray unsealedBytes(const QString &sealed, const QString &passPhrase);
 void writeFile(const QString &path, const QByteArray &bytes);
+// A picture encoded as a file of that format holds it ("BMP", "PNG", "JPEG").
+QByteArray encodedImage(const QImage &image, const char *format);
 
 // The folder of shared test data beside the project, or empty when it is absent.
 QString sharedDataPath(const QString &relative);

@@ -2,8 +2,10 @@
 
 #include "app/uSettings.h"
 #include "data/Dataset.h"
+#include "ui/ActionList.h"
 #include "ui/widgets/MessageBox.h"
 
+#include <QAction>
 #include <QFile>
 #include <QTest>
 
@@ -73,6 +75,14 @@ QByteArray WindowFixture::settingsWith(int language, const QString &attribute, b
     for (const QString &name : SortCommandNames)
         text += name.toLatin1() + "=" + (name == attribute ? "1" : "0") + "\n";
     return text;
+}
+
+void WindowFixture::trigger(const QString &command) const
+{
+    window->actionList()->updateActions();
+    QAction *action = window->findChild<QAction *>(command);
+    QVERIFY2(action && action->isEnabled(), qPrintable(command));
+    action->trigger();
 }
 
 Dataset *WindowFixture::series() const

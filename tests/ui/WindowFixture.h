@@ -38,6 +38,9 @@ public:
     void restart(bool show = true);
     Dataset *series() const;
     template <typename T> T *find(const QString &name) const { return window->findChild<T *>(name); }
+    // A command as the user gives it: enabled as the window's state says, then triggered. Fails
+    // the test when the command is disabled.
+    void trigger(const QString &command) const;
 
     TemporaryProgramFolder folder;
     RecordingNotifier notifier;

@@ -27,14 +27,6 @@ class EditingTest : public QObject
         return run.window->findChild<QAction *>(name);
     }
 
-    static void trigger(const WindowFixture &run, const QString &name)
-    {
-        run.window->actionList()->updateActions();
-        QAction *command = action(run, name);
-        QVERIFY2(command->isEnabled(), qPrintable(name));
-        command->trigger();
-    }
-
     static void focus(QWidget *widget)
     {
         widget->window()->activateWindow();
@@ -84,7 +76,7 @@ private slots:
         QCOMPARE(run.series()->FieldByName("ano").AsString(), "1998");
 
         // Moving through the series does not pull the focus away from where the user is.
-        trigger(run, "ActionSave");
+        run.trigger("ActionSave");
         auto *grid = run.window->findChild<QWidget *>("JvDBGrid");
         focus(grid);
         run.series()->Next();
@@ -129,7 +121,7 @@ private slots:
         QTest::keyClicks(box, "typed");
         QTRY_VERIFY(run.series()->isEditing());
         QVERIFY(box->toPlainText() != stored);
-        trigger(run, "ActionCancel");
+        run.trigger("ActionCancel");
         QVERIFY(!run.series()->isEditing());
         QCOMPARE(box->toPlainText(), stored);
     }
@@ -142,7 +134,7 @@ private slots:
         QTest::keyClicks(box, "Uma serie");
         box->insertPlainText(QStringLiteral(" sobre faróis.")); // keys beyond ASCII, as an input method gives them
         QTRY_VERIFY(run.series()->isEditing());
-        trigger(run, "ActionSave");
+        run.trigger("ActionSave");
         const QByteArray stored = run.series()->FieldByName("texto").AsString().toLatin1();
         QVERIFY(stored.startsWith("{\\rtf1\\ansi\\ansicpg1252"));
         QCOMPARE(rtfToPlainText(stored), "Uma serie sobre faróis.");
@@ -151,7 +143,7 @@ private slots:
         box->selectAll();
         QTest::keyClick(box, Qt::Key_Delete);
         QTRY_VERIFY(run.series()->isEditing());
-        trigger(run, "ActionSave");
+        run.trigger("ActionSave");
         QVERIFY(!run.series()->FieldByName("texto").AsString().isEmpty());
         run.window->actionList()->updateActions();
         QVERIFY(!action(run, "ActionAddText")->isEnabled());
@@ -207,17 +199,17 @@ private slots:
         QCOMPARE(count->text(), "2");
         QVERIFY(!run.find<PictureBox>("JvDBImage")->image().isNull());
 
-        trigger(run, "ActionNew");
+        run.trigger("ActionNew");
         QCOMPARE(run.series()->state(), Dataset::State::Insert);
         QVERIFY(run.find<PictureBox>("JvDBImage")->image().isNull());
         QCOMPARE(count->text(), "2");
         QTest::keyClicks(run.find<QLineEdit>("DBNome"), "Nova serie");
-        trigger(run, "ActionSave");
+        run.trigger("ActionSave");
         QCOMPARE(count->text(), "3");
         QCOMPARE(run.series()->FieldByName("nome_serie").AsString(), "Nova serie");
 
         run.prompter.answer(MessageButton::Yes);
-        trigger(run, "ActionDelete");
+        run.trigger("ActionDelete");
         QCOMPARE(count->text(), "2");
         QCOMPARE(run.prompter.requests.last().text, "Eliminar a série ''Nova serie''?");
     }
@@ -250,7 +242,7 @@ private slots:
         edit->selectAll();
         QTest::keyClicks(edit, typed);
         QVERIFY(run.notifier.notices.isEmpty()); // typing is not interrupted
-        trigger(run, "ActionSave");
+        run.trigger("ActionSave");
         QCOMPARE(run.notifier.notices.size(), 1);
         QCOMPARE(run.notifier.notices[0].text,
                  QStringLiteral("\"%1\" não é um número inteiro entre -32768 e 32767. Corrija o valor ou cancele as alterações.").arg(typed));
@@ -262,7 +254,7 @@ private slots:
         // Corrected, it is stored as typed.
         edit->selectAll();
         QTest::keyClicks(edit, "321");
-        trigger(run, "ActionSave");
+        run.trigger("ActionSave");
         QCOMPARE(run.series()->state(), Dataset::State::Browse);
         QCOMPARE(run.series()->FieldByName(field).AsString(), "321");
         QCOMPARE(stored(), "321");
@@ -272,15 +264,15 @@ private slots:
     {
         WindowFixture run(2);
         auto *count = run.find<QLabel>("lblCount");
-        trigger(run, "ActionNew");
+        run.trigger("ActionNew");
         QTest::keyClicks(run.find<QLineEdit>("DBNome"), "Nova serie");
         run.find<CheckedComboBox>("JvccbGeneros")->toggle(0);
         QCOMPARE(run.series()->state(), Dataset::State::Browse); // stored by the tick
         QCOMPARE(run.series()->RecordCount(), 3);
         QCOMPARE(count->text(), "3");
 
-        trigger(run, "ActionNew"); // a new series dropped again leaves the count
-        trigger(run, "ActionCancel");
+        run.trigger("ActionNew"); // a new series dropped again leaves the count
+        run.trigger("ActionCancel");
         QCOMPARE(count->text(), "3");
     }
 
@@ -294,7 +286,7 @@ private slots:
         const QString path = run.folder.filePath("magenta.bmp");
         QVERIFY(image.save(path, "BMP"));
         files.answer(path);
-        trigger(run, "ActionAddPicture");
+        run.trigger("ActionAddPicture");
         QCOMPARE(run.find<PictureBox>("JvDBImage")->image().pixelColor(0, 0), QColor(Qt::magenta));
         QCOMPARE(run.series()->state(), Dataset::State::Browse);
 
@@ -304,7 +296,7 @@ private slots:
         files.answer(bad);
         run.prompter.answer(MessageButton::Yes);
         const int notices = run.notifier.notices.size();
-        trigger(run, "ActionChangePicture");
+        run.trigger("ActionChangePicture");
         QCOMPARE(run.notifier.notices.size(), notices + 1);
         QVERIFY(run.notifier.notices.last().text.contains("não é uma imagem bitmap (BMP)"));
         QCOMPARE(run.find<PictureBox>("JvDBImage")->image().pixelColor(0, 0), QColor(Qt::magenta));

@@ -14,14 +14,6 @@ class QuickFilterWindowTest : public QObject
 {
     Q_OBJECT
 
-    static void trigger(const WindowFixture &run, const QString &name)
-    {
-        run.window->actionList()->updateActions();
-        QAction *command = run.window->findChild<QAction *>(name);
-        QVERIFY2(command->isEnabled(), qPrintable(name));
-        command->trigger();
-    }
-
     static QStringList gridNames(const WindowFixture &run)
     {
         const QAbstractItemModel *model = run.find<SeriesGrid>("JvDBGrid")->model();
@@ -72,17 +64,17 @@ private slots:
 
         // The sort commands order the narrowed series and keep the filter.
         filter->setText("a");
-        trigger(run, "AtNomeSerie");
+        run.trigger("AtNomeSerie");
         QCOMPARE(gridNames(run), QStringList({"Acção Total", "Águia", "Bruno", "Maré Alta"}));
-        trigger(run, "AtDescendant");
+        run.trigger("AtDescendant");
         QCOMPARE(gridNames(run), QStringList({"Maré Alta", "Bruno", "Águia", "Acção Total"}));
 
         // A new series that does not match stays until the filter changes; the count follows.
         filter->setText("rtp");
         QCOMPARE(gridNames(run), QStringList({"Maré Alta", "Acção Total"}));
-        trigger(run, "ActionNew");
+        run.trigger("ActionNew");
         run.series()->setValue("nome_serie", QStringLiteral("Xadrez"));
-        trigger(run, "ActionSave");
+        run.trigger("ActionSave");
         QCOMPARE(gridNames(run), QStringList({"Xadrez", "Maré Alta", "Acção Total"}));
         QCOMPARE(count->text(), QStringLiteral("3 de 6"));
 

@@ -216,7 +216,7 @@ void LookupDialog::useSource(int index)
     });
     connect(m_source, &ShowSource::failed, this, &LookupDialog::showFailure);
     connect(m_source, &ShowSource::waiting, this, [this](int seconds) {
-        showStatus(ProgramText("LookupWaiting", {ProgramText::verbatim(m_source->name()), ProgramText::verbatim(QString::number(seconds))})
+        showStatus(ProgramText("LookupWaiting", {ProgramText::verbatim(m_source->name()), ProgramText::number(seconds)})
                        .in(language()));
     });
     connect(m_source, &ShowSource::pictureFetched, this, &LookupDialog::pictureArrived);

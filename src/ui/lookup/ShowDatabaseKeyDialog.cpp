@@ -63,7 +63,7 @@ ShowDatabaseKeyDialog::ShowDatabaseKeyDialog(const QString &settingsPath, Langua
     try {
         edKey->setText(showDatabaseKey(m_settingsPath));
     } catch (const UserError &error) {
-        lblProblem->setText(error.text().in(m_dispatcher ? m_dispatcher->ActiveLanguage() : int(LanguageDispatcher::Portuguese)));
+        showProblem(error);
     }
 }
 
@@ -72,8 +72,13 @@ void ShowDatabaseKeyDialog::save()
     try {
         setShowDatabaseKey(m_settingsPath, edKey->text());
     } catch (const UserError &error) {
-        lblProblem->setText(error.text().in(m_dispatcher ? m_dispatcher->ActiveLanguage() : int(LanguageDispatcher::Portuguese)));
+        showProblem(error);
         return;
     }
     accept();
+}
+
+void ShowDatabaseKeyDialog::showProblem(const UserError &error)
+{
+    lblProblem->setText(error.text().in(m_dispatcher ? m_dispatcher->ActiveLanguage() : int(LanguageDispatcher::Portuguese)));
 }

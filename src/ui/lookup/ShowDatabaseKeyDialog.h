@@ -6,6 +6,7 @@ class LanguageDispatcher;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class UserError;
 
 // Edit > show database key... (object name "TShowDatabaseKey"): the user's own TMDB API key,
 // entered, changed or cleared, and stored in the settings file on Save. A key that is not one,
@@ -21,6 +22,9 @@ public:
     void save();
 
 private:
+    // Shows why the key could not be read or stored, in the interface's language.
+    void showProblem(const UserError &error);
+
     QString m_settingsPath;
     LanguageDispatcher *m_dispatcher;
     QLineEdit *edKey = nullptr;

@@ -82,7 +82,7 @@ void UpdateCommands::DoUpdate()
 void UpdateCommands::ActionUpdatesExecute()
 {
     if (!m_session->settings().hasServer()) {
-        notify(updateText(QStringLiteral("NoUpdateServer")), false);
+        notify(updateText(QStringLiteral("NoUpdateServer")), DialogType::Information);
         return;
     }
     startCheck(Asker::Command);
@@ -91,7 +91,7 @@ void UpdateCommands::ActionUpdatesExecute()
 bool UpdateCommands::startCheck(Asker asker)
 {
     if (m_running || m_session->isBusy()) {
-        notify(updateText(QStringLiteral("UpdateAlreadyRunning")), false);
+        notify(updateText(QStringLiteral("UpdateAlreadyRunning")), DialogType::Information);
         return false;
     }
     // The run at start keeps the window's appearance quick when the server is slow or down.
@@ -141,7 +141,7 @@ void UpdateCommands::commandCheckFinished(const CheckOutcome &outcome)
     case CheckOutcome::Kind::NewVersion: {
         if (m_session->runsInstalled()) {
             notify(updateText(QStringLiteral("InstalledByPackageManager")).arg(outcome.description->version.toString()),
-                   false);
+                   DialogType::Information);
             break;
         }
         const QString question = m_messages.at(MessageIndex::NewVersionAvailable) + QStringLiteral("\r\r")
@@ -175,11 +175,6 @@ void UpdateCommands::end()
 {
     m_running = false;
     emit updateEnded();
-}
-
-void UpdateCommands::notify(const QString &text, bool error)
-{
-    notify(text, error ? DialogType::Error : DialogType::Information);
 }
 
 void UpdateCommands::notify(const QString &text, DialogType type)
@@ -228,7 +223,7 @@ void UpdateCommands::showWizard(bool fromWelcome, const QString &languageId, int
     }
     auto restart = std::make_shared<bool>(false);
     connect(wizard, &WebUpdateWizard::restartRequested, this, [restart] { *restart = true; });
-    connect(wizard, &WebUpdateWizard::errorOccurred, this, [this](const QString &text) { notify(text, true); });
+    connect(wizard, &WebUpdateWizard::errorOccurred, this, [this](const QString &text) { notify(text, DialogType::Error); });
     // Once closed, from the event loop: the wizard is out of the way before the window closes.
     connect(wizard, &QDialog::finished, this, [this, restart] { QTimer::singleShot(0, this, [this, restart] { wizardClosed(*restart); }); });
     // Over the window, wherever it is: at start the window may not be placed yet when the
@@ -251,5 +246,5 @@ void UpdateCommands::wizardClosed(bool restart)
     if (!m_endRun())
         return;
     if (!m_session->startUpdater(QCoreApplication::applicationPid()))
-        notify(updateText(QStringLiteral("UpdaterNotStarted")), true);
+        notify(updateText(QStringLiteral("UpdaterNotStarted")), DialogType::Error);
 }

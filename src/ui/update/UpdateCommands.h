@@ -64,7 +64,6 @@ private:
     void showWizard(bool fromWelcome, const QString &languageId, int language, const QString &caption);
     void wizardClosed(bool restart);
     void end();
-    void notify(const QString &text, bool error);
     void notify(const QString &text, DialogType type);
     // A check that found no update to offer: what happened and why, in the user's language.
     void notifyFailure(const update::CheckOutcome &outcome, DialogType type);

@@ -14,7 +14,6 @@
 #include "ui/widgets/ScriptedPrompter.h"
 #include "TestSupport.h"
 
-#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
@@ -69,11 +68,7 @@ class CommandsTest : public QObject
     {
         QImage image(side, side, QImage::Format_RGB888);
         image.fill(colour);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "BMP");
-        return bytes;
+        return encodedImage(image, "BMP");
     }
 
 private slots:

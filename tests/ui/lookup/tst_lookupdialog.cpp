@@ -39,15 +39,6 @@ QAction *action(const WindowFixture &run, const char *name)
     return run.window->findChild<QAction *>(QLatin1String(name));
 }
 
-// A command as the user gives it: enabled as the state says, then triggered.
-void trigger(const WindowFixture &run, const char *name)
-{
-    run.window->actionList()->updateActions();
-    QAction *command = action(run, name);
-    QVERIFY2(command->isEnabled(), name);
-    command->trigger();
-}
-
 // The tick of a field in the merge table, by column.
 Qt::CheckState tick(LookupDialog &dialog, const QString &column)
 {
@@ -93,11 +84,11 @@ class TestLookupDialog : public QObject
     // Returns the window's run, the series still being edited.
     void lookUpTypedSeries(WindowFixture &run, const std::function<void(LookupDialog &)> &inDialog)
     {
-        trigger(run, "ActionNew");
+        run.trigger("ActionNew");
         QTest::keyClicks(run.find<QLineEdit>(QStringLiteral("DBNome")), QStringLiteral("harbour"));
         QTest::keyClicks(run.find<QLineEdit>(QStringLiteral("DBEditor")), QStringLiteral("My own note"));
         run.window->lookupCommands()->runDialog = driving(inDialog);
-        trigger(run, "ActionLookup");
+        run.trigger("ActionLookup");
     }
 
     static void chooseFirst(LookupDialog &dialog)
@@ -158,7 +149,7 @@ private slots:
         Dataset *series = run.series();
         QCOMPARE(series->state(), Dataset::State::Insert); // an edit, Save or Cancel to come
         QCOMPARE(run.find<QLineEdit>(QStringLiteral("DBOriginal"))->text(), QStringLiteral("Harbour Lights"));
-        trigger(run, "ActionSave");
+        run.trigger("ActionSave");
         QCOMPARE(series->state(), Dataset::State::Browse);
         QCOMPARE(series->value("nome_serie").toString(), QStringLiteral("harbour"));
         QCOMPARE(series->value("editor").toString(), QStringLiteral("My own note"));
@@ -190,7 +181,7 @@ private slots:
         });
         run.window->lookupCommands()->ActionLookupExecute();
         QCOMPARE(series->state(), Dataset::State::Edit);
-        trigger(run, "ActionCancel");
+        run.trigger("ActionCancel");
         QTest::qWait(0);
         QCOMPARE(series->value("nome_original"), before);
         QVERIFY(!SeriesLinks::hasTable(run.data->FDConnectionSeries->database()));
@@ -227,7 +218,7 @@ private slots:
             dialog.findChild<QPushButton *>(QStringLiteral("btnFill"))->click();
         });
         run.window->lookupCommands()->ActionLookupExecute();
-        trigger(run, "ActionSave");
+        run.trigger("ActionSave");
         QTest::qWait(0);
         QCOMPARE(SeriesLinks::find(run.data->FDConnectionSeries->database(), pk)->showId, 101);
     }
@@ -254,7 +245,7 @@ private slots:
         qputenv("QUINDRELO_TMDB_IMAGES", m_server.tmdbImages().toString().toUtf8());
         WindowFixture run(0, 0, WindowFixture::settingsWith(2, QStringLiteral("AtNumber"), true) + "TmdbKey=" + LookupServer::TmdbKey + "\n");
         QVERIFY(run.isValid());
-        trigger(run, "ActionNew");
+        run.trigger("ActionNew");
         QTest::keyClicks(run.find<QLineEdit>(QStringLiteral("DBNome")), QStringLiteral("harbour"));
         run.window->lookupCommands()->runDialog = driving([&](LookupDialog &dialog) {
             auto *sources = dialog.findChild<QComboBox *>(QStringLiteral("cmbSource"));
@@ -277,8 +268,8 @@ private slots:
             shoot(dialog, QStringLiteral("tmdb-merge-2"));
             dialog.findChild<QPushButton *>(QStringLiteral("btnFill"))->click();
         });
-        trigger(run, "ActionLookup");
-        trigger(run, "ActionSave");
+        run.trigger("ActionLookup");
+        run.trigger("ActionSave");
         QTest::qWait(0);
         Dataset *series = run.series();
         QCOMPARE(series->value("nome_serie").toString(), QStringLiteral("harbour")); // typed: kept
@@ -326,7 +317,7 @@ private slots:
             dialog.save();
             return dialog.result();
         };
-        trigger(run, "ActionShowDatabaseKey");
+        run.trigger("ActionShowDatabaseKey");
         QCOMPARE(unapplied, QStringList());
         QVERIFY(!acceptedNoKey);
         QVERIFY2(problem.startsWith(QLatin1String("This is not a TMDB API key")), qPrintable(problem));
@@ -340,7 +331,7 @@ private slots:
             dialog.save();
             return dialog.result();
         };
-        trigger(run, "ActionShowDatabaseKey");
+        run.trigger("ActionShowDatabaseKey");
         QCOMPARE(shown, key);
         QCOMPARE(showDatabaseKey(settings), QString());
     }
