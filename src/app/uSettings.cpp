@@ -109,6 +109,10 @@ public:
             m_rc4 = std::make_unique<Rc4Stream>(deriveSealKey(passPhrase, strength));
     }
 
+    // Only the owner may read the new file, from its first byte on (best effort: a file system
+    // without permissions keeps its own).
+    void restrictToOwner() { m_output.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner); }
+
     // Takes plain bytes (enciphered in place for RC4). Leaving by an error discards the new file.
     void write(char *data, qint64 size)
     {
@@ -299,6 +303,9 @@ UnsealOutcome unsealRecognised(const QString &source, const QString &target, con
         refuseSameFile(source, target);
         const PasswordKey key = keyToOpen(source);
         SealedTarget output(target);
+        // The plain bytes of a protected catalogue are for its owner's eyes only, already while
+        // they are written.
+        output.restrictToOwner();
         UnsealOutcome outcome{PlainKind::Unknown, SealKeyStrength::Rc4With128BitKey, true};
         bool first = true;
         readProtected(source, key, [&](QByteArrayView plain) {
@@ -310,8 +317,6 @@ UnsealOutcome unsealRecognised(const QString &source, const QString &target, con
         if (outcome.kind != PlainKind::SQLite && outcome.kind != PlainKind::AccessJet)
             throw SealError(ProgramText("UnsealNotCatalogue", {ProgramText::path(source)}));
         output.commit();
-        // The plain bytes of a protected catalogue are for its owner's eyes only.
-        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
         return outcome;
     }
     const std::optional<UnsealOutcome> outcome = recognisedHead(head, passPhrase, expectDatabase);

@@ -764,16 +764,16 @@ void Dataset::setCurrent(int row)
         emit currentChanged(m_current);
 }
 
-// The rows changed under the views: tell them, then put the current row back at `row` (the
-// nearest row that exists). The views hear of the current row even when there is none.
+// The rows changed under the views: the current row is put back at `row` (the nearest row that
+// exists) before they hear of it, so that none of them sees the rows without their current row
+// (a grid would clear its selection and choose it again, buttons turn off and on again). Then
+// they hear of the current row, even when there is none, as its values were read again.
 void Dataset::resetRows(int row)
 {
-    m_current = -1;
+    m_current = m_rows.isEmpty() ? -1 : std::clamp(row, 0, int(m_rows.size()) - 1);
     m_eof = m_rows.isEmpty();
     emit rowsReset();
-    setCurrent(row);
-    if (m_current == -1)
-        emit currentChanged(-1);
+    emit currentChanged(m_current);
 }
 
 void Dataset::checkBrowseMode()

@@ -78,7 +78,12 @@ void SatisfactionLevel::showLevel(const QVariant &value)
     const int level = SatisfactionLevels::levelOf(int(value.toDouble()));
     if (level == 0)
         return;
+    // The same level again (its row read anew after a filter or a save) keeps its picture: a new
+    // one would be made and painted for nothing.
+    const qreal ratio = m_picture->devicePixelRatioF();
+    const QPixmap shown = m_picture->pixmap();
+    if (level != m_level || shown.isNull() || shown.devicePixelRatio() != ratio)
+        m_picture->setPixmap(Art::levelPicture(level, ratio));
     m_level = level;
-    m_picture->setPixmap(Art::levelPicture(level, m_picture->devicePixelRatioF()));
     m_name->setText(m_messages->at(SatisfactionLevels::nameIndex(level)));
 }
