@@ -44,7 +44,8 @@ enum Text {
 // The show's status as TVmaze names it, in the order of the texts from FirstStatus.
 const char *const StatusNames[] = {"Running", "Ended", "To Be Determined", "In Development"};
 
-enum Column { NameColumn, SeasonsColumn, EpisodesColumn, StatusColumn, NextColumn, ColumnCount };
+// The tick has a column of its own, so that the names line up whether their row has one or not.
+enum Column { TickColumn, NameColumn, SeasonsColumn, EpisodesColumn, StatusColumn, NextColumn, ColumnCount };
 
 template <typename T> T *named(T *widget, const char *name)
 {
@@ -99,6 +100,7 @@ WhatsNewWindow::WhatsNewWindow(DataModule &data, QWidget *parent)
 
     lvNews = named(new QTreeWidget(this), "lvNews");
     lvNews->setColumnCount(ColumnCount);
+    lvNews->setHeaderLabels(QStringList(ColumnCount, QString())); // the tick's stays without a title
     lvNews->setRootIsDecorated(false);
     lvNews->setUniformRowHeights(true);
     lvNews->setAlternatingRowColors(true);
@@ -332,7 +334,7 @@ void WhatsNewWindow::showResult()
     lvNews->clear();
     for (const lookup::WhatsNewRow &row : std::as_const(m_result.rows)) {
         auto *item = new QTreeWidgetItem(lvNews);
-        item->setData(NameColumn, Qt::UserRole, row.pk);
+        item->setData(TickColumn, Qt::UserRole, row.pk);
         item->setText(NameColumn, row.name);
         // A show that could not be fetched shows what is stored.
         item->setText(SeasonsColumn, countCell(row.storedSeasons, row.available ? row.available->seasons : row.storedSeasons, false));
@@ -357,7 +359,7 @@ void WhatsNewWindow::showResult()
         Qt::ItemFlags flags = Qt::ItemIsEnabled;
         if (hasNewCounts(row)) {
             flags |= Qt::ItemIsUserCheckable;
-            item->setCheckState(NameColumn, ticked.contains(row.pk) ? Qt::Checked : Qt::Unchecked);
+            item->setCheckState(TickColumn, ticked.contains(row.pk) ? Qt::Checked : Qt::Unchecked);
         }
         item->setFlags(flags);
     }
@@ -369,8 +371,8 @@ QList<qint64> WhatsNewWindow::tickedSeries() const
     QList<qint64> ticked;
     for (int i = 0; i < lvNews->topLevelItemCount(); ++i) {
         const QTreeWidgetItem *item = lvNews->topLevelItem(i);
-        if ((item->flags() & Qt::ItemIsUserCheckable) && item->checkState(NameColumn) == Qt::Checked)
-            ticked << item->data(NameColumn, Qt::UserRole).toLongLong();
+        if ((item->flags() & Qt::ItemIsUserCheckable) && item->checkState(TickColumn) == Qt::Checked)
+            ticked << item->data(TickColumn, Qt::UserRole).toLongLong();
     }
     return ticked;
 }

@@ -149,10 +149,10 @@ void TestWhatsNewWindow::checkTickConfirmAndCheckAgain()
     for (int i = 0; i < 3; ++i)
         firstThree << list->topLevelItem(i)->data(0, Qt::UserRole).toLongLong();
     QCOMPARE(firstThree, (QSet<qint64>{1, 2, 4})); // news first
-    QCOMPARE(rowOf(list, 1)->text(2), QStringLiteral("20 → 30 (+10)"));
-    QCOMPARE(rowOf(list, 1)->text(1), QStringLiteral("2 → 3"));
-    QCOMPARE(rowOf(list, 2)->text(2), QStringLiteral("20 → 26 (+6)"));
-    QCOMPARE(rowOf(list, 3)->text(3), QStringLiteral("Ended"));
+    QCOMPARE(rowOf(list, 1)->text(3), QStringLiteral("20 → 30 (+10)"));
+    QCOMPARE(rowOf(list, 1)->text(2), QStringLiteral("2 → 3"));
+    QCOMPARE(rowOf(list, 2)->text(3), QStringLiteral("20 → 26 (+6)"));
+    QCOMPARE(rowOf(list, 3)->text(4), QStringLiteral("Ended"));
     QVERIFY(!(rowOf(list, 5)->flags() & Qt::ItemIsUserCheckable)); // nothing to bring up to date
 
     auto *update = window->findChild<QPushButton *>(QStringLiteral("btnUpdate"));
@@ -178,15 +178,15 @@ void TestWhatsNewWindow::checkTickConfirmAndCheckAgain()
     QTRY_VERIFY(!window->isChecking());
     QCOMPARE(requestCount() - second, 1);
     QCOMPARE(window->statusText(), QStringLiteral("1 series has news"));
-    QCOMPARE(rowOf(list, 1)->text(2), QStringLiteral("30"));
+    QCOMPARE(rowOf(list, 1)->text(3), QStringLiteral("30"));
 
     // Every text follows the language while the window is open.
     m_run->window->actionList()->updateActions();
     m_run->prompter.answer(MessageButton::Yes); // the switch's question
     m_run->find<QAction>(QStringLiteral("ActDeutsch"))->trigger();
     QCOMPARE(window->statusText(), QStringLiteral("1 Serie hat Neuigkeiten"));
-    QCOMPARE(rowOf(list, 3)->text(3), QStringLiteral("Beendet"));
-    QCOMPARE(list->headerItem()->text(4), QStringLiteral("Nächste Folge"));
+    QCOMPARE(rowOf(list, 3)->text(4), QStringLiteral("Beendet"));
+    QCOMPARE(list->headerItem()->text(5), QStringLiteral("Nächste Folge"));
     QCOMPARE(window->findChild<Translator *>(QStringLiteral("siLang"))->unappliedRows(), QStringList());
     QCOMPARE(m_run->window->findChild<Translator *>(QStringLiteral("siLangWhatsNew"))->unappliedRows(), QStringList());
 }
