@@ -70,7 +70,9 @@ private slots:
         QTest::keyClicks(run.find<QLineEdit>("edtFilter"), "drama");
         const qint64 shown = run.series()->RecordCount();
         QVERIFY(shown > 0 && shown < 40);
-        QCOMPARE(window->figures().series, shown);
+        // Read once the typing pauses, not at each letter.
+        QCOMPARE(window->figures().series, 40);
+        QTRY_COMPARE(window->figures().series, shown);
         QCOMPARE(label(run, "lblHeading"), QStringLiteral("Estatísticas de %1 de 40 séries").arg(shown));
         for (int chart : {1, 2, 3, 4})
             QCOMPARE(barTotal(window->charts()[chart]), shown);

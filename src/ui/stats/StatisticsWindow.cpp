@@ -117,8 +117,17 @@ StatisticsWindow::StatisticsWindow(DataModule &data, QWidget *parent)
     grid->setRowStretch(1, 1);
     grid->setRowStretch(2, 1);
 
-    connect(m_data.qrySeries, &Dataset::rowsReset, this, &StatisticsWindow::refresh);
-    connect(m_data.catalogue, &CatalogueService::catalogueChanged, this, &StatisticsWindow::refresh);
+    // The rows change at every keystroke in the quick filter, and a change of the catalogue
+    // re-reads them too: the figures are read once the changes pause, not for each of them.
+    m_pendingRefresh.setSingleShot(true);
+    m_pendingRefresh.setInterval(RefreshPauseMs);
+    connect(&m_pendingRefresh, &QTimer::timeout, this, &StatisticsWindow::refresh);
+    const auto scheduleRefresh = [this] {
+        if (isVisible())
+            m_pendingRefresh.start();
+    };
+    connect(m_data.qrySeries, &Dataset::rowsReset, this, scheduleRefresh);
+    connect(m_data.catalogue, &CatalogueService::catalogueChanged, this, scheduleRefresh);
     connect(m_data.siLangDispatcher, &LanguageDispatcher::languageChanged, this, [this] {
         if (isVisible())
             draw();
@@ -143,6 +152,7 @@ void StatisticsWindow::showEvent(QShowEvent *event)
 
 void StatisticsWindow::refresh()
 {
+    m_pendingRefresh.stop();
     if (!isVisible())
         return;
     const QString where = SeriesQueries::whereLine(m_data.qrySeries->SQL());

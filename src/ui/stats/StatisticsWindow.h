@@ -2,6 +2,7 @@
 
 #include "data/CatalogueStatistics.h"
 
+#include <QTimer>
 #include <QWidget>
 
 class DataModule;
@@ -13,16 +14,20 @@ class QLabel;
 // (series per genre, decade, video format, producer and satisfaction band) and the totals of
 // seasons, episodes and viewing time. It counts the series the grid shows: under a quick filter
 // the heading says how many of all ("Statistics of 46 of 300 series"). It follows the grid's
-// rows and the active language while it is open; the figures are read in SQL each time.
+// rows and the active language while it is open; the figures are read in SQL once the rows stop
+// changing (a word typed into the quick filter is read once, not at each letter).
 class StatisticsWindow : public QWidget
 {
     Q_OBJECT
 
 public:
+    // How long the rows must stay as they are before the figures are read again.
+    static constexpr int RefreshPauseMs = 150;
+
     explicit StatisticsWindow(DataModule &data, QWidget *parent = nullptr);
     ~StatisticsWindow() override;
 
-    // Reads the figures again and redraws; nothing while the window is hidden.
+    // Reads the figures again and redraws at once; nothing while the window is hidden.
     void refresh();
 
     const CatalogueStatistics::Figures &figures() const { return m_figures; }
@@ -40,4 +45,5 @@ private:
     QLabel *lblHeading;
     QLabel *lblTotals;
     QList<QChartView *> m_views;
+    QTimer m_pendingRefresh;
 };
