@@ -236,6 +236,18 @@ void WhatsNewCheck::fetchNext()
 
 void WhatsNewCheck::finish()
 {
+    // Not one show could be had, and not because it is gone: the source cannot be reached, which
+    // fails the whole check as when the updates cannot be had (nothing to keep).
+    if (m_shows.isEmpty()) {
+        for (const qint64 showId : std::as_const(m_toFetch)) {
+            const ProgramText why = m_showFailures.value(showId);
+            if (why.name() != QLatin1String("WhatsNewShowGone")) {
+                m_running = false;
+                emit failed(why);
+                return;
+            }
+        }
+    }
     WhatsNewResult result;
     result.calls = m_calls;
     for (const WatchedSeries &one : m_series) {

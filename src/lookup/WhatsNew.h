@@ -76,7 +76,8 @@ signals:
     void progress(int done, int total);
     void waiting(int seconds);
     void finished(const lookup::WhatsNewResult &result);
-    // The check as a whole failed (the updates could not be had): the network is down.
+    // The check as a whole failed: the updates could not be had, or not one of the shows asked
+    // for (none of them gone): the source cannot be reached. Nothing is kept then.
     void failed(const ProgramText &why);
 
 private:

@@ -186,6 +186,16 @@ void TestWhatsNew::updatesUnreachableFailsTheCheck()
         QCOMPARE(error.text().name(), QStringLiteral("LookupServerError"));
     }
     m_server.http().stallNothing();
+
+    // A first check has no updates to ask for: when not one show can be had, the check fails the same way.
+    LookupSettings unreachable = settings();
+    unreachable.base = QUrl(QStringLiteral("http://127.0.0.1:9"));
+    const QList<WatchedSeries> firstTime = {{1, QStringLiteral("Alpha"), 601, 1, 6, {}}, {2, QStringLiteral("Beta"), 602, 1, 6, {}}};
+    try {
+        checkNow(unreachable, firstTime, Now);
+        QFAIL("the first check should have failed");
+    } catch (const LookupError &) {
+    }
 }
 
 void TestWhatsNew::cancelEndsWithoutResult()

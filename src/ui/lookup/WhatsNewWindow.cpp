@@ -22,8 +22,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 namespace {
 
 // The composed texts of WhatsNewTexts.Strings.
@@ -143,10 +141,15 @@ WhatsNewWindow::WhatsNewWindow(DataModule &data, QWidget *parent)
     connect(lvNews, &QTreeWidget::itemChanged, this, &WhatsNewWindow::enableCommands);
     connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
 
-    // A lookup saved or an import may link series: the list apart follows while it shows.
+    // A lookup saved, an import or a deletion may change which series are linked: the list apart
+    // follows while it shows, read once the rows stop changing (a word typed into the quick filter
+    // re-reads the rows at every letter, and changes no link).
+    m_pendingNotLinked.setSingleShot(true);
+    m_pendingNotLinked.setInterval(FollowPauseMs);
+    connect(&m_pendingNotLinked, &QTimer::timeout, this, &WhatsNewWindow::readNotLinked);
     const auto followLinks = [this] {
         if (isVisible())
-            readNotLinked();
+            m_pendingNotLinked.start();
     };
     connect(m_data.catalogue, &CatalogueService::catalogueChanged, this, followLinks);
     connect(m_data.qrySeries, &Dataset::rowsReset, this, followLinks);
@@ -215,12 +218,7 @@ void WhatsNewWindow::startCheck()
         // Kept at once, whatever the user ticks: the next check asks only for what changed since.
         try {
             m_data.catalogue->recordWhatsNew(result.checks, {});
-            // Not one show could be had: the network is down, not each show gone.
-            const bool noneFetched = std::all_of(result.rows.begin(), result.rows.end(),
-                                                 [](const lookup::WhatsNewRow &row) { return row.failure.has_value(); });
-            if (noneFetched)
-                m_failure = result.rows.first().failure;
-            setStatus(noneFetched ? Status::Failed : Status::Finished);
+            setStatus(Status::Finished);
         } catch (const UserError &error) {
             m_failure = error.text();
             setStatus(Status::NotStored);
@@ -302,6 +300,7 @@ void WhatsNewWindow::lookUpChosen()
 
 void WhatsNewWindow::readNotLinked()
 {
+    m_pendingNotLinked.stop();
     QList<std::pair<qint64, QString>> notLinked;
     try {
         m_data.catalogue->read([&](const QSqlDatabase &series, const QSqlDatabase &) { lookup::watchedSeries(series, &notLinked); });

@@ -3,6 +3,7 @@
 #include "lookup/WhatsNew.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 class DataModule;
@@ -27,6 +28,9 @@ class WhatsNewWindow : public QWidget
     Q_OBJECT
 
 public:
+    // How long the rows must stay as they are before the series not linked are read again.
+    static constexpr int FollowPauseMs = 150;
+
     explicit WhatsNewWindow(DataModule &data, QWidget *parent = nullptr);
     ~WhatsNewWindow() override;
 
@@ -81,6 +85,7 @@ private:
     int m_waitSeconds = 0;
     int m_updated = 0;
     std::optional<ProgramText> m_failure;
+    QTimer m_pendingNotLinked;
 
     QLabel *lblIntro;
     QPushButton *btnCheck;

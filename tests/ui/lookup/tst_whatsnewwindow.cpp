@@ -116,8 +116,7 @@ void TestWhatsNewWindow::cleanup()
 
 WhatsNewWindow *TestWhatsNewWindow::openWindow()
 {
-    m_run->window->actionList()->updateActions();
-    m_run->find<QAction>(QStringLiteral("ActionWhatsNew"))->trigger();
+    m_run->trigger(QStringLiteral("ActionWhatsNew"));
     return m_run->window->whatsNewWindow();
 }
 
