@@ -71,6 +71,9 @@ void DatabaseConnection::open(const QString &path)
         if (sqlite3 *engine = handle(); !engine || !installCatalogueCollation(engine) || !installCatalogueFolding(engine))
             throw DatabaseError(ProgramText("DatabaseNoSorting", {ProgramText::path(path)}));
         execute(database, QStringLiteral("SELECT count(*) FROM sqlite_schema"), path);
+        QSqlQuery encoding(database);
+        m_storesUtf8 = encoding.exec(QStringLiteral("PRAGMA encoding")) && encoding.next()
+                       && encoding.value(0).toString() == QLatin1String("UTF-8");
     } catch (...) {
         database = QSqlDatabase(); // let go of it, so that close() removes the connection whole
         close();
@@ -89,6 +92,7 @@ void DatabaseConnection::close()
     }
     QSqlDatabase::removeDatabase(m_name);
     m_path.clear();
+    m_storesUtf8 = false;
 }
 
 bool DatabaseConnection::Connected() const

@@ -34,6 +34,9 @@ public:
     QSqlDatabase database() const;
     // The engine's own handle of the open connection; null when closed.
     sqlite3 *handle() const;
+    // Whether the file keeps its texts as UTF-8 (every catalogue this program writes does): the
+    // engine then hands out every text as it is stored, in UTF-8.
+    bool storesUtf8() const { return m_storesUtf8; }
 
     // Creates a new, empty database file for tests and tools; refuses to replace a file.
     static void createFile(const QString &path, const QStringList &schemaStatements);
@@ -45,4 +48,5 @@ signals:
 private:
     QString m_name;
     QString m_path;
+    bool m_storesUtf8 = false;
 };

@@ -238,6 +238,13 @@ QVariant Dataset::Rows::value(int row, int column) const
     return {};
 }
 
+void Dataset::Rows::restart(int width)
+{
+    m_width = width;
+    m_cells.clear();
+    m_bytes.clear();
+}
+
 void Dataset::Rows::reserve(qsizetype rows, qsizetype textBytes)
 {
     m_cells.reserve(size_t(rows) * size_t(m_width));
@@ -252,7 +259,7 @@ qint64 Dataset::Rows::appendBytes(const char *bytes, qsizetype size)
     return offset;
 }
 
-void Dataset::Rows::appendRow(sqlite3_stmt *statement)
+void Dataset::Rows::appendRow(sqlite3_stmt *statement, bool utf8Texts)
 {
     for (int column = 0; column < m_width; ++column) {
         Cell &cell = m_cells.emplace_back();
@@ -279,7 +286,9 @@ void Dataset::Rows::appendRow(sqlite3_stmt *statement)
             break;
         }
         default: {
-            const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
+            // A text stored as UTF-8 is read as the bytes it is: asking for it as text would have
+            // the engine copy it to end it with a zero, which the cell does not need.
+            const auto *text = static_cast<const char *>(utf8Texts ? sqlite3_value_blob(value) : sqlite3_value_text(value));
             cell.kind = Kind::Text;
             cell.size = sqlite3_value_bytes(value);
             cell.payload = appendBytes(text, cell.size);
@@ -460,6 +469,7 @@ void Dataset::Close()
     m_changes.clear();
     m_refusals.clear();
     m_rows = Rows();
+    m_spareRows = Rows();
     m_current = -1;
     m_eof = m_bof = true;
     m_largeRow = -1;
@@ -524,13 +534,15 @@ void Dataset::readRows()
     for (const Column &column : std::as_const(m_columns))
         storedCount += column.storedIndex >= 0 ? 1 : 0;
 
-    Rows rows(storedCount);
-    // Room for the most rows read so far: a refresh or a new order reads as many again, and a
-    // filter's fewer rows leave room that costs less than growing step by step.
+    // Read into the room of the rows read before these (a refresh or a new order reads as many
+    // again, a filter fewer), made as large as the most rows read so far.
+    Rows rows = std::exchange(m_spareRows, Rows());
+    rows.restart(storedCount);
     rows.reserve(m_lastRowCount, m_lastTextBytes);
+    const bool utf8Texts = m_connection->storesUtf8();
     while (statement.next())
-        rows.appendRow(statement.get());
-    m_rows = std::move(rows);
+        rows.appendRow(statement.get(), utf8Texts);
+    m_spareRows = std::exchange(m_rows, std::move(rows));
     m_lastRowCount = std::max<qsizetype>(m_lastRowCount, m_rows.size());
     m_lastTextBytes = std::max(m_lastTextBytes, m_rows.textBytes());
     m_largeRow = -1;

@@ -175,6 +175,8 @@ private:
     {
     public:
         explicit Rows(int width = 0);
+        // Empties the store for rows `width` cells wide, keeping the room it has.
+        void restart(int width);
         int size() const { return m_width > 0 ? static_cast<int>(m_cells.size() / size_t(m_width)) : 0; }
         bool isEmpty() const { return m_cells.empty(); }
         QVariant value(int row, int column) const;
@@ -183,8 +185,9 @@ private:
         // Room for about this many rows and bytes of text, so that reading does not reallocate.
         void reserve(qsizetype rows, qsizetype textBytes);
         qsizetype textBytes() const { return qsizetype(m_bytes.size()); }
-        // Appends the current row of a statement whose first `width` columns are the cells.
-        void appendRow(sqlite3_stmt *statement);
+        // Appends the current row of a statement whose first `width` columns are the cells. With
+        // `utf8Texts` (a database that stores UTF-8) texts are taken as they are stored.
+        void appendRow(sqlite3_stmt *statement, bool utf8Texts);
         void appendEmpty();
         void replace(int row, const QList<QVariant> &values); // values missing from the list read as invalid
         void removeAt(int row);
@@ -237,6 +240,7 @@ private:
     QList<Column> m_columns;
     QStringList m_fieldNames;
     Rows m_rows;
+    Rows m_spareRows; // the rows read before the present ones: their room is read into next
     // The most rows and text bytes read so far, kept across Close() so that reading again reserves enough.
     qsizetype m_lastRowCount = 0;
     qsizetype m_lastTextBytes = 0;

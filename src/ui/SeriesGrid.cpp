@@ -3,6 +3,7 @@
 #include "data/Dataset.h"
 #include "ui/GeneralErrorReport.h"
 #include "ui/SeriesTableModel.h"
+#include "ui/widgets/CachedTextDelegate.h"
 
 #include <QHeaderView>
 
@@ -36,6 +37,8 @@ SeriesGrid::SeriesGrid(SeriesTableModel *model, GeneralErrorReport &errors, QWid
     indicator->setHighlightSections(true); // as the grid's own header would
     setVerticalHeader(indicator);
     setModel(m_model);
+    // The same names come back at every letter typed into the filter: their layouts are kept.
+    setItemDelegate(new CachedTextDelegate(this));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);

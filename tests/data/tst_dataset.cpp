@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <functional>
+#include <memory>
 
 // A real catalogue file with a few series and the vocabulary, opened as the program opens it.
 class DatasetTest : public QObject
@@ -322,16 +323,49 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DatasetError, m_dataset->Open());
     }
 
+    // Texts are read as they are stored in a file of UTF-8 (every catalogue of this program), and
+    // converted by the engine in a file of another encoding.
+    void readsValuesOfTheSameTypesAsTheDriver_data()
+    {
+        QTest::addColumn<QString>("encoding");
+        QTest::newRow("UTF-8") << "UTF-8";
+        QTest::newRow("UTF-16le") << "UTF-16le";
+    }
+
     void readsValuesOfTheSameTypesAsTheDriver()
     {
-        QSqlQuery(m_series->database()).exec("update serie set nome_original = '', editor = 'Ação' where nome_serie = 'Bruno'");
+        QFETCH(QString, encoding);
+        DatabaseConnection *database = m_series;
+        std::unique_ptr<DatabaseConnection> other;
+        if (encoding != "UTF-8") {
+            const QString path = m_folder.filePath("series-" + encoding + ".mdb");
+            QFile::remove(path);
+            {
+                QSqlDatabase file = QSqlDatabase::addDatabase("QSQLITE", "encoded");
+                file.setDatabaseName(path);
+                QVERIFY(file.open());
+                QVERIFY(QSqlQuery(file).exec("PRAGMA encoding = '" + encoding + "'"));
+                for (const QString &statement : CatalogueSchema::seriesStatements())
+                    QVERIFY(QSqlQuery(file).exec(statement));
+                QVERIFY(QSqlQuery(file).exec("insert into serie (nome_serie, iFormato) values ('Bruno', 1), ('águia', 40)"));
+                file.close();
+            }
+            QSqlDatabase::removeDatabase("encoded");
+            other = std::make_unique<DatabaseConnection>("other");
+            other->open(path);
+            database = other.get();
+            QSqlQuery stored(database->database());
+            QVERIFY(stored.exec("PRAGMA encoding") && stored.next());
+            QCOMPARE(stored.value(0).toString(), encoding);
+        }
+        QSqlQuery(database->database()).exec("update serie set nome_original = '', editor = 'Ação' where nome_serie = 'Bruno'");
         Dataset values("qryValues");
-        values.setConnection(m_series);
+        values.setConnection(database);
         values.setSQL({"select PK, nome_serie, nome_original, editor, ano, PK / 2.0, x'00ff' as bytes, x'' as \"no \"\"bytes\"\"\"",
                        "from serie order by PK"});
         values.Open();
 
-        QSqlQuery driver(m_series->database());
+        QSqlQuery driver(database->database());
         QVERIFY(driver.exec(values.SQL().join('\n')));
         const QSqlRecord record = driver.record();
         QCOMPARE(values.fieldNames().size(), record.count());
