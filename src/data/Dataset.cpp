@@ -262,7 +262,7 @@ qint64 Dataset::Rows::appendBytes(const char *bytes, qsizetype size)
 void Dataset::Rows::appendRow(sqlite3_stmt *statement, bool utf8Texts)
 {
     for (int column = 0; column < m_width; ++column) {
-        Cell &cell = m_cells.emplace_back();
+        Cell cell; // written whole once filled: each cell's memory is then stored to once
         // One engine call for the type and one for the value; the value is read as the type it
         // is stored as, never converted.
         sqlite3_value *value = sqlite3_column_value(statement, column);
@@ -295,6 +295,7 @@ void Dataset::Rows::appendRow(sqlite3_stmt *statement, bool utf8Texts)
             break;
         }
         }
+        m_cells.push_back(cell);
     }
 }
 
@@ -473,6 +474,7 @@ void Dataset::Close()
     m_current = -1;
     m_eof = m_bof = true;
     m_largeRow = -1;
+    m_largeMark.reset();
     m_largeValues.clear();
     setState(State::Inactive);
     emit rowsReset();
@@ -546,7 +548,6 @@ void Dataset::readRows()
     m_lastRowCount = std::max<qsizetype>(m_lastRowCount, m_rows.size());
     m_lastTextBytes = std::max(m_lastTextBytes, m_rows.textBytes());
     m_largeRow = -1;
-    m_largeValues.clear();
 }
 
 QList<QVariant> Dataset::readRow(const QVariant &key) const
@@ -560,23 +561,33 @@ void Dataset::loadLargeFields() const
 {
     if (m_largeRow == m_current)
         return;
-    m_largeValues.clear();
-    m_largeRow = m_current;
     const QVariant key = keyOfCurrent();
-    if (key.isNull())
+    if (key.isNull()) {
+        m_largeValues.clear();
+        m_largeMark.reset();
+        m_largeRow = m_current;
         return;
+    }
+    const WriteMark mark = writeMark();
+    if (m_largeMark && *m_largeMark == mark && m_largeKey == key) {
+        m_largeRow = m_current;
+        return;
+    }
+    m_largeValues.clear();
+    m_largeMark.reset(); // until the read has succeeded
     QStringList names;
     for (const Column &column : m_columns) {
         if (column.large)
             names << column.name;
     }
-    m_largeRow = -1; // until the read has succeeded
     Statement query(engine(), QStringLiteral("select %1 from %2 where %3 = ?").arg(names.join(QStringLiteral(", ")), m_tableName, m_keyField));
     query.bind(key);
     if (query.next()) {
         for (qsizetype i = 0; i < names.size(); ++i)
             m_largeValues.insert(names[i], query.value(static_cast<int>(i)));
     }
+    m_largeKey = key;
+    m_largeMark = mark;
     m_largeRow = m_current;
 }
 
@@ -744,17 +755,20 @@ int Dataset::tableRowCount() const
     // Counting reads every leaf page of the table, and the filter asks after every keystroke:
     // the count is kept while nothing was written to the file, neither by this connection (its
     // total of changes) nor by another one (the data version, read afresh).
+    const WriteMark mark = writeMark();
+    if (m_tableCount && m_tableCount->mark == mark)
+        return m_tableCount->rows;
+    Statement count(engine(), QStringLiteral("select count(*) from %1").arg(m_tableName));
+    const int rows = count.next() ? count.value(0).toInt() : 0;
+    m_tableCount = TableCount{mark, rows};
+    return rows;
+}
+
+Dataset::WriteMark Dataset::writeMark() const
+{
     sqlite3 *handle = engine();
     Statement dataVersion(handle, QStringLiteral("PRAGMA data_version"));
-    const TableCount now{handle, dataVersion.next() ? dataVersion.value(0).toLongLong() : -1, sqlite3_total_changes64(handle), 0};
-    if (m_tableCount && m_tableCount->handle == now.handle && m_tableCount->dataVersion == now.dataVersion
-        && m_tableCount->ownChanges == now.ownChanges)
-        return m_tableCount->rows;
-    Statement count(handle, QStringLiteral("select count(*) from %1").arg(m_tableName));
-    const int rows = count.next() ? count.value(0).toInt() : 0;
-    m_tableCount = now;
-    m_tableCount->rows = rows;
-    return rows;
+    return {handle, dataVersion.next() ? dataVersion.value(0).toLongLong() : -1, sqlite3_total_changes64(handle)};
 }
 
 // ---- moving ----

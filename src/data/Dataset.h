@@ -244,12 +244,19 @@ private:
     // The most rows and text bytes read so far, kept across Close() so that reading again reserves enough.
     qsizetype m_lastRowCount = 0;
     qsizetype m_lastTextBytes = 0;
-    // The table's rows as last counted, with what told then whether the file had been written.
-    struct TableCount
+    // What tells whether the file was written between two moments.
+    struct WriteMark
     {
         sqlite3 *handle;
         qint64 dataVersion; // changes with another connection's writes
         qint64 ownChanges;  // changes with this connection's writes
+        friend bool operator==(const WriteMark &, const WriteMark &) = default;
+    };
+    WriteMark writeMark() const;
+    // The table's rows as last counted, and the file's mark then.
+    struct TableCount
+    {
+        WriteMark mark;
         int rows;
     };
     mutable std::optional<TableCount> m_tableCount;
@@ -262,6 +269,10 @@ private:
     QHash<QString, QString> m_refusals;  // typed texts the fields cannot hold: why a post fails
     int m_rowBeforeInsert = -1;
 
-    mutable int m_largeRow = -1; // the row whose large fields are cached
+    // The large fields of one row, read for the current row: a re-read of the rows that finds the
+    // same series current, in a file not written since (every letter typed into a filter), keeps them.
+    mutable int m_largeRow = -1; // the row whose large fields are cached; -1 until asked again
+    mutable QVariant m_largeKey;
+    mutable std::optional<WriteMark> m_largeMark;
     mutable QHash<QString, QVariant> m_largeValues;
 };

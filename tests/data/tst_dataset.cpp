@@ -114,6 +114,40 @@ private slots:
         QVERIFY(m_dataset->FieldByName("imagem").isNull());
     }
 
+    // A re-read that finds the same series current shows a picture written since, by this
+    // connection or by another one, and the same picture when nothing was written.
+    void reReadingShowsLargeFieldsWrittenMeanwhile_data()
+    {
+        QTest::addColumn<QString>("writer");
+        QTest::newRow("nothing written") << QString();
+        QTest::newRow("this connection") << "series";
+        QTest::newRow("another connection") << "another";
+    }
+
+    void reReadingShowsLargeFieldsWrittenMeanwhile()
+    {
+        QFETCH(QString, writer);
+        QCOMPARE(m_dataset->FieldByName("imagem").AsBytes(), QByteArray("BM-picture-of-bruno"));
+        QByteArray expected = "BM-picture-of-bruno";
+        if (!writer.isEmpty()) {
+            std::unique_ptr<DatabaseConnection> another;
+            DatabaseConnection *connection = m_series;
+            if (writer == "another") {
+                another = std::make_unique<DatabaseConnection>("another");
+                another->open(m_series->path());
+                connection = another.get();
+            }
+            expected = "BM-a-new-picture";
+            QSqlQuery update(connection->database());
+            QVERIFY(update.prepare("update serie set imagem = ? where nome_serie = 'Bruno'"));
+            update.addBindValue(expected);
+            QVERIFY(update.exec());
+        }
+        m_dataset->Refresh();
+        QCOMPARE(m_dataset->FieldByName("nome_serie").AsString(), "Bruno");
+        QCOMPARE(m_dataset->FieldByName("imagem").AsBytes(), expected);
+    }
+
     void looksUpTheFormatName()
     {
         QCOMPARE(m_dataset->FieldByName("formato").AsString(), "DVD");
