@@ -21,6 +21,13 @@ const QRegularExpression &selectAllPattern()
     return pattern;
 }
 
+// The lines of a query text other than its where clause (a line of its own).
+QStringList withoutWhere(QStringList lines)
+{
+    lines.removeIf([](const QString &line) { return line.trimmed().startsWith(QLatin1String("where "), Qt::CaseInsensitive); });
+    return lines;
+}
+
 // A dataset as its messages name it: its component name (qrySeries).
 ProgramText nameOf(const QObject &dataset)
 {
@@ -225,7 +232,7 @@ Dataset::Rows::Rows(int width)
 
 QVariant Dataset::Rows::value(int row, int column) const
 {
-    const Cell &cell = m_cells[size_t(row) * size_t(m_width) + size_t(column)];
+    const Cell &cell = this->cell(row, column);
     switch (cell.kind) {
     case Kind::Invalid: return {};
     case Kind::Null: return QVariant(QMetaType::fromType<QString>());
@@ -243,6 +250,20 @@ void Dataset::Rows::restart(int width)
     m_width = width;
     m_cells.clear();
     m_bytes.clear();
+    m_showing = false;
+    m_shown.clear();
+}
+
+void Dataset::Rows::show(std::vector<int> storedRows)
+{
+    m_shown = std::move(storedRows);
+    m_showing = true;
+}
+
+std::optional<qint64> Dataset::Rows::storedInteger(int storedRow, int column) const
+{
+    const Cell &cell = m_cells[size_t(storedRow) * size_t(m_width) + size_t(column)];
+    return cell.kind == Kind::Integer ? std::optional<qint64>(cell.payload) : std::nullopt;
 }
 
 void Dataset::Rows::reserve(qsizetype rows, qsizetype textBytes)
@@ -343,7 +364,7 @@ int Dataset::Rows::find(int column, const QVariant &value) const
         // A key: compared as the number it is stored as, without making a value of every cell.
         const qint64 wanted = value.toLongLong();
         for (int row = 0; row < rows; ++row) {
-            const Cell &cell = m_cells[size_t(row) * size_t(m_width) + size_t(column)];
+            const Cell &cell = this->cell(row, column);
             if (cell.kind == Kind::Integer && cell.payload == wanted)
                 return row;
         }
@@ -358,6 +379,8 @@ int Dataset::Rows::find(int column, const QVariant &value) const
 
 void Dataset::Rows::appendEmpty()
 {
+    if (m_showing)
+        m_shown.push_back(storedSize());
     m_cells.resize(m_cells.size() + size_t(m_width));
 }
 
@@ -365,11 +388,15 @@ void Dataset::Rows::replace(int row, const QList<QVariant> &values)
 {
     // The replaced texts' bytes stay in the block until the rows are read again.
     for (int column = 0; column < m_width; ++column)
-        store(m_cells[size_t(row) * size_t(m_width) + size_t(column)], values.value(column));
+        store(cell(row, column), values.value(column));
 }
 
 void Dataset::Rows::removeAt(int row)
 {
+    if (m_showing) { // the stored row stays, shown nowhere, until the rows are read again
+        m_shown.erase(m_shown.begin() + row);
+        return;
+    }
     const auto first = m_cells.begin() + qsizetype(row) * m_width;
     m_cells.erase(first, first + m_width);
 }
@@ -471,6 +498,7 @@ void Dataset::Close()
     m_refusals.clear();
     m_rows = Rows();
     m_spareRows = Rows();
+    m_held.reset();
     m_current = -1;
     m_eof = m_bof = true;
     m_largeRow = -1;
@@ -493,7 +521,11 @@ QString Dataset::smallColumnList() const
 
 QString Dataset::selectText() const
 {
-    QStringList lines = m_sql;
+    return selectText(m_sql);
+}
+
+QString Dataset::selectText(QStringList lines) const
+{
     if (!m_tableName.isEmpty()) {
         const QRegularExpressionMatch match = selectAllPattern().match(lines[0]);
         lines[0].replace(match.capturedStart(1), 1, smallColumnList());
@@ -524,7 +556,8 @@ void Dataset::readRows()
     sqlite3 *handle = engine();
     if (!m_tableName.isEmpty() && m_fieldNames.isEmpty())
         describeColumns();
-    Statement statement(handle, selectText());
+    const QString text = selectText();
+    Statement statement(handle, text);
     if (m_tableName.isEmpty() && m_fieldNames.isEmpty()) {
         for (int i = 0; i < statement.columnCount(); ++i) {
             const QString name = statement.columnName(i).remove(QLatin1Char('"'));
@@ -535,19 +568,70 @@ void Dataset::readRows()
     int storedCount = 0;
     for (const Column &column : std::as_const(m_columns))
         storedCount += column.storedIndex >= 0 ? 1 : 0;
+    const int keyIndex = m_tableName.isEmpty() ? -1 : fieldIndex(m_keyField);
+    const int keyColumn = keyIndex >= 0 ? m_columns[keyIndex].storedIndex : -1;
+    const bool utf8Texts = m_connection->storesUtf8();
+    m_largeRow = -1;
 
+    if (HeldRows *held = heldRowsFor(keyColumn)) {
+        // The rows held already: only each row's key is read. A row they lack (none, while the
+        // file is unchanged) is stored as it is read.
+        std::vector<int> shown;
+        shown.reserve(size_t(m_rows.storedSize()));
+        while (statement.next()) {
+            sqlite3_stmt *row = statement.get();
+            if (sqlite3_column_type(row, keyColumn) == SQLITE_INTEGER) {
+                if (const auto found = held->storedRowOfKey.constFind(sqlite3_column_int64(row, keyColumn));
+                    found != held->storedRowOfKey.constEnd()) {
+                    shown.push_back(*found);
+                    continue;
+                }
+            }
+            m_rows.appendRow(row, utf8Texts);
+            shown.push_back(m_rows.storedSize() - 1);
+        }
+        m_rows.show(std::move(shown));
+        return;
+    }
+
+    // The file's mark before the read: a write meanwhile can only make the held rows look older.
+    const QStringList unfiltered = withoutWhere(m_sql);
+    std::optional<WriteMark> mark;
+    if (keyColumn >= 0 && unfiltered.size() == m_sql.size())
+        mark = writeMark();
     // Read into the room of the rows read before these (a refresh or a new order reads as many
     // again, a filter fewer), made as large as the most rows read so far.
     Rows rows = std::exchange(m_spareRows, Rows());
     rows.restart(storedCount);
     rows.reserve(m_lastRowCount, m_lastTextBytes);
-    const bool utf8Texts = m_connection->storesUtf8();
     while (statement.next())
         rows.appendRow(statement.get(), utf8Texts);
     m_spareRows = std::exchange(m_rows, std::move(rows));
     m_lastRowCount = std::max<qsizetype>(m_lastRowCount, m_rows.size());
     m_lastTextBytes = std::max(m_lastTextBytes, m_rows.textBytes());
-    m_largeRow = -1;
+    m_held.reset();
+    if (mark)
+        m_held = HeldRows{text, *mark, false, {}};
+}
+
+Dataset::HeldRows *Dataset::heldRowsFor(int keyColumn)
+{
+    if (!m_held || keyColumn < 0 || selectText(withoutWhere(m_sql)) != m_held->text || writeMark() != m_held->mark)
+        return nullptr;
+    if (!m_held->indexed) {
+        QHash<qint64, int> &index = m_held->storedRowOfKey;
+        index.reserve(m_rows.storedSize());
+        for (int row = 0; row < m_rows.storedSize(); ++row) {
+            const std::optional<qint64> key = m_rows.storedInteger(row, keyColumn);
+            if (!key || index.contains(*key)) { // not one integer key per row: the rows are read
+                m_held.reset();
+                return nullptr;
+            }
+            index.insert(*key, row);
+        }
+        m_held->indexed = true;
+    }
+    return &*m_held;
 }
 
 QList<QVariant> Dataset::readRow(const QVariant &key) const

@@ -167,18 +167,33 @@ private:
         int lookup = -1;      // index into m_lookups
     };
 
+    // What tells whether the file was written between two moments.
+    struct WriteMark
+    {
+        sqlite3 *handle;
+        qint64 dataVersion; // changes with another connection's writes
+        qint64 ownChanges;  // changes with this connection's writes
+        friend bool operator==(const WriteMark &, const WriteMark &) = default;
+    };
+    WriteMark writeMark() const;
     // The stored values of all rows, row after row, `width` cells each. A cell is 16 bytes that
     // hold a number, or the place of a text's UTF-8 bytes in one shared block: reading a large
     // catalogue makes two allocations, not one per cell, and a text becomes a QString only when
-    // someone reads it (the grid reads the rows it shows).
+    // someone reads it (the grid reads the rows it shows). The rows shown may be some of the
+    // stored ones, in an order of their own (show()); rows are counted and numbered as shown.
     class Rows
     {
     public:
         explicit Rows(int width = 0);
         // Empties the store for rows `width` cells wide, keeping the room it has.
         void restart(int width);
-        int size() const { return m_width > 0 ? static_cast<int>(m_cells.size() / size_t(m_width)) : 0; }
-        bool isEmpty() const { return m_cells.empty(); }
+        int size() const { return m_showing ? static_cast<int>(m_shown.size()) : storedSize(); }
+        bool isEmpty() const { return size() == 0; }
+        int storedSize() const { return m_width > 0 ? static_cast<int>(m_cells.size() / size_t(m_width)) : 0; }
+        // Shows these stored rows, in this order, in place of all of them in the order stored.
+        void show(std::vector<int> storedRows);
+        // The integer a stored row holds in `column`; none for a cell of another kind.
+        std::optional<qint64> storedInteger(int storedRow, int column) const;
         QVariant value(int row, int column) const;
         // The first row whose cell in `column` equals `value`; -1 when none does.
         int find(int column, const QVariant &value) const;
@@ -202,11 +217,33 @@ private:
         };
         void store(Cell &cell, const QVariant &value);
         qint64 appendBytes(const char *bytes, qsizetype size);
+        int storedRow(int row) const { return m_showing ? m_shown[size_t(row)] : row; }
+        Cell &cell(int row, int column) { return m_cells[size_t(storedRow(row)) * size_t(m_width) + size_t(column)]; }
+        const Cell &cell(int row, int column) const
+        {
+            return m_cells[size_t(storedRow(row)) * size_t(m_width) + size_t(column)];
+        }
 
         int m_width;
         std::vector<Cell> m_cells;
         std::string m_bytes;
+        bool m_showing = false;
+        std::vector<int> m_shown; // the stored rows shown, when m_showing
     };
+
+    // Rows read by a text without a where clause, kept to answer the same text with one: while
+    // the file is not written, a series it finds again is the row held, not read a second time
+    // (every letter typed into the quick filter reads the rows).
+    struct HeldRows
+    {
+        QString text;          // the text read, with any where clause left out
+        WriteMark mark;        // the file's mark before the rows were read
+        bool indexed = false;  // whether storedRowOfKey has been made
+        QHash<qint64, int> storedRowOfKey;
+    };
+    // The held rows that answer the query text, their keys (stored in `keyColumn`) indexed; none
+    // when the rows are not held (another text, a write since, keys not one integer per row).
+    HeldRows *heldRowsFor(int keyColumn);
 
     // The engine's handle of the connection; throws when it is not connected.
     sqlite3 *engine() const;
@@ -216,6 +253,7 @@ private:
     void requireTable() const;
     void describeColumns();
     QString smallColumnList() const;
+    QString selectText(QStringList lines) const;
     void readRows();
     QList<QVariant> readRow(const QVariant &key) const;
     void loadLargeFields() const;
@@ -241,18 +279,10 @@ private:
     QStringList m_fieldNames;
     Rows m_rows;
     Rows m_spareRows; // the rows read before the present ones: their room is read into next
+    std::optional<HeldRows> m_held; // what m_rows holds, when it answers texts with a where clause
     // The most rows and text bytes read so far, kept across Close() so that reading again reserves enough.
     qsizetype m_lastRowCount = 0;
     qsizetype m_lastTextBytes = 0;
-    // What tells whether the file was written between two moments.
-    struct WriteMark
-    {
-        sqlite3 *handle;
-        qint64 dataVersion; // changes with another connection's writes
-        qint64 ownChanges;  // changes with this connection's writes
-        friend bool operator==(const WriteMark &, const WriteMark &) = default;
-    };
-    WriteMark writeMark() const;
     // The table's rows as last counted, and the file's mark then.
     struct TableCount
     {

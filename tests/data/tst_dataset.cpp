@@ -336,6 +336,70 @@ private slots:
         QCOMPARE(m_dataset->FieldByName("nome_serie").AsString(), "águia");
     }
 
+    // A text with a where clause is answered from the rows read without one while the file is
+    // unchanged: whatever happened in between, it reads as a dataset that reads it afresh.
+    void aFilteredReadAnswersAsAFreshRead_data()
+    {
+        QTest::addColumn<QString>("between");
+        QTest::newRow("nothing") << "nothing";
+        QTest::newRow("renamed by this connection") << "this connection";
+        QTest::newRow("renamed by another connection") << "another connection";
+        QTest::newRow("a new row cancelled") << "cancelled";
+        QTest::newRow("a row deleted") << "deleted";
+        QTest::newRow("rows beyond those held") << "limit";
+    }
+
+    void aFilteredReadAnswersAsAFreshRead()
+    {
+        QFETCH(QString, between);
+        insert("Ñandú", 2, QByteArray("BM-x"));
+        QSqlQuery(m_series->database()).exec("update serie set ano = 1999, nome_original = 'Águia Real', classifica = 2.5 where nome_serie = 'águia'");
+        QStringList order = {"order by PK ASC"};
+        if (between == "limit")
+            order << "limit 2";
+        m_dataset->Reopen(QStringList{SeriesQueries::SelectAll} + order); // read whole, then held
+        std::unique_ptr<DatabaseConnection> another;
+        if (between == "this connection" || between == "another connection") {
+            DatabaseConnection *writer = m_series;
+            if (between == "another connection") {
+                another = std::make_unique<DatabaseConnection>("another");
+                another->open(m_series->path());
+                writer = another.get();
+            }
+            QVERIFY(QSqlQuery(writer->database()).exec("update serie set nome_serie = 'Aguia renamed', ano = 2001 where nome_serie = 'Aguia'"));
+        } else if (between == "cancelled") {
+            m_dataset->Append();
+            m_dataset->FieldByName("nome_serie").setValue(QString("Never stored"));
+            m_dataset->Cancel();
+        } else if (between == "deleted") {
+            QVERIFY(m_dataset->Locate("nome_serie", "Bruno"));
+            m_dataset->Delete();
+        }
+
+        const QStringList filtered = QStringList{SeriesQueries::SelectAll, "where nome_serie like '%gu%' or nome_serie like 'ñ%'"} + order;
+        for (int pass = 0; pass < 2; ++pass) { // the second from the held rows
+            m_dataset->setSQL(filtered);
+            m_dataset->Refresh();
+            Dataset fresh("qryFresh");
+            fresh.setConnection(m_series);
+            fresh.setLargeFields({"imagem", "texto"});
+            fresh.setSQL(filtered);
+            fresh.Open();
+            QCOMPARE(m_dataset->RecordCount(), fresh.RecordCount());
+            QVERIFY(fresh.RecordCount() > 0);
+            for (int row = 0; row < fresh.RecordCount(); ++row) {
+                for (int column = 0; column < fresh.fieldNames().size(); ++column) {
+                    const QVariant expected = fresh.valueAt(row, column);
+                    const QVariant read = m_dataset->valueAt(row, column);
+                    QCOMPARE(read.metaType(), expected.metaType());
+                    QCOMPARE(read, expected);
+                }
+            }
+            m_dataset->setSQL(QStringList{SeriesQueries::SelectAll} + order);
+            m_dataset->Refresh();
+        }
+    }
+
     void ordersTextAsAReaderExpects()
     {
         m_dataset->Close();
