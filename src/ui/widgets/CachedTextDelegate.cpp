@@ -9,8 +9,8 @@
 
 namespace {
 
-// Enough for several screens of cells; each one keeps its glyphs, about a kilobyte.
-constexpr qsizetype KeptTexts = 4096;
+// More cells than the largest screen shows at once; each keeps its glyphs, about a kilobyte.
+constexpr qsizetype KeptTexts = 2048;
 
 // Whether the style's item painter is the common one, whose text drawing this follows: a style
 // sheet paints items its own way.
