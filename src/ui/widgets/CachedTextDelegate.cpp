@@ -112,10 +112,13 @@ void CachedTextDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         return;
     }
 
-    // The background, the selection and the focus frame, as the style paints them for a cell
-    // without text (the text's area does not depend on the text).
+    // The background and the selection, as the style paints them for a cell without text (the
+    // text's area does not depend on the text); the focus frame goes over the text, as there.
     const QString text = std::exchange(item.text, QString());
+    const bool focused = item.state & QStyle::State_HasFocus;
+    item.state &= ~QStyle::State_HasFocus;
     style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
+    item.state |= focused ? QStyle::State_HasFocus : QStyle::State_None;
 
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
     const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget).adjusted(margin, 0, -margin, 0);
@@ -129,5 +132,18 @@ void CachedTextDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     painter->setClipRect(item.rect);
     painter->setPen(item.palette.color(group, role));
     laid.layout.draw(painter, area.topLeft() + laid.position);
+    if (focused)
+        drawFocusFrame(painter, item, style);
     painter->restore();
+}
+
+void CachedTextDelegate::drawFocusFrame(QPainter *painter, const QStyleOptionViewItem &item, const QStyle *style)
+{
+    QStyleOptionFocusRect frame;
+    frame.QStyleOption::operator=(item);
+    frame.rect = style->subElementRect(QStyle::SE_ItemViewItemFocusRect, &item, item.widget);
+    frame.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+    const QPalette::ColorGroup group = item.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+    frame.backgroundColor = item.palette.color(group, item.state & QStyle::State_Selected ? QPalette::Highlight : QPalette::Window);
+    style->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, painter, item.widget);
 }

@@ -38,6 +38,8 @@ private:
     struct LaidOut;
 
     const LaidOut &laidOut(const QStyleOptionViewItem &item, const QString &text, const QRect &area) const;
+    // The current cell's frame, as the style draws it over the cell's text.
+    static void drawFocusFrame(QPainter *painter, const QStyleOptionViewItem &item, const QStyle *style);
 
     mutable QCache<Key, LaidOut> m_texts;
     mutable QFont m_font; // the font the kept texts were laid out in

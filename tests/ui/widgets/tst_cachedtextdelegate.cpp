@@ -74,13 +74,27 @@ private slots:
             {"right to left", [](QTableView &view) { view.setLayoutDirection(Qt::RightToLeft); }},
             {"disabled", [](QTableView &view) { view.setEnabled(false); }},
         };
+        // Each view grabbed as a window in the background, and as the active window with the
+        // keyboard focus, its current cell framed.
+        QWidget elsewhere;
+        elsewhere.show();
+        const auto activate = [](QWidget &window) {
+            window.activateWindow();
+            if (!QTest::qWaitForWindowActive(&window))
+                qWarning("a window could not be made active");
+        };
+        const auto focusedImage = [&](QTableView &view) {
+            activate(view);
+            view.setFocus();
+            return view.grab().toImage();
+        };
         for (const auto &[name, change] : steps) {
             change(styled);
             if (qstrcmp(name, "a cell's text changed") != 0) // one model for both views
                 change(cached);
-            const QImage expected = styled.grab().toImage();
-            const QImage painted = cached.grab().toImage();
-            QVERIFY2(painted == expected, name);
+            activate(elsewhere);
+            QVERIFY2(cached.grab().toImage() == styled.grab().toImage(), name);
+            QVERIFY2(focusedImage(cached) == focusedImage(styled), name);
         }
     }
 
