@@ -575,20 +575,24 @@ void Dataset::readRows()
 
     if (HeldRows *held = heldRowsFor(keyColumn)) {
         // The rows held already: only each row's key is read. A row they lack (none, while the
-        // file is unchanged) is stored as it is read.
+        // file is unchanged, unless the text without its where clause has a limit) is stored as
+        // it is read, and held from then on.
         std::vector<int> shown;
         shown.reserve(size_t(m_rows.storedSize()));
         while (statement.next()) {
             sqlite3_stmt *row = statement.get();
-            if (sqlite3_column_type(row, keyColumn) == SQLITE_INTEGER) {
-                if (const auto found = held->storedRowOfKey.constFind(sqlite3_column_int64(row, keyColumn));
-                    found != held->storedRowOfKey.constEnd()) {
+            const bool keyed = sqlite3_column_type(row, keyColumn) == SQLITE_INTEGER;
+            const qint64 key = keyed ? sqlite3_column_int64(row, keyColumn) : 0;
+            if (keyed) {
+                if (const auto found = held->storedRowOfKey.constFind(key); found != held->storedRowOfKey.constEnd()) {
                     shown.push_back(*found);
                     continue;
                 }
             }
             m_rows.appendRow(row, utf8Texts);
             shown.push_back(m_rows.storedSize() - 1);
+            if (keyed)
+                held->storedRowOfKey.insert(key, shown.back());
         }
         m_rows.show(std::move(shown));
         return;
