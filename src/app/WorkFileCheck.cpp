@@ -17,7 +17,7 @@ namespace {
 ProgramText describeRows(const QStringList &rows)
 {
     const ProgramText first = rows.isEmpty() ? ProgramText("ProblemNoAnswer") : ProgramText::verbatim(rows.first());
-    return rows.size() > 1 ? ProgramText("ProblemsMore", {first, ProgramText::verbatim(QString::number(rows.size() - 1))})
+    return rows.size() > 1 ? ProgramText("ProblemsMore", {first, ProgramText::number(rows.size() - 1)})
                            : first;
 }
 

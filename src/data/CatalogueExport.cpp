@@ -95,7 +95,7 @@ ProgramText someFiles(const QStringList &files)
     const ProgramText list = ProgramText::joined(named, QStringLiteral(", "));
     if (files.size() <= Named)
         return list;
-    return ProgramText("ExportFilesMore", {list, ProgramText::verbatim(QString::number(files.size() - Named))});
+    return ProgramText("ExportFilesMore", {list, ProgramText::number(files.size() - Named)});
 }
 
 } // namespace
@@ -196,7 +196,7 @@ int write(const QSqlDatabase &series, const QSqlDatabase &forgen, const QString 
         refuseProtectedTarget(file, options.programFolder);
     if (!options.overwrite) {
         if (const QStringList found = existing(files); !found.isEmpty())
-            throw UserError(ProgramText("ExportFilesExist", {ProgramText::verbatim(QString::number(found.size())), someFiles(found)}));
+            throw UserError(ProgramText("ExportFilesExist", {ProgramText::number(found.size()), someFiles(found)}));
     }
     const QHash<qint64, QString> formats = FormatVocabulary::storedNames(forgen);
     const QHash<qint64, SeriesLinks::Link> links = SeriesLinks::all(series);

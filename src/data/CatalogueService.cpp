@@ -597,7 +597,7 @@ void writeWhatsNew(const QSqlDatabase &series, const QHash<qint64, SeriesLinks::
             if (!update.exec())
                 throw notWritten(update.lastError());
             if (update.numRowsAffected() != 1)
-                throw UserError(ProgramText("CatalogueNotWritten", {ProgramText::verbatim(QString::number(it.key()))}));
+                throw UserError(ProgramText("CatalogueNotWritten", {ProgramText::number(it.key())}));
         }
     });
 }

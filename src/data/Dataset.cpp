@@ -772,16 +772,16 @@ QVariant Dataset::checkedValue(const QString &fieldName, const QVariant &value) 
         if (!ok)
             throw DatasetError(ProgramText("FieldNotWholeNumber", {ProgramText::verbatim(value.toString()), ProgramText::verbatim(fieldName)}));
         if (number < spec->minimum || number > spec->maximum)
-            throw DatasetError(ProgramText("FieldOutOfRange", {ProgramText::verbatim(QString::number(number)), ProgramText::verbatim(fieldName),
-                                                               ProgramText::verbatim(QString::number(spec->minimum)),
-                                                               ProgramText::verbatim(QString::number(spec->maximum))}));
+            throw DatasetError(ProgramText("FieldOutOfRange", {ProgramText::number(number), ProgramText::verbatim(fieldName),
+                                                               ProgramText::number(spec->minimum),
+                                                               ProgramText::number(spec->maximum)}));
         return number;
     }
     case Kind::Text: {
         const QString text = value.toString();
         if (spec->maxLength > 0 && text.size() > spec->maxLength)
             throw DatasetError(
-                ProgramText("FieldTooLong", {ProgramText::verbatim(fieldName), ProgramText::verbatim(QString::number(spec->maxLength))}));
+                ProgramText("FieldTooLong", {ProgramText::verbatim(fieldName), ProgramText::number(spec->maxLength)}));
         return text;
     }
     case Kind::Blob:

@@ -138,7 +138,7 @@ Outcome run(DatabaseConnection &forgen, DatabaseConnection &series, int fromLang
 {
     const GenreVocabulary::Translation translation(fromLanguage, toLanguage);
     if (translation.newNames().size() != GenreVocabulary::Count)
-        fail(Task::Rewrite, ProgramText("LanguageHasNoGenres", {ProgramText::verbatim(QString::number(toLanguage))}));
+        fail(Task::Rewrite, ProgramText("LanguageHasNoGenres", {ProgramText::number(toLanguage)}));
     openHandle(forgen, Task::Rewrite);
     const Engine engine(openHandle(series, Task::Rewrite), Task::Rewrite);
 

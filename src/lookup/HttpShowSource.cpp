@@ -82,7 +82,7 @@ void HttpShowSource::fetchPicture(const QUrl &url, int tag)
         old->deleteLater();
     }
     auto *picture = new LookupRequest(m_network, m_settings, name(), this);
-    picture->setTooLargeText(ProgramText("LookupPosterTooLarge", {ProgramText::verbatim(QString::number(LargestPosterBytes / 1024))}));
+    picture->setTooLargeText(ProgramText("LookupPosterTooLarge", {ProgramText::number(LargestPosterBytes / 1024)}));
     m_pictures.insert(tag, picture);
     const auto done = [this, tag, picture] {
         if (m_pictures.value(tag) == picture)

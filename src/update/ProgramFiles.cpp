@@ -21,7 +21,7 @@ ProgramText refusedRelativeName(const QString &name)
     if (name.isEmpty())
         return ProgramText("NameEmpty");
     if (name.size() > MaximumNameLength)
-        return ProgramText("NameTooLong", {ProgramText::verbatim(QString::number(MaximumNameLength))});
+        return ProgramText("NameTooLong", {ProgramText::number(MaximumNameLength)});
     if (name.startsWith(QLatin1Char('/')))
         return ProgramText("NameAbsolute", {shown});
     for (QChar c : name) {

@@ -77,7 +77,7 @@ void UpdateCheck::fetched(const FetchResult &result)
     case Status::TooLarge:
         // Not a server out of reach: it answered with more than a description may hold.
         return fail(Kind::Refused,
-                    ProgramText("VerifyTooLarge", {ProgramText::verbatim(QString::number(MaximumSignedDescriptionSize))}),
+                    ProgramText("VerifyTooLarge", {ProgramText::number(MaximumSignedDescriptionSize)}),
                     "Description refused: ");
     default:
         return fail(Kind::Unreachable, result.detail, "Server not reached: ");

@@ -134,8 +134,8 @@ void UpdateDownload::fetched(const FetchResult &result)
         if (!result.ok())
             throw UpdateError(ProgramText("DownloadFailed", {name, result.detail}));
         if (result.received != file.size)
-            throw UpdateError(ProgramText("DownloadWrongSize", {name, ProgramText::verbatim(QString::number(result.received)),
-                                                                ProgramText::verbatim(QString::number(file.size))}));
+            throw UpdateError(ProgramText("DownloadWrongSize", {name, ProgramText::number(result.received),
+                                                                ProgramText::number(file.size)}));
         if (fileDigest(step.target) != file.sha256)
             throw UpdateError(ProgramText("DownloadWrongDigest", {name}));
         m_done += file.size;

@@ -11,7 +11,7 @@ VerifiedDescription verifyDescription(const QByteArray &text, const QByteArray &
         return {std::nullopt, Fault::NoKey, ProgramText("VerifyNoKey")};
     if (text.size() > MaximumSignedDescriptionSize)
         return {std::nullopt, Fault::TooLarge,
-                ProgramText("VerifyTooLarge", {ProgramText::verbatim(QString::number(MaximumSignedDescriptionSize))})};
+                ProgramText("VerifyTooLarge", {ProgramText::number(MaximumSignedDescriptionSize)})};
     const std::optional<SignedText> parts = splitSignedText(text);
     if (!parts) {
         if (endsMidway(text))

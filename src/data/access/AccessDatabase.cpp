@@ -28,11 +28,6 @@ AccessError damaged(const QString &path, const ProgramText &what)
     return AccessError(ProgramText("AccessDamaged", {ProgramText::path(path), what}));
 }
 
-ProgramText bytes(qint64 count)
-{
-    return ProgramText::verbatim(QString::number(count));
-}
-
 QByteArray readHeader(const QString &path)
 {
     QFile file(path);
@@ -238,7 +233,7 @@ QString AccessTable::longText(int column)
         return QStringLiteral("");
     const guint32 stored = guint32(mdb_get_int32(mdb->pg_buf, col->cur_value_start)) & LongValueLengthMask;
     if (stored > LongestLongValue)
-        throw damaged(m_database.path(), ProgramText("AccessLongValueTooLarge", {ProgramText::verbatim(m_name), bytes(stored)}));
+        throw damaged(m_database.path(), ProgramText("AccessLongValueTooLarge", {ProgramText::verbatim(m_name), ProgramText::number(stored)}));
     if (stored == 0)
         return QStringLiteral("");
     // libmdb writes the text as UTF-8 into a buffer of the bind size and cuts what does not fit.
@@ -267,7 +262,7 @@ QByteArray AccessTable::longBinary(int column)
     const guint32 stored = word & LongValueLengthMask;
     const ProgramText table = ProgramText::verbatim(m_name);
     if (stored > LongestLongValue)
-        throw damaged(m_database.path(), ProgramText("AccessLongValueTooLarge", {table, bytes(stored)}));
+        throw damaged(m_database.path(), ProgramText("AccessLongValueTooLarge", {table, ProgramText::number(stored)}));
     QByteArray value;
     value.reserve(qsizetype(stored));
     size_t part = mdb_ole_read(mdb, col, header, size_t(m_chunk.size()));
@@ -280,7 +275,7 @@ QByteArray AccessTable::longBinary(int column)
         part = mdb_ole_read_next(mdb, col, header);
     }
     if (value.size() != qsizetype(stored))
-        throw damaged(m_database.path(), ProgramText("AccessLongValueNotWhole", {table, bytes(value.size()), bytes(stored)}));
+        throw damaged(m_database.path(), ProgramText("AccessLongValueNotWhole", {table, ProgramText::number(value.size()), ProgramText::number(stored)}));
     if (value.isNull())
         value = QByteArray("");
     return value;

@@ -55,11 +55,6 @@ Reading unknown(const ProgramText &problem)
     return {Form::Unknown, {}, problem};
 }
 
-ProgramText bytes(qsizetype count)
-{
-    return ProgramText::verbatim(QString::number(count));
-}
-
 } // namespace
 
 Reading read(const QByteArray &stored)
@@ -67,7 +62,7 @@ Reading read(const QByteArray &stored)
     if (isBitmap(stored))
         return {Form::Bitmap, stored, {}};
     if (stored.size() < 4 || qFromLittleEndian<quint16>(stored.constData()) != AccessObjectSignature)
-        return unknown(ProgramText("PictureNotRecognised", {bytes(stored.size()), ProgramText::verbatim(QString::fromLatin1(stored.left(8).toHex(' ')))}));
+        return unknown(ProgramText("PictureNotRecognised", {ProgramText::number(stored.size()), ProgramText::verbatim(QString::fromLatin1(stored.left(8).toHex(' ')))}));
     const quint16 headerSize = qFromLittleEndian<quint16>(stored.constData() + 2);
     Fields fields(stored, headerSize);
     quint32 version = 0;
@@ -78,7 +73,7 @@ Reading read(const QByteArray &stored)
     QByteArrayView native;
     if (!fields.number(version) || (version & 0xffff) != Ole1Version || !fields.number(format) || format != EmbeddedObject
         || !fields.counted(className) || !fields.counted(topic) || !fields.counted(item) || !fields.counted(native))
-        return unknown(ProgramText("PictureObjectUnreadable", {bytes(stored.size())}));
+        return unknown(ProgramText("PictureObjectUnreadable", {ProgramText::number(stored.size())}));
     const QByteArray name = className.toByteArray().chopped(className.endsWith('\0') ? 1 : 0);
     if (name != "PBrush" || !isBitmap(native))
         return unknown(ProgramText("PictureObjectOtherClass", {ProgramText::verbatim(QString::fromLatin1(name))}));
