@@ -9,6 +9,7 @@
 #include "lang/StringHolder.h"
 #include "report/StatisticsText.h"
 #include "ui/texts/Translator.h"
+#include "ui/widgets/ChangeDebouncer.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -144,16 +145,10 @@ WhatsNewWindow::WhatsNewWindow(DataModule &data, QWidget *parent)
     // A lookup saved, an import or a deletion may change which series are linked: the list apart
     // follows while it shows, read once the rows stop changing (a word typed into the quick filter
     // re-reads the rows at every letter, and changes no link).
-    m_pendingNotLinked.setSingleShot(true);
-    m_pendingNotLinked.setInterval(FollowPauseMs);
-    connect(&m_pendingNotLinked, &QTimer::timeout, this, &WhatsNewWindow::readNotLinked);
-    const auto followLinks = [this] {
-        if (isVisible())
-            m_pendingNotLinked.start();
-    };
-    connect(m_data.catalogue, &CatalogueService::catalogueChanged, this, followLinks);
-    connect(m_data.qrySeries, &Dataset::rowsReset, this, followLinks);
-    connect(m_data.qrySeries, &Dataset::rowChanged, this, followLinks);
+    m_followLinks = new ChangeDebouncer(this, [this] { readNotLinked(); });
+    connect(m_data.catalogue, &CatalogueService::catalogueChanged, m_followLinks, &ChangeDebouncer::changed);
+    connect(m_data.qrySeries, &Dataset::rowsReset, m_followLinks, &ChangeDebouncer::changed);
+    connect(m_data.qrySeries, &Dataset::rowChanged, m_followLinks, &ChangeDebouncer::changed);
 
     m_texts = new StringHolder(LanguageTables::whatsNew(), QStringLiteral("WhatsNewTexts.Strings"), m_data.siLangDispatcher, this);
     connect(m_texts, &StringHolder::stringsChanged, this, [this] {
@@ -300,7 +295,7 @@ void WhatsNewWindow::lookUpChosen()
 
 void WhatsNewWindow::readNotLinked()
 {
-    m_pendingNotLinked.stop();
+    m_followLinks->cancel();
     QList<std::pair<qint64, QString>> notLinked;
     try {
         m_data.catalogue->read([&](const QSqlDatabase &series, const QSqlDatabase &) { lookup::watchedSeries(series, &notLinked); });

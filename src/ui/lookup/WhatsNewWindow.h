@@ -3,9 +3,9 @@
 #include "lookup/WhatsNew.h"
 
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
+class ChangeDebouncer;
 class DataModule;
 class QGroupBox;
 class QLabel;
@@ -28,9 +28,6 @@ class WhatsNewWindow : public QWidget
     Q_OBJECT
 
 public:
-    // How long the rows must stay as they are before the series not linked are read again.
-    static constexpr int FollowPauseMs = 150;
-
     explicit WhatsNewWindow(DataModule &data, QWidget *parent = nullptr);
     ~WhatsNewWindow() override;
 
@@ -85,7 +82,7 @@ private:
     int m_waitSeconds = 0;
     int m_updated = 0;
     std::optional<ProgramText> m_failure;
-    QTimer m_pendingNotLinked;
+    ChangeDebouncer *m_followLinks = nullptr;
 
     QLabel *lblIntro;
     QPushButton *btnCheck;

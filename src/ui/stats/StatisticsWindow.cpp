@@ -7,6 +7,7 @@
 #include "lang/LanguageDispatcher.h"
 #include "lang/LanguageTables.h"
 #include "report/StatisticsText.h"
+#include "ui/widgets/ChangeDebouncer.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -117,17 +118,10 @@ StatisticsWindow::StatisticsWindow(DataModule &data, QWidget *parent)
     grid->setRowStretch(1, 1);
     grid->setRowStretch(2, 1);
 
-    // The rows change at every keystroke in the quick filter, and a change of the catalogue
-    // re-reads them too: the figures are read once the changes pause, not for each of them.
-    m_pendingRefresh.setSingleShot(true);
-    m_pendingRefresh.setInterval(RefreshPauseMs);
-    connect(&m_pendingRefresh, &QTimer::timeout, this, &StatisticsWindow::refresh);
-    const auto scheduleRefresh = [this] {
-        if (isVisible())
-            m_pendingRefresh.start();
-    };
-    connect(m_data.qrySeries, &Dataset::rowsReset, this, scheduleRefresh);
-    connect(m_data.catalogue, &CatalogueService::catalogueChanged, this, scheduleRefresh);
+    // The figures are read once the rows stop changing, not for each letter typed into the filter.
+    m_followChanges = new ChangeDebouncer(this, [this] { refresh(); });
+    connect(m_data.qrySeries, &Dataset::rowsReset, m_followChanges, &ChangeDebouncer::changed);
+    connect(m_data.catalogue, &CatalogueService::catalogueChanged, m_followChanges, &ChangeDebouncer::changed);
     connect(m_data.siLangDispatcher, &LanguageDispatcher::languageChanged, this, [this] {
         if (isVisible())
             draw();
@@ -152,7 +146,7 @@ void StatisticsWindow::showEvent(QShowEvent *event)
 
 void StatisticsWindow::refresh()
 {
-    m_pendingRefresh.stop();
+    m_followChanges->cancel();
     if (!isVisible())
         return;
     const QString where = SeriesQueries::whereLine(m_data.qrySeries->SQL());

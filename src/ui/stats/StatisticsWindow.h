@@ -2,9 +2,9 @@
 
 #include "data/CatalogueStatistics.h"
 
-#include <QTimer>
 #include <QWidget>
 
+class ChangeDebouncer;
 class DataModule;
 class QChart;
 class QChartView;
@@ -21,9 +21,6 @@ class StatisticsWindow : public QWidget
     Q_OBJECT
 
 public:
-    // How long the rows must stay as they are before the figures are read again.
-    static constexpr int RefreshPauseMs = 150;
-
     explicit StatisticsWindow(DataModule &data, QWidget *parent = nullptr);
     ~StatisticsWindow() override;
 
@@ -45,5 +42,5 @@ private:
     QLabel *lblHeading;
     QLabel *lblTotals;
     QList<QChartView *> m_views;
-    QTimer m_pendingRefresh;
+    ChangeDebouncer *m_followChanges = nullptr;
 };
